@@ -1,0 +1,724 @@
+#include "common/scripture/BibleRefs.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "common/util/Assertions.h"
+
+namespace vm {
+
+namespace {
+
+constexpr char kEnDash = char(150);
+constexpr char kEmDash = char(151);
+constexpr std::string_view kEnDashToken("\x96", 1);
+constexpr std::string_view kEmDashToken("\x97", 1);
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit1to9(char c) { return c >= '1' && c <= '9'; }
+bool IsDigit1to4(char c) { return c >= '1' && c <= '4'; }
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+bool IsLetter(char c) { return IsUpper(c) || IsLower(c); }
+char LowerAscii(char c) { return IsUpper(c) ? char(c + 32) : c; }
+
+bool HasBook(TVerseRef r) { return RefBook(r) != 0; }
+bool HasChapter(TVerseRef r) { return RefChapter(r) != 0; }
+bool HasVerse(TVerseRef r) { return RefVerse(r) != 0; }
+TVerseRef WithBook(TVerseRef r, int b) { return (r & 0xFF00FFFF) | (TVerseRef(b & 0xFF) << 16); }
+TVerseRef WithChapter(TVerseRef r, int c) { return (r & 0xFFFF00FF) | (TVerseRef(c & 0xFF) << 8); }
+TVerseRef WithVerse(TVerseRef r, int v) { return (r & 0xFFFFFF00) | TVerseRef(v & 0xFF); }
+
+std::string Concat(std::string_view a, std::string_view b) {
+  std::string s;
+  s.reserve(a.size() + b.size());
+  s.append(a).append(b);
+  return s;
+}
+
+// The words GetTokenType knows, sorted by byte value.
+constexpr std::string_view kTokenWords[] = {
+    "and",     "ch",       "ch.", "chap", "chap.", "chaps", "chaps.",
+    "chapter", "chapters", "chs", "chs.", "v",     "v.",    "verse",
+    "verses",  "vs",       "vs.", "vss",  "vss.",  "vv",    "vv."};
+
+// Number of decimal digits of a positive value.
+int DigitCount(int v) {
+  int n = 1;
+  while (v >= 10) v /= 10, ++n;
+  return n;
+}
+
+// One call of ParseBibleRef: the parser state and its steps. Every read goes through At(), which
+// gives 0 outside [begin_, end_), so nothing before the caller's buffer or past it is touched.
+class TRefParser {
+ public:
+  TRefParser(std::string_view buffer, std::size_t start, TBibleRef& ref, TRefParseOptions options)
+      : begin_(buffer.data()),
+        end_(buffer.data() + buffer.size()),
+        text_(buffer.data() + std::min(start, buffer.size())),
+        ref_(ref),
+        options_(options) {}
+
+  bool Run();
+
+ private:
+  char At(const char* p) const { return p >= begin_ && p < end_ ? *p : '\0'; }
+  bool Opt(TRefParseOptions o) const { return (options_ & o) != 0; }
+  // Whether the text at p begins with word (ASCII case-insensitive); false outside the buffer.
+  bool StartsWithNoCase(const char* p, std::string_view word) const;
+  bool IsSeparator(char c) const {
+    return c == ' ' || (!Opt(roSpaceOnly) && (c == '\r' || c == '\n'));
+  }
+
+  bool NextToken();
+  void ScanToken();
+  void AddPart(TRefPart part, int value, std::string_view text = {});
+  void ClearPendingPrefix();
+  bool FinishPart();
+  void EmitRef();
+  bool ComputeInLink() const;
+  bool TextBeginsWith(char c) const { return At(text_) == c; }
+  TRefToken TokenType(std::string_view token) const {
+    return GetTokenType(token, continuation_, contextRef_, options_);
+  }
+  // The word path of the main loop; returns false to leave the loop, true to take the next
+  // token, and sets fallback when the token falls through to the fallback steps.
+  bool WordPath(int n1, bool& fallback);
+  bool NumberPath(int n1, int n2, int n3, bool& leave);
+  bool Fallback(int n1, bool& leave);
+
+  const char* const begin_;
+  const char* const end_;
+  const char* const text_;
+  TBibleRef& ref_;
+  const TRefParseOptions options_;
+
+  // Tokens.
+  std::string prev_;
+  std::string_view cur_, next_;
+  TRefToken curType_ = rtBlank, prevType_ = rtBlank;
+  int tokenCount_ = 0;
+  const char* curTokenStart_ = nullptr;
+  const char* curTokenEnd_ = nullptr;
+  const char* prevTokenStart_ = nullptr;
+  const char* nextTokenStart_ = nullptr;
+  const char* scanPos_ = nullptr;
+  bool curDecimal_ = false, nextDecimal_ = false;
+  // Reference under construction.
+  TVerseRef curRef_ = 0;
+  bool inRef_ = false;
+  std::string bookText_;
+  bool pendingPrefix_ = false;
+  // Range.
+  TVerseRef startRef_ = 0, endRef_ = 0;
+  const char* refStart_ = nullptr;
+  const char* refEnd_ = nullptr;
+  bool lastPartOk_ = false;
+  // Context.
+  TVerseRef contextRef_ = 0;
+  bool continuation_ = false;
+  bool inLink_ = false;
+  bool found_ = false;
+};
+
+bool TRefParser::StartsWithNoCase(const char* p, std::string_view word) const {
+  if (p < begin_ || p > end_ || std::size_t(end_ - p) < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (LowerAscii(p[i]) != LowerAscii(word[i])) return false;
+  return true;
+}
+
+// Steps past blanks and tags; stops at any visible character, at "&nbsp;" or at the end.
+const char* SkipToVisible(const char* p, const char* end) {
+  while (p < end && *p != '\0') {
+    char c = *p;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++p;
+    } else if (c == '<') {
+      while (p < end && *p != '\0' && *p != '>') ++p;
+      if (p < end && *p == '>') ++p;
+    } else if (c == '&') {
+      static constexpr std::string_view kNbsp = "&nbsp;";
+      if (std::size_t(end - p) >= kNbsp.size()) {
+        bool nbsp = true;
+        for (std::size_t i = 0; i < kNbsp.size() && nbsp; ++i) nbsp = LowerAscii(p[i]) == kNbsp[i];
+        if (nbsp) return p;
+      }
+      ++p;
+    } else {
+      return p;
+    }
+  }
+  return p;
+}
+
+bool TRefParser::NextToken() {
+  prevTokenStart_ = curTokenStart_;
+  curTokenStart_ = nextTokenStart_;
+  curTokenEnd_ = scanPos_;
+  curDecimal_ = nextDecimal_;
+  if ((HasBook(curRef_) || pendingPrefix_) && std::string_view(prev_).compare(" ") > 0)
+    prev_.append(cur_);
+  else
+    prev_.assign(cur_);
+  cur_ = next_;
+  if (cur_.empty() || found_) return false;
+
+  // Skip separators, inline tags (b, i and closing anchors) and entities.
+  for (;;) {
+    char c = At(scanPos_);
+    if (IsSeparator(c)) {
+      ++scanPos_;
+    } else if (c == '<') {
+      ++scanPos_;
+      bool closing = At(scanPos_) == '/';
+      if (closing) ++scanPos_;
+      char t = LowerAscii(At(scanPos_));
+      bool inlineTag = (t == 'b' || t == 'i') && !StartsWithNoCase(scanPos_, "br");
+      bool closingAnchor = closing && t == 'a';
+      if (!inlineTag && !closingAnchor) {
+        next_ = {};
+        return true;
+      }
+      while (At(scanPos_) != '\0' && At(scanPos_) != '>') ++scanPos_;
+      if (At(scanPos_) == '>') ++scanPos_;
+    } else if (c == '&') {
+      for (char e = At(scanPos_); e != '\0' && e != ' ' && e != ';' && e != '<'; e = At(scanPos_))
+        ++scanPos_;
+      if (At(scanPos_) != '\0') ++scanPos_;
+    } else {
+      break;
+    }
+  }
+  nextTokenStart_ = scanPos_;
+  nextDecimal_ = false;
+
+  if (cur_ != kEmDashToken && StartsWithNoCase(nextTokenStart_ - 7, "&mdash;")) {
+    next_ = kEmDashToken;
+    return true;
+  }
+  if (cur_ != kEnDashToken && StartsWithNoCase(nextTokenStart_ - 7, "&ndash;")) {
+    next_ = kEnDashToken;
+    return true;
+  }
+  ScanToken();
+  next_ = std::string_view(nextTokenStart_, std::size_t(scanPos_ - nextTokenStart_));
+  return true;
+}
+
+// Scans the token at scanPos_ (a single punctuation character, or a run of letters, digits,
+// dots and colons) and leaves scanPos_ after it.
+void TRefParser::ScanToken() {
+  char c = At(scanPos_);
+  static constexpr std::string_view kSingles("\n\r'(),-/:;[]\x96\x97", 14);
+  if (c != '\0' && kSingles.find(c) != std::string_view::npos) {
+    ++scanPos_;
+  } else if (c != '\0' && c != '<') {
+    char lastNonDot = '\0';
+    const char* lastNonDotAt = nullptr;
+    for (;;) {
+      char ch = At(scanPos_);
+      ++scanPos_;
+      if (ch == '.') {
+        if (!IsDigit(lastNonDot)) break;
+        if (IsDigit1to9(At(scanPos_))) nextDecimal_ = true;
+      } else {
+        lastNonDot = ch;
+        lastNonDotAt = scanPos_ - 1;
+      }
+      char n = At(scanPos_);
+      if (!(n == '.' || IsDigit(n) || n == ':' || IsLetter(n))) break;
+    }
+    if (lastNonDot == ':') scanPos_ = lastNonDotAt;
+  }
+  while (At(scanPos_) == ',' && IsDigit(At(scanPos_ + 1)) && IsDigit(At(scanPos_ + 2)) &&
+         IsDigit(At(scanPos_ + 3)))
+    scanPos_ += 4;
+}
+
+void TRefParser::ClearPendingPrefix() {
+  if (pendingPrefix_ && !Opt(roRelative)) {
+    pendingPrefix_ = false;
+    inRef_ = false;
+  }
+}
+
+void TRefParser::AddPart(TRefPart part, int value, std::string_view text) {
+  if (value > 255) {
+    if (HasVerse(curRef_))
+      EmitRef();
+    else
+      inRef_ = false;
+    return;
+  }
+  switch (part) {
+    case rpBook:
+      if (At(curTokenEnd_) == ' ' && At(curTokenEnd_ + 1) == ' ' && At(curTokenEnd_ + 2) == ' ')
+        return;
+      if (value > 0) ClearPendingPrefix();
+      if (curRef_ != 0) EmitRef();
+      if (value < 0 && !Opt(roRelative)) {
+        pendingPrefix_ = true;
+      } else {
+        curRef_ = WithBook(curRef_, std::abs(value));
+        bookText_.assign(text);
+      }
+      continuation_ = false;
+      break;
+    case rpChapter:
+      ClearPendingPrefix();
+      if (HasChapter(curRef_) || HasVerse(curRef_)) EmitRef();
+      if (HasBook(curRef_) || Opt(roRelative)) {
+        curRef_ = WithChapter(curRef_, value);
+      } else {
+        inRef_ = false;
+        return;
+      }
+      break;
+    case rpVerse:
+      ClearPendingPrefix();
+      if (HasVerse(curRef_))
+        EmitRef();
+      else
+        curRef_ = WithVerse(curRef_, value);
+      break;
+    default:
+      VM_FAIL("Need to add case for new TRefPart #" + std::to_string(int(part)));
+  }
+  if (!inRef_) {
+    refStart_ = curTokenStart_;
+    startRef_ = endRef_ = 0;
+  }
+  refEnd_ = curTokenEnd_;
+  inRef_ = true;
+}
+
+bool TRefParser::FinishPart() {
+  if (!inRef_) {
+    curRef_ = 0;
+    lastPartOk_ = false;
+    return false;
+  }
+  if (IsCommonLowerWord(bookText_)) curRef_ = WithBook(curRef_, 0);
+  bool ok;
+  if (Opt(roStrict)) {
+    ok = HasBook(curRef_) && (HasChapter(curRef_) || !IsCommonWord(bookText_));
+  } else if (!Opt(roRelative) && ((!HasChapter(curRef_) && !HasVerse(curRef_)) ||
+                                  (!HasBook(curRef_) && !HasVerse(curRef_)))) {
+    ok = false;
+  } else {
+    if (!HasBook(curRef_))
+      curRef_ = WithBook(curRef_, RefBook(contextRef_));
+    else
+      contextRef_ &= 0xFFFF0000;
+    if (!(HasChapter(curRef_) && (bookText_.empty() || !IsLower(bookText_[0])))) {
+      if (Opt(roDropCommonWords) && !bookText_.empty() && IsCommonWord(bookText_))
+        curRef_ = WithBook(curRef_, 0);
+      if (!HasChapter(curRef_)) curRef_ = WithChapter(curRef_, RefChapter(contextRef_));
+    }
+    ok = HasBook(curRef_);
+  }
+  if (ok) contextRef_ = curRef_;
+  if (RefBook(curRef_) == 19 && RefChapter(curRef_) == 151)
+    curRef_ = WithChapter(WithBook(curRef_, 81), 1);
+  if (!HasBook(startRef_) || (!HasChapter(startRef_) && !Opt(roBookRanges))) {
+    startRef_ = curRef_;
+  } else {
+    int startVerse = RefVerse(startRef_), verse = RefVerse(curRef_);
+    if (RefBook(curRef_) == RefBook(startRef_) && RefChapter(curRef_) == RefChapter(startRef_) &&
+        startVerse <= 176 && verse > 0 && startVerse > 0 &&
+        DigitCount(verse) < DigitCount(startVerse) && startVerse % 10 < verse) {
+      int m = DigitCount(verse) == 1 ? 10 : 100;
+      curRef_ = WithVerse(curRef_, m * (startVerse / m) + verse);
+    }
+    endRef_ = curRef_;
+  }
+  lastPartOk_ = ok;
+  curRef_ = 0;
+  return ok;
+}
+
+void TRefParser::EmitRef() {
+  ClearPendingPrefix();
+  if (FinishPart() && !found_) {
+    found_ = RefBook(startRef_) < kNonBibleBook;
+    if (refEnd_ > refStart_ && (At(refEnd_ - 1) == '.' || At(refEnd_ - 1) == ':')) --refEnd_;
+    ref_.MatchStart = refStart_;
+    ref_.MatchLen = refEnd_ > refStart_ ? std::int32_t(refEnd_ - refStart_) : 0;
+    ref_.StartRef = startRef_;
+    ref_.EndRef = endRef_;
+  }
+  inRef_ = false;
+  curRef_ = 0;
+  bookText_.clear();
+}
+
+bool TRefParser::ComputeInLink() const {
+  if (At(text_ - 1) != '>' || next_.empty()) return false;
+  for (char c : next_)
+    if (!IsDigit(c) && c != ' ') return false;
+  for (const char* p = text_ - 1; p >= begin_ && *p != '<'; --p) {
+    if (StartsWithNoCase(p, "%3A") && StartsWithNoCase(p + 3, next_)) return true;
+  }
+  return false;
+}
+
+bool TRefParser::Run() {
+  contextRef_ = HasChapter(ref_.EndRef) ? ref_.EndRef : ref_.StartRef;
+
+  bool listStart = TextBeginsWith(',') || TextBeginsWith(';') || StartsWithNoCase(text_, "and ");
+  if (listStart && ref_.MatchStart != nullptr && ref_.MatchStart >= begin_ &&
+      ref_.MatchStart <= end_ && ref_.MatchLen >= 0 && ref_.MatchLen <= end_ - ref_.MatchStart) {
+    const char* p = SkipToVisible(ref_.MatchStart + ref_.MatchLen, end_);
+    continuation_ = (text_ - p <= 3) && ref_.MatchLen > 0 && HasChapter(ref_.StartRef);
+  }
+
+  scanPos_ = text_;
+  next_ = " ";
+  NextToken();
+  inLink_ = ComputeInLink();
+  curType_ = TokenType(cur_);
+
+  while (NextToken()) {
+    ++tokenCount_;
+    VM_ASSERT(!cur_.empty(), "Assertion failure");
+    // Split the token into fields at "." and ":".
+    int n[3] = {0, 0, 0};
+    {
+      std::size_t i = 0, f = 0;
+      while (f < 3) {
+        while (i < cur_.size() && (cur_[i] == '.' || cur_[i] == ':')) ++i;
+        if (i >= cur_.size()) break;
+        std::size_t j = i;
+        while (j < cur_.size() && cur_[j] != '.' && cur_[j] != ':') ++j;
+        n[f++] = NumberValue(cur_.substr(i, j - i));
+        i = j;
+      }
+    }
+    prevType_ = curType_;
+    curType_ = TokenType(cur_);
+
+    bool wordPath;
+    if (n[0] < 1) {
+      wordPath = true;
+    } else if (n[0] > 4) {
+      wordPath = false;
+    } else if (HasBook(curRef_) && (prev_.empty() || prev_.back() != '.')) {
+      wordPath = false;
+    } else {
+      int book;
+      wordPath = LookupBookName(Concat(cur_, next_), book, false);
+    }
+
+    bool fallback = false;
+    if (wordPath) {
+      if (!WordPath(n[0], fallback)) break;
+      if (!fallback) continue;
+    } else {
+      bool leave = false;
+      if (NumberPath(n[0], n[1], n[2], leave)) continue;
+      if (leave) break;
+    }
+    bool leave = false;
+    Fallback(n[0], leave);
+    if (leave) break;
+  }
+
+  EmitRef();
+  if (!found_) {
+    ref_.MatchLen = 0;
+    const char* resume =
+        (!cur_.empty() && IsUpper(cur_[0])) || Opt(roAnchored) ? curTokenStart_ : curTokenEnd_;
+    if (resume == nullptr) resume = curTokenEnd_ != nullptr ? curTokenEnd_ : text_;
+    ref_.MatchStart = resume;
+  }
+  return found_;
+}
+
+// Returns true when the token was consumed; false with leave set to leave the loop.
+bool TRefParser::NumberPath(int n1, int n2, int n3, bool& leave) {
+  if (n3 > 0) return true;
+  if (n2 > 0) {
+    bool time = !curDecimal_ && At(curTokenEnd_) == ' ' &&
+                std::string_view("APap").find(At(curTokenEnd_ + 1)) != std::string_view::npos &&
+                At(curTokenEnd_ + 1) != '\0' &&
+                std::string_view(".Mm").find(At(curTokenEnd_ + 2)) != std::string_view::npos &&
+                At(curTokenEnd_ + 2) != '\0';
+    if (time) return true;
+    if (Opt(roNoBareDecimals) && !HasBook(curRef_) && curDecimal_) return true;
+    if (!HasBook(curRef_)) curRef_ = WithBook(curRef_, RefBook(contextRef_));
+    AddPart(rpChapter, n1);
+    if (inRef_) AddPart(rpVerse, n2);
+    return true;
+  }
+  bool isVerse =
+      (Opt(roRelative) && prevType_ == rtBlank) || prevType_ == rtVerseWord ||
+      (HasVerse(contextRef_) && ((lastPartOk_ && (prevType_ == rtComma || prevType_ == rtRange)) ||
+                                 (continuation_ && TextBeginsWith(',')) || inLink_));
+  if (isVerse) {
+    if (!HasBook(curRef_)) curRef_ = WithBook(curRef_, RefBook(contextRef_));
+    if (!HasChapter(curRef_)) curRef_ = WithChapter(curRef_, RefChapter(contextRef_));
+    AddPart(rpVerse, n1);
+    if (prevType_ == rtVerseWord && prev_ != "and" && prevTokenStart_ != nullptr)
+      refStart_ = prevTokenStart_;
+    return true;
+  }
+  if (prevType_ == rtChapterWord || (lastPartOk_ && prevType_ == rtRange) ||
+      (!HasBook(curRef_) && continuation_ && (TextBeginsWith(',') || TextBeginsWith(';')))) {
+    AddPart(rpBook, RefBook(contextRef_));
+    AddPart(rpChapter, n1);
+    if (prevType_ == rtChapterWord && prev_ != "and" && prevTokenStart_ != nullptr)
+      refStart_ = prevTokenStart_;
+    return true;
+  }
+  int book = RefBook(curRef_);
+  if (book >= 1 && book <= kBookCount && GetChapterCount(book) == 1) {
+    AddPart(rpChapter, 1);
+    AddPart(rpVerse, n1);
+    return true;
+  }
+  if (!HasBook(curRef_)) {
+    leave = true;
+    return false;
+  }
+  AddPart(rpChapter, n1);
+  return true;
+}
+
+// Returns false to leave the loop; sets fallback when the token goes on to the fallback steps.
+bool TRefParser::WordPath(int n1, bool& fallback) {
+  if (n1 > 0 && HasChapter(startRef_) && prevType_ == rtRange) {
+    curRef_ = startRef_;
+    return false;
+  }
+  char c0 = cur_[0];
+  if (!(c0 == '(' || c0 == ')' || IsDigit1to4(c0) || IsLetter(c0))) {
+    fallback = true;
+    return true;
+  }
+  int book = 0;
+  if (LookupBookName(Concat(NumberWordValue(prev_), cur_), book, false) ||
+      (prev_.size() == 1 && (IsDigit1to4(prev_[0]) || prev_[0] == 'I') &&
+       LookupBookName(Concat(prev_, cur_), book, false))) {
+    curRef_ = WithChapter(curRef_, 0);
+    AddPart(rpBook, book, bookText_);
+    if (prevTokenStart_ != nullptr) refStart_ = prevTokenStart_;
+    return true;
+  }
+  if (!prev_.empty() && (IsUpper(prev_[0]) || (IsLower(prev_[0]) && Opt(roRelative))) &&
+      LookupBookName(Concat(prev_, cur_), book, true)) {
+    if (book > 0) {
+      pendingPrefix_ = false;
+      curRef_ = WithBook(curRef_, book);
+      bookText_ = Concat(prev_, cur_);
+    }
+    refEnd_ = curTokenEnd_;
+    return true;
+  }
+  if (prevTokenStart_ == nullptr) {
+    // A Roman numeral just before the start: "II John" with the text at "John".
+    const char* p = text_ - 1;
+    while (p >= begin_ && (*p == '\t' || *p == '\n' || *p == '\r' || *p == ' ')) --p;
+    const char* numeralEnd = p + 1;
+    while (p >= begin_ && (*p == 'I' || *p == 'V')) --p;
+    const char* numeralStart = p + 1;
+    if (numeralStart < numeralEnd) {
+      std::string_view numeral(numeralStart, std::size_t(numeralEnd - numeralStart));
+      if (LookupBookName(Concat(NumberWordValue(numeral), cur_), book, false)) {
+        AddPart(rpBook, book, Concat(numeral, cur_));
+        refStart_ = numeralStart;
+        return true;
+      }
+    }
+  }
+  if (LookupBookName(cur_, book, true)) {
+    bool notBook = (!IsDigit1to4(c0) && !IsUpper(c0) && !Opt(roRelative) &&
+                    !Opt(roLowerCaseBooks) && book != kNonBibleBook) ||
+                   (book == 43 && (StartsWithNoCase(nextTokenStart_, "the Baptist") ||
+                                   StartsWithNoCase(nextTokenStart_, "the Baptiser"))) ||
+                   StartsWithNoCase(curTokenStart_ - 4, "the Exodus") ||
+                   StartsWithNoCase(curTokenStart_ - 4, "the Hebrews") ||
+                   (Opt(roStrict) && book == 19 && StartsWithNoCase(nextTokenStart_, "151"));
+    if (!notBook) {
+      AddPart(rpBook, book, cur_);
+      prev_.clear();
+      return true;
+    }
+  }
+  fallback = true;
+  return true;
+}
+
+// The steps for tokens that are neither a number nor a book name.
+bool TRefParser::Fallback(int n1, bool& leave) {
+  if (!HasBook(startRef_)) {
+    if (curType_ == rtRange && !next_.empty() && (IsDigit1to9(next_[0]) || Opt(roBookRanges))) {
+      FinishPart();
+      return true;
+    }
+    if (cur_ == "," && NumberValue(next_) - 1 == RefVerse(curRef_) && At(scanPos_) != '-') {
+      FinishPart();
+      return true;
+    }
+  }
+  if (n1 == 0 && prevType_ == rtNumber && !Opt(roRelative) && cur_ != ",") {
+    leave = true;
+    return false;
+  }
+  if (Opt(roAnchored) && (tokenCount_ > 2 || cur_ == "(")) {
+    leave = true;
+    return false;
+  }
+  if (pendingPrefix_) {
+    leave = true;
+    return false;
+  }
+  EmitRef();
+  return true;
+}
+
+}  // namespace
+
+bool ParseBibleRef(std::string_view buffer, std::size_t start, TBibleRef& ref,
+                   TRefParseOptions options) {
+  TRefParser parser(buffer, start, ref, options);
+  return parser.Run();
+}
+
+bool ParseBibleRef(std::string_view text, TBibleRef& ref, TRefParseOptions options) {
+  return ParseBibleRef(text, 0, ref, options);
+}
+
+std::vector<TRefMatch> ScanBibleRefs(std::string_view text, TRefParseOptions options,
+                                     TVerseRef defaultRef) {
+  std::vector<TRefMatch> found;
+  TBibleRef ref;
+  ref.StartRef = defaultRef;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t next;
+    if (ParseBibleRef(text, start, ref, options)) {
+      std::size_t offset = std::size_t(ref.MatchStart - text.data());
+      found.push_back({offset, std::size_t(ref.MatchLen), ref.StartRef, ref.EndRef});
+      next = offset + std::size_t(ref.MatchLen);
+      while (next < text.size() &&
+             (text[next] == ' ' || text[next] == '\t' || text[next] == '\n' || text[next] == '\r'))
+        ++next;
+    } else {
+      next = std::size_t(ref.MatchStart - text.data());
+    }
+    start = next > start ? next : start + 1;
+  }
+  return found;
+}
+
+TVerseRef StrToVerseRef(std::string_view text, TVerseRef defaultRef) {
+  TBibleRef ref;
+  ref.StartRef = defaultRef;
+  return ParseBibleRef(text, ref, roRelative) ? ref.StartRef : NullVerseRef;
+}
+
+TVerseRef StrToVerseRef(std::string_view text) { return StrToVerseRef(text, NullVerseRef); }
+
+bool FindBibleRefInText(std::string_view text, TVerseRef defaultRef, bool versesOnly,
+                        TBibleRange& range) {
+  range = {};
+  TBibleRef ref;
+  ref.StartRef = defaultRef;
+  TRefParseOptions options = versesOnly ? (kFindRefOptions | roDropCommonWords) : kFindRefOptions;
+  std::size_t offset = 0;
+  bool copied = false;
+  while (offset <= text.size() && ParseBibleRef(text, offset, ref, options)) {
+    range = {ref.StartRef, ref.EndRef};
+    copied = true;
+    if (!versesOnly || HasVerse(ref.StartRef) || HasVerse(ref.EndRef)) break;
+    std::size_t next = std::size_t(ref.MatchStart - text.data()) + std::size_t(ref.MatchLen);
+    if (next <= offset) break;  // no progress: stop rather than loop
+    offset = next;
+  }
+  return copied;
+}
+
+void PushRange(TBibleRef& ref) {
+  ref.Ranges.push_back({ref.StartRef, ref.EndRef});
+  if (HasBook(ref.ContextOverride))
+    ref.StartRef = ref.ContextOverride;
+  else if (HasBook(ref.SavedStart))
+    ref.StartRef = ref.SavedStart;
+  else if (HasChapter(ref.EndRef))
+    ref.StartRef = ref.EndRef;
+  ref.EndRef = 0;
+}
+
+bool PopRange(TBibleRef& ref, bool keepStart) {
+  if (ref.Ranges.empty()) return false;
+  ref.StartRef = ref.Ranges.back().StartRef;
+  ref.EndRef = ref.Ranges.back().EndRef;
+  ref.Ranges.pop_back();
+  if (keepStart) ref.SavedStart = ref.StartRef;
+  return true;
+}
+
+TRefToken GetTokenType(std::string_view token, bool continuation, TVerseRef contextRef,
+                       TRefParseOptions options) {
+  if (token.empty()) return rtWord;
+  char lower[16];
+  bool shortToken = token.size() <= sizeof lower;
+  std::string longLower;
+  std::string_view t;
+  if (shortToken) {
+    for (std::size_t i = 0; i < token.size(); ++i) lower[i] = LowerAscii(token[i]);
+    t = std::string_view(lower, token.size());
+  } else {
+    longLower.resize(token.size());
+    std::transform(token.begin(), token.end(), longLower.begin(), LowerAscii);
+    t = longLower;
+  }
+  char c = t[0];
+  if (c == ' ') return rtBlank;
+  if (IsDigit(c)) return rtNumber;
+  if (c == ',') return rtComma;
+  if (c == '-' || c == kEnDash || c == kEmDash || t == "through" || t == "thru") return rtRange;
+  if (!std::binary_search(std::begin(kTokenWords), std::end(kTokenWords), t)) return rtWord;
+  switch (c) {
+    case 'a':
+      if (continuation && HasVerse(contextRef)) return rtVerseWord;
+      return continuation ? rtChapterWord : rtWord;
+    case 'c':
+      return (options & roChapterWords) ? rtChapterWord : rtWord;
+    case 'v':
+      return rtVerseWord;
+    default:
+      VM_FAIL("GetTokenType: case statement not up to date");
+  }
+}
+
+int NumberValue(std::string_view field) {
+  if (field.empty() || !IsDigit1to9(field[0])) return 0;
+  if (!field.empty() && field.back() == '.') field.remove_suffix(1);
+  if (!field.empty() && IsLower(field.back())) field.remove_suffix(1);
+  if (!field.empty() && field.back() == 'f') field.remove_suffix(1);
+  if (field.empty() || field.size() > 9) return 0;
+  int value = 0;
+  for (char c : field) {
+    if (!IsDigit(c)) return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::string NumberWordValue(std::string_view word) {
+  if (!word.empty() && word.find_first_not_of("IV") == std::string_view::npos) {
+    int n = 0;
+    for (char c : word) n = c == 'I' ? n + 1 : 5 - n;
+    return std::to_string(n);
+  }
+  static constexpr std::array<std::string_view, 4> kWords = {"First", "Second", "Third", "Fourth"};
+  for (std::size_t i = 0; i < kWords.size(); ++i)
+    if (word == kWords[i]) return std::to_string(i + 1);
+  return "0";
+}
+
+}  // namespace vm
