@@ -1,0 +1,72 @@
+#include "app/library/StandardPaths.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+namespace vm {
+
+namespace {
+std::string WithSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+}  // namespace
+
+std::string ProgramFolder() {
+  static const std::string folder = [] {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::string("./");
+    return WithSlash(exe.parent_path().string());
+  }();
+  return folder;
+}
+
+std::string StandardFolder(TStandardFolderKind kind) {
+  return kind == sfUserData ? ProgramFolder() : std::string();
+}
+
+std::string StandardFilePath(TStandardFolderKind kind, std::string_view fileName) {
+  return StandardFolder(kind) + std::string(fileName);
+}
+
+std::string GetTempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return WithSlash(tmp && *tmp ? tmp : "/tmp");
+}
+
+std::string CreatePrivateTempFolder(std::string_view prefix) {
+  std::string pattern = GetTempFolder() + std::string(prefix) + "-XXXXXX";
+  if (!mkdtemp(pattern.data()))  // mkdtemp creates the folder with mode 0700
+    throw std::runtime_error("Cannot create folder \"" + pattern + "\". " + std::strerror(errno));
+  return WithSlash(pattern);
+}
+
+void DeleteFolderTree(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);  // removes links themselves, never their targets
+}
+
+std::string FileBaseName(std::string_view path) {
+  std::size_t sep = path.find_last_of("/\\:");
+  std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
+  return std::string(name.substr(0, name.find('.')));
+}
+
+void WriteTextFile(const std::string& path, std::string_view text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw std::runtime_error("Cannot create file \"" + path + "\". " + std::strerror(errno));
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  int savedErrno = errno;
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok)
+    throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(savedErrno));
+}
+
+}  // namespace vm

@@ -1,0 +1,47 @@
+// Standard folders of the installation and a few small file operations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vm {
+
+// Folder kinds 0..20; the only one in use is UserData, the program folder.
+enum TStandardFolderKind : std::uint8_t {
+  sfUserData = 0,
+};
+
+// The folder of the running executable (from /proc/self/exe) with a trailing "/". Determined on
+// first use and kept for the life of the process.
+std::string ProgramFolder();
+
+// The folder of `kind` with a trailing "/": ProgramFolder() for sfUserData, "" for kinds not in
+// use. Never fails and never creates folders.
+std::string StandardFolder(TStandardFolderKind kind);
+
+// StandardFolder(kind) + fileName, nothing inserted: (sfUserData, "duplicatebooks.txt") ->
+// "<program folder>/duplicatebooks.txt".
+std::string StandardFilePath(TStandardFolderKind kind, std::string_view fileName);
+
+// The system's folder for temporary files with a trailing "/": $TMPDIR when set and not empty,
+// else "/tmp/".
+std::string GetTempFolder();
+
+// Creates a new private folder (mode 0700) under GetTempFolder() named `prefix` plus a unique
+// suffix ("Vellumark-a1B2c3/"); returns it with a trailing "/". Raises std::runtime_error on
+// failure.
+std::string CreatePrivateTempFolder(std::string_view prefix);
+
+// Removes `folder` and everything in it without following symbolic links; failures are ignored.
+void DeleteFolderTree(const std::string& folder);
+
+// The file name without folder and without everything from its first "." on:
+// "/books/mybible.old.hbp" -> "mybible". Folders end at "/", "\" or ":".
+std::string FileBaseName(std::string_view path);
+
+// Creates `path` (replacing any file) holding exactly the bytes of `text`. Raises
+// std::runtime_error "Cannot create file \"PATH\". REASON" when it cannot be written.
+void WriteTextFile(const std::string& path, std::string_view text);
+
+}  // namespace vm
