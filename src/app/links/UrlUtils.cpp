@@ -1,0 +1,222 @@
+#include "app/links/UrlUtils.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace vm {
+
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+bool ContainsIgnoreCase(std::string_view text, std::string_view word) {
+  if (word.size() > text.size()) return false;
+  for (std::size_t i = 0; i + word.size() <= text.size(); ++i)
+    if (EqualsIgnoreCase(text.substr(i, word.size()), word)) return true;
+  return false;
+}
+
+bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  c = LowerAscii(c);
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+int SchemeKind(std::string_view scheme) {
+  static constexpr struct {
+    std::string_view name;
+    int kind;
+  } kSchemes[] = {{"ftp", usFtp},   {"gopher", usGopher}, {"http", usHttp},    {"https", usHttps},
+                  {"file", usFile}, {"news", usNews},     {"mailto", usMailto}};
+  for (const auto& s : kSchemes)
+    if (EqualsIgnoreCase(scheme, s.name)) return s.kind;
+  return usUnknown;
+}
+
+// Length of a leading "scheme:" (without the colon), 0 when the text has none.
+std::size_t SchemeLength(std::string_view url) {
+  if (url.empty() || !IsAlpha(url[0])) return 0;
+  std::size_t i = 1;
+  while (i < url.size() &&
+         (IsAlpha(url[i]) || IsDigit(url[i]) || url[i] == '+' || url[i] == '-' || url[i] == '.'))
+    ++i;
+  return (i < url.size() && url[i] == ':') ? i : 0;
+}
+
+// Splits "path?query#fragment" at the first "?" or "#".
+void SplitPathAndExtra(std::string_view rest, TUrlParts& parts) {
+  std::size_t at = rest.find_first_of("?#");
+  if (at == std::string_view::npos) at = rest.size();
+  parts.Path.assign(rest.substr(0, at));
+  parts.Extra.assign(rest.substr(at));
+}
+
+// The host of an authority "user:password@host:port".
+std::string_view HostOfAuthority(std::string_view authority) {
+  std::size_t at = authority.rfind('@');
+  if (at != std::string_view::npos) authority.remove_prefix(at + 1);
+  if (!authority.empty() && authority[0] == '[') {  // "[::1]:8080"
+    std::size_t close = authority.find(']');
+    return close == std::string_view::npos ? authority : authority.substr(0, close + 1);
+  }
+  return authority.substr(0, authority.find(':'));
+}
+
+// File paths: "/C:/x" is a Windows drive path and loses its "/"; Linux paths stay absolute.
+std::string FilePath(std::string_view path) {
+  if (path.size() >= 3 && path[0] == '/' && IsAlpha(path[1]) && (path[2] == ':' || path[2] == '|'))
+    path.remove_prefix(1);
+  try {
+    return UrlDecode(path);
+  } catch (const EUrlDecodeError&) {
+    return std::string(path);  // a stray "%" in a file name: keep the path as written
+  }
+}
+
+}  // namespace
+
+TUrlParts CrackUrl(std::string_view url) {
+  TUrlParts parts;
+  if (url.empty()) return parts;
+  std::size_t schemeLength = SchemeLength(url);
+  std::string_view rest = url;
+  if (schemeLength > 0) {
+    parts.Scheme.assign(url.substr(0, schemeLength));
+    parts.Kind = SchemeKind(parts.Scheme);
+    rest = url.substr(schemeLength + 1);
+  }
+  if (schemeLength > 0 && rest.substr(0, 2) == "//") {
+    rest.remove_prefix(2);
+    std::size_t end = rest.find_first_of("/?#");
+    if (end == std::string_view::npos) end = rest.size();
+    parts.Host.assign(HostOfAuthority(rest.substr(0, end)));
+    rest.remove_prefix(end);
+  }
+  SplitPathAndExtra(rest, parts);
+  if (parts.Kind == usFile) parts.Path = FilePath(parts.Path);
+  return parts;
+}
+
+bool IsBookLink(std::string_view url) {
+  std::string path = CrackUrl(url).Path;
+  std::string_view segment = path;
+  std::size_t slash = segment.rfind('/');
+  if (slash != std::string_view::npos) segment.remove_prefix(slash + 1);
+  return EqualsIgnoreCase(segment, "book.asp") || EqualsIgnoreCase(segment, "verse.asp");
+}
+
+void ParseQuery(std::string_view extra, std::vector<std::string>& list) {
+  if (!ContainsIgnoreCase(extra, "TocPath")) extra = extra.substr(0, extra.find('#'));
+  if (!extra.empty() && extra[0] == '?') extra.remove_prefix(1);
+  while (!extra.empty()) {
+    std::size_t amp = extra.find('&');
+    std::string_view piece = extra.substr(0, amp);
+    if (!piece.empty()) list.push_back(UrlDecode(piece));
+    if (amp == std::string_view::npos) break;
+    extra.remove_prefix(amp + 1);
+  }
+}
+
+bool FindQueryValue(const std::vector<std::string>& list, std::string_view name,
+                    std::string& value) {
+  for (const std::string& entry : list) {
+    std::size_t eq = entry.find('=');
+    if (eq != std::string::npos && EqualsIgnoreCase(std::string_view(entry).substr(0, eq), name)) {
+      value = entry.substr(eq + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string QueryValue(const std::vector<std::string>& list, std::string_view name) {
+  std::string value;
+  FindQueryValue(list, name, value);
+  return value;
+}
+
+std::string UrlDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c != '%') {
+      out += c;
+    } else if (i + 1 < text.size() && text[i + 1] == '%') {
+      out += '%';
+      ++i;
+    } else if (i + 2 >= text.size()) {
+      throw EUrlDecodeError("Error decoding URL style (%XX) encoded string at position " +
+                            std::to_string(i + 1));
+    } else {
+      int hi = HexValue(text[i + 1]);
+      int lo = HexValue(text[i + 2]);
+      if (hi < 0 || lo < 0)
+        throw EUrlDecodeError("Invalid URL encoded character (" + std::string(text.substr(i, 3)) +
+                              ") at position " + std::to_string(i + 1));
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    }
+  }
+  return out;
+}
+
+bool HasHost(std::string_view url) { return !CrackUrl(url).Host.empty(); }
+
+bool OpenExternal(std::string_view url, IUIServices& ui) {
+  return OpenExternal(url, ui, "xdg-open");
+}
+
+bool OpenExternal(std::string_view url, IUIServices& ui, const std::string& opener) {
+  if (!HasHost(url)) return false;
+  std::string address(url);
+  char* argv[] = {const_cast<char*>(opener.c_str()), address.data(), nullptr};
+
+  // The child starts with no blocked signals and default handlers, whatever the GUI set up.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  int error = posix_spawnp(&pid, opener.c_str(), nullptr, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+
+  if (error != 0) {
+    ui.ShowError("Could not open " + address + ": " + std::strerror(error));
+    return true;
+  }
+  // The opener may run as long as the program it starts; reap it without waiting here.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
+}  // namespace vm
