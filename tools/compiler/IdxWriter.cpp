@@ -1,0 +1,183 @@
+#include "compiler/IdxWriter.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+#include "common/search/ParseUtils.h"
+#include "common/search/ReadIdx.h"
+
+namespace vm {
+
+namespace {
+
+constexpr std::uint32_t kSection0 = 26;  // right after the header
+constexpr std::int32_t kMaxWordNumber = 255 * 253 + 252;
+
+void PutU16(std::string& out, std::uint32_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void PutU32(std::string& out, std::uint32_t v) {
+  PutU16(out, v & 0xFFFF);
+  PutU16(out, v >> 16);
+}
+
+void SetU32(std::string& out, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void PutDelta(std::string& out, std::uint32_t delta) {
+  if (delta <= 252 || delta == 255) {
+    out.push_back(static_cast<char>(delta));
+  } else if (delta <= 0xFFFF) {
+    out.push_back(static_cast<char>(253));
+    PutU16(out, delta);
+  } else if (delta <= 0xFFFFFF) {
+    out.push_back(static_cast<char>(254));
+    PutU16(out, delta & 0xFFFF);
+    out.push_back(static_cast<char>(delta >> 16));
+  } else {
+    throw std::length_error("Position delta too large for the word index");
+  }
+}
+
+// The marked flag, the 253 high part and the low byte of a word number or delta.
+void PutWord(std::string& out, std::int32_t value, bool marked) {
+  if (value < 0 || value > kMaxWordNumber)
+    throw std::length_error("Word number too large for the word index");
+  if (marked) out.push_back(static_cast<char>(255));
+  if (value >= 253) {
+    out.push_back(static_cast<char>(253));
+    out.push_back(static_cast<char>(value / 253));
+  }
+  out.push_back(static_cast<char>(value % 253));
+}
+
+}  // namespace
+
+std::uint32_t BookWordScanSwitches(TCompilerVersion version, bool utf8Text, bool isBible,
+                                   bool apostropheRule) {
+  const bool oldBook = version.OlderThan(TCompilerVersion::Make(3, 0, 5, 0));
+  const bool newWords = TCompilerVersion::Make(3, 8, 4, 62).OlderThan(version);
+  return MakeWordScanSwitches(isBible, oldBook && apostropheRule, utf8Text, newWords);
+}
+
+std::vector<TIdxWord> CollectIdxWords(std::span<const TIdxUnit> units, std::uint32_t switches) {
+  std::map<std::string, std::vector<TIdxOccurrence>> byWord;
+  std::int64_t previous = -1;
+  for (const TIdxUnit& unit : units) {
+    if (unit.Position < 0 || unit.Position <= previous)
+      throw std::invalid_argument("Index positions must be ascending and not negative");
+    previous = unit.Position;
+    for (const TNumberedWord& w : NumberWords(unit.Text, switches))
+      byWord[w.Word].push_back({unit.Position, w.Number, unit.Marked});
+  }
+  std::vector<TIdxWord> words;
+  words.reserve(byWord.size());
+  for (auto& [word, occurrences] : byWord) {
+    std::sort(occurrences.begin(), occurrences.end());
+    occurrences.erase(std::unique(occurrences.begin(), occurrences.end()), occurrences.end());
+    words.push_back({word, std::move(occurrences)});
+  }
+  return words;
+}
+
+std::string EncodeOccurrences(std::span<const TIdxOccurrence> occurrences) {
+  std::string out;
+  std::int64_t position = 0;
+  bool inGroup = false;
+  for (std::size_t i = 0; i < occurrences.size();) {
+    const std::int32_t pos = occurrences[i].Position;
+    std::size_t j = i;
+    while (j < occurrences.size() && occurrences[j].Position == pos) ++j;
+    if (pos < position) throw std::invalid_argument("Occurrences must be sorted");
+    if (inGroup) out.push_back(static_cast<char>(254));  // closes the previous group
+    PutDelta(out, static_cast<std::uint32_t>(pos - position));
+    position = pos;
+    if (j - i == 1) {
+      inGroup = false;
+      PutWord(out, occurrences[i].WordIndex, occurrences[i].Marked);
+    } else {
+      inGroup = true;
+      out.push_back(static_cast<char>(254));
+      std::int32_t previousWord = 0;
+      for (std::size_t k = i; k < j; ++k) {
+        const std::int32_t delta = occurrences[k].WordIndex - previousWord;
+        if (delta < 0) throw std::invalid_argument("Occurrences must be sorted");
+        PutWord(out, delta, occurrences[k].Marked);
+        previousWord = occurrences[k].WordIndex;
+      }
+    }
+    i = j;
+  }
+  return out;
+}
+
+std::string BuildIdxFromWords(const TIdxWriterOptions& options, std::vector<TIdxWord> words) {
+  const TIdxRegime regime = IdxRegimeOfVersion(options.Version.High, options.Version.Low);
+  const bool apostropheRule = ((options.Switches >> 8) & 0xFF) != 0;
+  if (apostropheRule &&
+      std::none_of(words.begin(), words.end(), [](const TIdxWord& w) { return w.Word == "'"; }))
+    words.push_back({"'", {}});
+
+  std::vector<std::pair<std::u32string, std::size_t>> order;
+  order.reserve(words.size());
+  for (std::size_t i = 0; i < words.size(); ++i)
+    order.emplace_back(IdxCompareForm(words[i].Word, regime), i);
+  std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return words[a.second].Word < words[b.second].Word;
+  });
+
+  std::string out(kSection0, '\0');
+  SetU32(out, 0, static_cast<std::uint32_t>(options.BookID.PublisherID));
+  SetU32(out, 4, static_cast<std::uint32_t>(options.BookID.BookNumber));
+  SetU32(out, 9, options.Version.High);
+  SetU32(out, 13, options.Version.Low);
+  SetU32(out, 22, kSection0);
+
+  std::string texts;
+  for (const auto& [form, i] : order) texts += words[i].Word;
+  const std::uint64_t l = 4 + texts.size();
+  const std::uint64_t occurrencesStart = l + 4 + 8 * std::uint64_t(words.size()) + 4;
+  std::vector<std::string> streams;
+  streams.reserve(order.size());
+  std::uint64_t total = occurrencesStart;
+  for (const auto& [form, i] : order) {
+    streams.push_back(EncodeOccurrences(words[i].Occurrences));
+    total += streams.back().size();
+  }
+  if (kSection0 + total > 0xFFFFFFFFu) throw std::length_error("Word index larger than 4 GiB");
+
+  PutU32(out, static_cast<std::uint32_t>(l));
+  out += texts;
+  PutU32(out, static_cast<std::uint32_t>(words.size()));
+  std::uint64_t text = 4, occ = occurrencesStart;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    PutU32(out, static_cast<std::uint32_t>(text));
+    PutU32(out, static_cast<std::uint32_t>(occ));
+    text += words[order[k].second].Word.size();
+    occ += streams[k].size();
+  }
+  PutU32(out, static_cast<std::uint32_t>(text));
+  for (const std::string& s : streams) out += s;
+  return out;
+}
+
+std::string BuildIdx(const TIdxWriterOptions& options, std::span<const TIdxUnit> units) {
+  return BuildIdxFromWords(options, CollectIdxWords(units, options.Switches));
+}
+
+void WriteIdxFile(const std::string& path, const TIdxWriterOptions& options,
+                  std::span<const TIdxUnit> units) {
+  const std::string bytes = BuildIdx(options, units);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file) throw std::runtime_error("Cannot write " + path);
+}
+
+}  // namespace vm

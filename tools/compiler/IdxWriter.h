@@ -1,0 +1,65 @@
+// Writes the ".idx" word index of a book: every word of every position numbered by the word
+// scanner (so the index always agrees with it), the word list sorted in the comparison order of
+// the index version, and per word its occurrence stream.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/reading/BookFormat.h"
+#include "common/util/BookTypes.h"
+
+namespace vm {
+
+// The text of one position, in the book's encoding. Marked positions give marked occurrences.
+struct TIdxUnit {
+  std::int32_t Position = 0;
+  std::string Text;
+  bool Marked = false;
+};
+
+struct TIdxOccurrence {
+  std::int32_t Position = 0;
+  std::int32_t WordIndex = 0;
+  bool Marked = false;
+  friend auto operator<=>(const TIdxOccurrence&, const TIdxOccurrence&) = default;
+};
+
+struct TIdxWord {
+  std::string Word;  // the stored form, as the scanner reports it
+  std::vector<TIdxOccurrence> Occurrences;
+};
+
+struct TIdxWriterOptions {
+  TBookID BookID;
+  TCompilerVersion Version;    // chooses the comparison regime of the word list
+  std::uint32_t Switches = 0;  // the word-scanner switches (MakeWordScanSwitches)
+};
+
+// The switches a reader derives for a book: IsBible, the apostrophe rule (only for books older
+// than 3.0.5.0, and then only when asked), EntityWords for UTF-8 text, NewWordRule after
+// 3.8.4.62. An index written with the apostrophe rule lists the word "'" so the reader turns
+// the rule on.
+std::uint32_t BookWordScanSwitches(TCompilerVersion version, bool utf8Text, bool isBible,
+                                   bool apostropheRule);
+
+// Numbers the words of units (positions >= 0, strictly ascending; else std::invalid_argument)
+// and gathers each stored word's occurrences, sorted and without repeats.
+std::vector<TIdxWord> CollectIdxWords(std::span<const TIdxUnit> units, std::uint32_t switches);
+
+// The occurrence stream of one word; occurrences sorted by position then word number.
+// Throws std::length_error when a position delta exceeds 24 bits or a word number 64767.
+std::string EncodeOccurrences(std::span<const TIdxOccurrence> occurrences);
+
+// The bytes of a ".idx" file holding words (sorted here in the regime's order).
+std::string BuildIdxFromWords(const TIdxWriterOptions& options, std::vector<TIdxWord> words);
+// The bytes of the ".idx" file for units.
+std::string BuildIdx(const TIdxWriterOptions& options, std::span<const TIdxUnit> units);
+// Writes BuildIdx to path; throws std::runtime_error "Cannot write PATH" on failure.
+void WriteIdxFile(const std::string& path, const TIdxWriterOptions& options,
+                  std::span<const TIdxUnit> units);
+
+}  // namespace vm
