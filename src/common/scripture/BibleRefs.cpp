@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/util/Assertions.h"
+#include "common/util/HtmlText.h"
 
 namespace vm {
 
@@ -128,30 +129,6 @@ bool TRefParser::StartsWithNoCase(const char* p, std::string_view word) const {
   for (std::size_t i = 0; i < word.size(); ++i)
     if (LowerAscii(p[i]) != LowerAscii(word[i])) return false;
   return true;
-}
-
-// Steps past blanks and tags; stops at any visible character, at "&nbsp;" or at the end.
-const char* SkipToVisible(const char* p, const char* end) {
-  while (p < end && *p != '\0') {
-    char c = *p;
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-      ++p;
-    } else if (c == '<') {
-      while (p < end && *p != '\0' && *p != '>') ++p;
-      if (p < end && *p == '>') ++p;
-    } else if (c == '&') {
-      static constexpr std::string_view kNbsp = "&nbsp;";
-      if (std::size_t(end - p) >= kNbsp.size()) {
-        bool nbsp = true;
-        for (std::size_t i = 0; i < kNbsp.size() && nbsp; ++i) nbsp = LowerAscii(p[i]) == kNbsp[i];
-        if (nbsp) return p;
-      }
-      ++p;
-    } else {
-      return p;
-    }
-  }
-  return p;
 }
 
 bool TRefParser::NextToken() {
@@ -371,7 +348,8 @@ bool TRefParser::Run() {
   bool listStart = TextBeginsWith(',') || TextBeginsWith(';') || StartsWithNoCase(text_, "and ");
   if (listStart && ref_.MatchStart != nullptr && ref_.MatchStart >= begin_ &&
       ref_.MatchStart <= end_ && ref_.MatchLen >= 0 && ref_.MatchLen <= end_ - ref_.MatchStart) {
-    const char* p = SkipToVisible(ref_.MatchStart + ref_.MatchLen, end_);
+    const char* p = ref_.MatchStart + ref_.MatchLen;
+    SkipToVisibleText(p, end_);
     continuation_ = (text_ - p <= 3) && ref_.MatchLen > 0 && HasChapter(ref_.StartRef);
   }
 

@@ -1,0 +1,44 @@
+// vellumark ref: read a typed scripture reference.
+#include <cstdio>
+
+#include "common/scripture/BibleRefs.h"
+#include "vellumark/Commands.h"
+#include "vellumark/ScriptureArgs.h"
+
+namespace vm::cli {
+namespace {
+
+extern const Command kRef;
+
+int RunRef(const std::vector<std::string>& args) {
+  ParsedArgs parsed = SplitArgs(args, {"--default"}, {});
+  if (!parsed.error.empty()) return UsageError(kRef, parsed.error);
+  if (parsed.words.empty()) return UsageError(kRef, "missing TEXT");
+  TVerseRef defaultRef = NullVerseRef;
+  if (const std::string* d = parsed.Get("--default")) {
+    auto r = ParseRefArgument(*d);
+    if (!r) return UsageError(kRef, "cannot read the reference '" + *d + "'");
+    defaultRef = *r;
+  }
+  TVerseRef ref = StrToVerseRef(JoinAsWindows1252(parsed.words), defaultRef);
+  std::string full = IsNotBibleBook(ref) ? "" : FormatVerseRef(ref, bnsFull);
+  std::printf("%s\t%s\n", HexRef(ref).c_str(), full.c_str());
+  return kExitOk;
+}
+
+const Command kRef = {
+    "ref", "read a typed scripture reference (jn 3:16 -> 2B0310 John 3:16)",
+    "usage: vellumark ref [--default REF] TEXT...\n"
+    "\n"
+    "Reads TEXT (the words joined with blanks) as a typed reference, taking a missing book,\n"
+    "chapter or verse from REF, and prints HEX<TAB>FULL: the packed reference as six hex\n"
+    "digits and its full name (000000 and nothing when no reference was found).\n"
+    "REF is hexadecimal (0x2B0101) or a reference text.\n"
+    "\n"
+    "  vellumark ref jn 3:16                      2B0310\tJohn 3:16\n"
+    "  vellumark ref --default 0x2B0101 3:16      2B0310\tJohn 3:16\n",
+    RunRef};
+VM_REGISTER_COMMAND(kRef);
+
+}  // namespace
+}  // namespace vm::cli
