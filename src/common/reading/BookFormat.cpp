@@ -79,7 +79,9 @@ std::int32_t TDatFile::HeadOfPage(std::int32_t page) const {
     else
       hi = mid;
   }
-  return HeadBlock(lo > 0 ? lo - 1 : 0);
+  std::int32_t head = HeadBlock(lo > 0 ? lo - 1 : 0);
+  if (head < 0 || head >= blockCount_) bytes_.Damaged("a head block number is out of range");
+  return head;
 }
 
 TStoredBlock TDatFile::StoredBlock(std::int32_t i) const {

@@ -133,7 +133,8 @@ class TDatFile {
   std::int32_t BlockCount() const { return blockCount_; }
   std::int32_t HeadBlockCount() const { return headCount_; }
   std::int32_t HeadBlock(std::int32_t i) const { return LoadI32(headList_ + 4 * std::size_t(i)); }
-  // The greatest head block number not greater than page (the first entry when all are).
+  // The greatest head block number not greater than page (the first entry when all are);
+  // damaged when that number is not a block.
   std::int32_t HeadOfPage(std::int32_t page) const;
   // Block i (0 <= i < BlockCount, asserted) as stored; damaged when it lies outside the file.
   TStoredBlock StoredBlock(std::int32_t i) const;

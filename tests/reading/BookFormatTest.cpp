@@ -1,0 +1,203 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Fixtures.h"
+#include "common/reading/BookFormat.h"
+#include "common/util/Assertions.h"
+
+namespace vm {
+namespace {
+
+using test::Ref;
+using test::SmallBible;
+using test::TempDir;
+using test::TOpenBook;
+
+TEST(CompilerVersion, ComparesHighThenLowUnsigned) {
+  using V = TCompilerVersion;
+  EXPECT_TRUE(V::Make(3, 0, 4, 9).OlderThan(V::Make(3, 0, 5, 0)));
+  EXPECT_TRUE(V::Make(3, 8, 4, 62).OlderThan(V::Make(3, 8, 4, 63)));
+  EXPECT_TRUE(V::Make(2, 65535, 0, 0).OlderThan(V::Make(3, 0, 0, 0)));
+  EXPECT_FALSE(V::Make(3, 0, 5, 0).OlderThan(V::Make(3, 0, 5, 0)));
+  EXPECT_FALSE(V::Make(3, 1, 0, 0).OlderThan(V::Make(3, 0, 65535, 65535)));
+  EXPECT_TRUE((V{0x7FFFFFFF, 0}).OlderThan(V{0x80000000, 0}));  // unsigned, not signed
+  EXPECT_EQ(V::Make(3, 0, 6, 1).ToString(), "3.0.6.1");
+}
+
+TEST(TextEncoding, FlagAndVersionRule) {
+  struct Case {
+    std::uint8_t flag;
+    TCompilerVersion version;
+    bool utf8;
+  } cases[] = {
+      {1, TCompilerVersion::Make(3, 0, 8, 0), true},
+      {1, TCompilerVersion::Make(3, 0, 6, 1), false},
+      {1, TCompilerVersion::Make(3, 0, 7, 2), false},
+      {1, TCompilerVersion::Make(3, 0, 4, 1), false},
+      {1, TCompilerVersion::Make(3, 0, 0, 0), false},
+      {1, TCompilerVersion::Make(3, 0, 0, 1), true},
+      {2, TCompilerVersion::Make(3, 0, 6, 2), true},
+      {0, TCompilerVersion::Make(3, 8, 0, 0), false},
+      {0x80, TCompilerVersion::Make(3, 8, 0, 0), false},  // -128 as a signed byte
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    TBookWriter w = SmallBible();
+    w.Utf8Flag = c.flag;
+    w.CompilerVersion = c.version;
+    TOpenBook book(w, dir);
+    EXPECT_EQ(book->IsUtf8(), c.utf8) << c.version.ToString() << " flag " << int(c.flag);
+  }
+}
+
+TEST(BookOpen, FormatVersionFiveOpensSixNeedsUpdateAfterBothFilesAreOpen) {
+  TempDir dir;
+  TBookWriter w = SmallBible();
+  TOpenBook five(w, dir, "Five");
+  EXPECT_EQ(five->GetBlockCount(), 5);
+
+  w.FormatVersion = 6;
+  auto manager = std::make_shared<TFileManager>();
+  std::string file = dir.Path("Six.hbp");
+  w.Write(file);
+  TBookReader reader;
+  try {
+    reader.Open(file, std::make_shared<TFileOpener>(manager), {0, 0});
+    FAIL() << "opened";
+  } catch (const EBookReadError& e) {
+    EXPECT_EQ(e.Code, kBookReadNeedsUpdate);
+    EXPECT_STREQ(e.what(),
+                 "To open this book, you must first perform a KeepCurrent (see Help | Check for "
+                 "updates)");
+  }
+  EXPECT_EQ(manager->UseCount(dir.Path("Six.dat")), 1u);
+  EXPECT_EQ(manager->UseCount(dir.Path("Six.map")), 1u);
+  reader.Close();
+  EXPECT_EQ(manager->OpenCount(), 0u);
+}
+
+TEST(BookOpen, MissingDatIsReportedBeforeMissingMap) {
+  TempDir dir;
+  TBookReader reader;
+  auto opener = std::make_shared<TFileOpener>(std::make_shared<TFileManager>());
+  EXPECT_THAT(
+      [&] {
+        reader.Open(dir.Path("None.hbp"), opener, {0, 0});
+      },
+      testing::ThrowsMessage<EFileAccessError>(testing::HasSubstr("None.dat.")));
+  SmallBible().Write(dir.Path("Half.hbp"));
+  std::remove(dir.Path("Half.map").c_str());
+  EXPECT_THAT(
+      [&] {
+        reader.Open(dir.Path("Half.hbp"), opener, {0, 0});
+      },
+      testing::ThrowsMessage<EFileAccessError>(testing::HasSubstr("Half.map.")));
+  reader.Close();  // releases the .dat it did open
+}
+
+TEST(BookOpen, BookIdFromBookWhenSecondHalfIsZero) {
+  TempDir dir;
+  TOpenBook own(SmallBible(), dir, "A", {3, 0});
+  EXPECT_EQ(own->GetBookID(), (TBookID{7, 42}));
+  TOpenBook given(SmallBible(), dir, "B", {3, 9});
+  EXPECT_EQ(given->GetBookID(), (TBookID{3, 9}));
+  EXPECT_EQ(given->GetBookType(), btBible);
+  EXPECT_EQ(given->GetFileName(), dir.Path("B.hbp"));
+}
+
+TEST(BookFormat, BlockCountComesFromTheDirectory) {
+  TBookWriter w;
+  w.AddHeadBlock("h", "", "<body");
+  for (int i = 1; i < 9; ++i) w.AddPage({{i, "x"}});
+  std::string dat = w.BuildDat();
+  TBookBytes bytes("x.dat", reinterpret_cast<const std::uint8_t*>(dat.data()), dat.size());
+  TDatFile file(bytes);
+  std::uint32_t section2 = LoadU32(bytes.Data() + 30);
+  EXPECT_EQ(LoadU32(bytes.Data() + section2), 80u);
+  EXPECT_EQ(file.BlockCount(), 9);
+}
+
+TEST(BookFormat, PagesAndPositions) {
+  TempDir dir;
+  TOpenBook book(SmallBible(), dir);
+  EXPECT_EQ(book->PageOfPosition(1), 1);
+  EXPECT_EQ(book->PageOfPosition(4), 2);
+  EXPECT_EQ(book->PageOfPosition(10), 4);
+  EXPECT_EQ(book->PageOfPosition(11), 5);  // beyond every page: the block count
+  EXPECT_EQ(book->FirstPositionOfPage(1), 1);
+  EXPECT_EQ(book->LastPositionOfPage(1), 3);
+  EXPECT_EQ(book->FirstPositionOfPage(4), 8);  // after head block 3, which has no positions
+  EXPECT_EQ(book->LastPositionOfPage(4), 10);
+  for (int page : {0, 5})
+    for (auto op : {&TBookReader::FirstPositionOfPage, &TBookReader::LastPositionOfPage})
+      EXPECT_THAT(
+          [&] { ((*book.Reader).*op)(page); },
+          testing::ThrowsMessage<EAssertionFailed>(testing::StartsWith("Assertion failure")));
+  EXPECT_EQ(book->HeadOfPage(2), 0);
+  EXPECT_EQ(book->HeadOfPage(3), 3);
+  EXPECT_EQ(book->HeadOfPage(4), 3);
+  EXPECT_EQ(book->GetPositionAnchorName(1234), "es1234");
+}
+
+TEST(BookFormat, BlocksReadTheSameCompressedOrNot) {
+  TempDir dir;
+  TOpenBook packed(SmallBible(true), dir, "Packed");
+  TOpenBook plain(SmallBible(false), dir, "Plain");
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(std::string(packed->ReadBlock(i)), std::string(plain->ReadBlock(i))) << i;
+  EXPECT_EQ(std::string(plain->ReadBlock(2)),
+            "<a name=\"essm\" id=\"es4\"></a>Rested.<a name=\"essm\" id=\"es5\"></a>Blessed."
+            "<a name=\"essm\" id=\"es6\"></a>Names.<a name=\"essm\" id=\"es7\"></a>Seventy.");
+  std::string head(plain->ReadBlock(3));
+  ASSERT_GE(head.size(), 8u);
+  EXPECT_EQ(LoadU32(reinterpret_cast<const std::uint8_t*>(head.data())), 8u + 12u);
+  EXPECT_EQ(head.substr(20), "<body class=\"rev\"");
+  EXPECT_EQ(packed->BlockCache().InflateCount(), 5);
+}
+
+TEST(BookReader, MovePagesSkipsHeadBlocks) {
+  TempDir dir;
+  TBookWriter w;
+  w.AddHeadBlock("h", "", "<body");
+  for (int i = 1; i <= 3; ++i) w.AddPage({{i, "x"}});
+  w.AddHeadBlock("h", "", "<body");
+  for (int i = 4; i <= 6; ++i) w.AddPage({{i, "x"}});
+  TOpenBook book(w, dir);
+  struct Case {
+    int from, count, to;
+    bool ok;
+  } cases[] = {
+      {3, 2, 6, true}, {1, -5, 0, false}, {6, 3, 7, false}, {5, -2, 2, true}, {2, 0, 2, true}};
+  for (const Case& c : cases) {
+    std::int32_t page = c.from;
+    EXPECT_EQ(book->MovePages(page, c.count), c.ok) << c.from << " by " << c.count;
+    EXPECT_EQ(page, c.to) << c.from << " by " << c.count;
+  }
+}
+
+TEST(BookReader, CloseAndReopenThroughNormalizeReference) {
+  TempDir dir;
+  TOpenBook book(SmallBible(), dir);
+  book->Close();
+  book->Close();  // harmless
+  EXPECT_EQ(book.Manager->OpenCount(), 0u);
+  TVerseRef ref = Ref(1, 1, 3);
+  EXPECT_TRUE(book->NormalizeReference(ref));
+  EXPECT_EQ(ref, Ref(1, 1, 2));
+  EXPECT_TRUE(book->IsOpen());
+  EXPECT_EQ(book.Manager->OpenCount(), 2u);
+}
+
+TEST(BookReader, IsMapPointerCoversTheWholeViewBothEndsIncluded) {
+  TempDir dir;
+  TOpenBook book(SmallBible(), dir);
+  const std::uint8_t* start = book->MapFile().Bytes().Data();
+  std::size_t size = book->MapFile().Bytes().Size();
+  EXPECT_TRUE(book->IsMapPointer(start));
+  EXPECT_TRUE(book->IsMapPointer(start + size));
+  EXPECT_FALSE(book->IsMapPointer(start + size + 1));
+  EXPECT_FALSE(book->IsMapPointer(start - 1));
+}
+
+}  // namespace
+}  // namespace vm
