@@ -71,8 +71,8 @@ TEST_F(LibraryManagerTest, TheNewerCopyOfADuplicateStays) {
     ASSERT_EQ(m->Books.Count(), 1);
     EXPECT_EQ(m->Books.Items(0).FileName, (Lib() / c.kept).string());
     std::string dropped = std::string(c.kept) == "a/x.hbp" ? "b/y.hbp" : "a/x.hbp";
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Duplicate book: \r" + std::string(c.kept) + " (" +
-                                                 keptDate + ")\r" + dropped + " (01/01/05)"}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Duplicate book: \r" + std::string(c.kept) +
+                                                 " (01/01/06)\r" + dropped + " (01/01/05)"}));
     EXPECT_EQ(ReadAll(Report()), (Lib() / dropped).string() + "\r\n");
   }
 }
