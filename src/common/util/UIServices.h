@@ -2,6 +2,7 @@
 // the GUI shows boxes, the command line writes to stderr, tests record.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,35 @@ class TSilentUIServices : public IUIServices {
  public:
   void ShowInformation(const std::string&) override {}
   void ShowError(const std::string&) override {}
+};
+
+// Writes each box as one line to a stream: "info: TEXT" or "error: TEXT", the line breaks of the
+// text ("\r\n", "\r" or "\n") shown as the two characters \n. For command-line tools.
+class TConsoleUIServices : public IUIServices {
+ public:
+  explicit TConsoleUIServices(std::FILE* out) : out_(out) {}
+  void ShowInformation(const std::string& text) override { Write("info: ", text); }
+  void ShowError(const std::string& text) override { Write("error: ", text); }
+  // The one-line form of a box text: "a\r\nb" -> "a\\nb".
+  static std::string OneLine(const std::string& text) {
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' || text[i] == '\n') {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        line += "\\n";
+      } else {
+        line += text[i];
+      }
+    }
+    return line;
+  }
+
+ private:
+  void Write(const char* prefix, const std::string& text) {
+    std::fprintf(out_, "%s%s\n", prefix, OneLine(text).c_str());
+    std::fflush(out_);
+  }
+  std::FILE* out_;
 };
 
 // Keeps every box in order of appearance; for tests.
