@@ -60,22 +60,38 @@ TEST(IsAllOf, Cases) {
   EXPECT_FALSE(IsAllOf("a", ""));
 }
 
-TEST(ScanForward, Cases) {
-  struct Case {
-    const char* text;
-    const char* pattern;
-    int start;
-    int expected;
-  } cases[] = {
-      {"abcabc", "c", 1, 3},      {"abcabc", "c", 4, 6},    {"abcabc", "c", 7, 0},
-      {"abcabc", "bc", 3, 5},     {"abcabc", "abc", 5, 0},  {"abcabc", "x", 1, 0},
-      {"abcABC", "ABC", 1, 4},    {"abcABC", "ABC", -1, 1}, {"xxAbC", "aBc", -2, 3},
-      {"abc", "", 1, 0},          {"abc", "abcd", 1, 0},    {"abc", "a", 0, 1},
-      {"<BODY>", "<body", -1, 1}, {"a?c", "?", 1, 2},       {"abc", "?", 1, 0},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(ScanForward(c.text, c.pattern, c.start), c.expected)
+struct ScanCase {
+  const char* text;
+  const char* pattern;
+  int start;
+  int expected;
+};
+
+void ExpectScans(int (*scan)(std::string_view, std::string_view, int),
+                 std::initializer_list<ScanCase> cases) {
+  for (const ScanCase& c : cases)
+    EXPECT_EQ(scan(c.text, c.pattern, c.start), c.expected)
         << c.text << " / " << c.pattern << " / " << c.start;
+}
+
+TEST(ScanForward, Cases) {
+  ExpectScans(ScanForward, {
+                               {"abcabc", "c", 1, 3},
+                               {"abcabc", "c", 4, 6},
+                               {"abcabc", "c", 7, 0},
+                               {"abcabc", "bc", 3, 5},
+                               {"abcabc", "abc", 5, 0},
+                               {"abcabc", "x", 1, 0},
+                               {"abcABC", "ABC", 1, 4},
+                               {"abcABC", "ABC", -1, 1},
+                               {"xxAbC", "aBc", -2, 3},
+                               {"abc", "", 1, 0},
+                               {"abc", "abcd", 1, 0},
+                               {"abc", "a", 0, 1},
+                               {"<BODY>", "<body", -1, 1},
+                               {"a?c", "?", 1, 2},
+                               {"abc", "?", 1, 0},
+                           });
   EXPECT_EQ(ScanForward("abc", std::string(257, 'a'), 1), 0);
   std::string longText(300, 'z');
   longText += std::string(256, 'q');
@@ -83,20 +99,20 @@ TEST(ScanForward, Cases) {
 }
 
 TEST(ScanBackward, Cases) {
-  struct Case {
-    const char* text;
-    const char* pattern;
-    int start;
-    int expected;
-  } cases[] = {
-      {"abcabc", "bc", 6, 5},   {"abcabc", "bc", 5, 2},  {"abcabc", "bc", 2, 0},
-      {"abcabc", "a?c", 6, 4},  {"abcABC", "abc", 6, 1}, {"abcABC", "abc", -6, 4},
-      {"abcabc", "bc", 100, 5}, {"abcabc", "x", 6, 0},   {"ab", "abc", 2, 0},
-      {"abc", "", 3, 0},        {"a b", "???", 3, 1},    {"ABC", "b", -3, 2},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(ScanBackward(c.text, c.pattern, c.start), c.expected)
-        << c.text << " / " << c.pattern << " / " << c.start;
+  ExpectScans(ScanBackward, {
+                                {"abcabc", "bc", 6, 5},
+                                {"abcabc", "bc", 5, 2},
+                                {"abcabc", "bc", 2, 0},
+                                {"abcabc", "a?c", 6, 4},
+                                {"abcABC", "abc", 6, 1},
+                                {"abcABC", "abc", -6, 4},
+                                {"abcabc", "bc", 100, 5},
+                                {"abcabc", "x", 6, 0},
+                                {"ab", "abc", 2, 0},
+                                {"abc", "", 3, 0},
+                                {"a b", "???", 3, 1},
+                                {"ABC", "b", -3, 2},
+                            });
 }
 
 TEST(FetchBetween, WalksMarkedValues) {
