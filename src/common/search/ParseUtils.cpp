@@ -475,7 +475,24 @@ const char* TWordScanner::ScanWords(const char*& cursor, std::int32_t targetWord
       ++cursor;
       continue;
     }
-    if (IsWordByte(c) || c == '&') {
+    if (c == '&') {
+      // Only an entity that decodes to a word character starts a word: "&nbsp;" is passed
+      // over, so a scan for a word number never stops in front of one.
+      const char* start = cursor;
+      std::string word;
+      ReadEntityWord(Text, cursor, word);
+      if (word.empty()) continue;
+      if (WordNumber == targetWord) {
+        cursor = start;
+        break;
+      }
+      PrevWordStart = WordStart;
+      WordStart = start;
+      Word = std::move(word);
+      if (WordFound(cursor)) break;
+      continue;
+    }
+    if (IsWordByte(c)) {
       if (WordNumber == targetWord) break;
       PrevWordStart = WordStart;
       WordStart = cursor;
