@@ -4,6 +4,7 @@
 #include "app/library/LibraryManagers.h"
 #include "app/library/LibrarySets.h"
 #include "common/util/Assertions.h"
+#include "common/util/UIServices.h"
 #include "library/LibraryTestSupport.h"
 
 namespace vm {
@@ -127,6 +128,19 @@ TEST(LibrarySets, LoadLibrarySetTable) {
   EXPECT_EQ(set->Category, "Cat");
   EXPECT_EQ(set->GetBook(1), (TBookID{0, 4}));
   EXPECT_EQ(LoadLibrarySet((dir.Path() / "absent.set").string()), nullptr);
+}
+
+TEST(UIServices, ConsoleBoxesAreOneLineEach) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  TConsoleUIServices console(out);
+  console.ShowInformation("a\r\n\r\nb");
+  console.ShowError("Duplicate book: \rx\ny");
+  std::rewind(out);
+  char buf[256] = {};
+  std::size_t n = std::fread(buf, 1, sizeof buf - 1, out);
+  std::fclose(out);
+  EXPECT_EQ(std::string(buf, n), "info: a\\n\\nb\nerror: Duplicate book: \\nx\\ny\n");
 }
 
 }  // namespace
