@@ -68,6 +68,7 @@ class TXMLBookinfoType : public TXMLNodeBinding {
 // "author": family and given name.
 class TXMLAuthorType : public TXMLNodeBinding {
  public:
+  static constexpr const char* kElement = "author";
   using TXMLNodeBinding::TXMLNodeBinding;
   std::string GetLast() const { return AttrText("last"); }
   std::string GetFirst() const { return AttrText("first"); }
@@ -75,15 +76,19 @@ class TXMLAuthorType : public TXMLNodeBinding {
   void SetFirst(const std::string& v) const { SetAttr("first", v); }
 };
 
-// "authors": a collection of "author".
-class TXMLAuthorsType : public TXMLNodeBinding {
+// A collection element whose items are TItem::kElement elements ("authors" of "author").
+template <class TItem>
+class TXMLCollectionType : public TXMLNodeBinding {
  public:
   using TXMLNodeBinding::TXMLNodeBinding;
-  int Count() const { return ItemCount("author"); }
-  TXMLAuthorType Items(int i) const { return {doc_, Item("author", i)}; }
-  TXMLAuthorType Add() const { return {doc_, InsertItem("author", Count())}; }
-  TXMLAuthorType Insert(int i) const { return {doc_, InsertItem("author", i)}; }
+  int Count() const { return ItemCount(TItem::kElement); }
+  TItem Items(int i) const { return {doc_, Item(TItem::kElement, i)}; }
+  TItem Add() const { return {doc_, InsertItem(TItem::kElement, Count())}; }
+  TItem Insert(int i) const { return {doc_, InsertItem(TItem::kElement, i)}; }
 };
+
+// "authors": a collection of "author".
+using TXMLAuthorsType = TXMLCollectionType<TXMLAuthorType>;
 
 // "isbn": software and printed numbers.
 class TXMLIsbnType : public TXMLNodeBinding {
@@ -110,6 +115,7 @@ class TXMLFontsType : public TXMLNodeBinding {
 // "attribute": one free name/value pair.
 class TXMLAttributeType : public TXMLNodeBinding {
  public:
+  static constexpr const char* kElement = "attribute";
   using TXMLNodeBinding::TXMLNodeBinding;
   std::string GetIdent() const { return AttrText("ident"); }
   std::string GetValue() const { return AttrText("value"); }
@@ -118,14 +124,7 @@ class TXMLAttributeType : public TXMLNodeBinding {
 };
 
 // "attributes": a collection of "attribute".
-class TXMLAttributesType : public TXMLNodeBinding {
- public:
-  using TXMLNodeBinding::TXMLNodeBinding;
-  int Count() const { return ItemCount("attribute"); }
-  TXMLAttributeType Items(int i) const { return {doc_, Item("attribute", i)}; }
-  TXMLAttributeType Add() const { return {doc_, InsertItem("attribute", Count())}; }
-  TXMLAttributeType Insert(int i) const { return {doc_, InsertItem("attribute", i)}; }
-};
+using TXMLAttributesType = TXMLCollectionType<TXMLAttributeType>;
 
 // "bookproperties": the root.
 class TXMLBookpropertiesType : public TXMLNodeBinding {

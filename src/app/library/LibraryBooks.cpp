@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "common/util/Assertions.h"
-
 namespace vm {
 
 namespace {
@@ -43,22 +41,6 @@ std::string TLibraryBook::GetShortName() const { return ShortName.empty() ? Titl
 
 std::string TLibraryBook::GetDisplayTitle() const {
   return SetLongName.empty() ? Title : SetLongName;
-}
-
-TLibraryBook& TLibraryBookList::Items(int i) const {
-  VM_ASSERT(i >= 0 && i < Count(), "List index out of bounds");
-  return *items_[i];
-}
-
-int TLibraryBookList::Add(std::unique_ptr<TLibraryBook> book) {
-  VM_ASSERT(book != nullptr, "Cannot add a nil book");
-  items_.push_back(std::move(book));
-  return Count() - 1;
-}
-
-void TLibraryBookList::Delete(int i) {
-  VM_ASSERT(i >= 0 && i < Count(), "List index out of bounds");
-  items_.erase(items_.begin() + i);
 }
 
 TLibraryBook* TLibraryBookList::FindByID(const TBookID& id) const {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/library/ObjectLists.h"
 #include "common/util/BookTypes.h"
 
 namespace vm {
@@ -64,26 +65,13 @@ class TLibraryBook {
 };
 
 // Owning list of books; deleting an entry frees it.
-class TLibraryBookList {
+class TLibraryBookList : public TObjectList<TLibraryBook> {
  public:
-  virtual ~TLibraryBookList() = default;
-
-  int Count() const { return static_cast<int>(items_.size()); }
-  // The book at `i`; asserts 0 <= i < Count().
-  TLibraryBook& Items(int i) const;
-  // Takes ownership; returns the new index.
-  int Add(std::unique_ptr<TLibraryBook> book);
-  // Frees the book at `i`; asserts on a bad index.
-  void Delete(int i);
-  void Clear() { items_.clear(); }
   // The first book from index 0 up with this identifier, or nullptr.
   TLibraryBook* FindByID(const TBookID& id) const;
   TLibraryBook* FindByNumbers(std::int32_t pub, std::int32_t book) const;
   // Sorts by PublisherID, then BookNumber (equal identifiers keep their order).
   void SortByID();
-
- private:
-  std::vector<std::unique_ptr<TLibraryBook>> items_;
 };
 
 // Reserved for cross-reference books; the builder receives it and nothing adds to it.

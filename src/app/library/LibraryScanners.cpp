@@ -81,7 +81,7 @@ void FillBook(TLibraryBook& book, const TXMLBookpropertiesType& doc, TBookType t
     book.AddAuthor(authors.Items(i).GetLast(), authors.Items(i).GetFirst());
   book.HasStrongs = doc.GetHasStrongs();
   // Book 0-9 marks the words of Jesus whatever its package says.
-  book.HasRedWords = doc.GetHasRedWords() || SameBookID(book.BookID, MakeBookID(0, 9));
+  book.HasRedWords = SameBookID(book.BookID, MakeBookID(0, 9)) || doc.GetHasRedWords();
   book.AlwaysShowTOC = doc.GetAlwaysShowTOC();
   if (type == btBible) {
     book.HasOT = doc.GetHasOT();

@@ -28,15 +28,4 @@ std::unique_ptr<TLibrarySet> LoadLibrarySet(const std::string& path) {
   return set;
 }
 
-TLibrarySet& TLibrarySetList::Items(int i) const {
-  VM_ASSERT(i >= 0 && i < Count(), "List index out of bounds");
-  return *items_[i];
-}
-
-int TLibrarySetList::Add(std::unique_ptr<TLibrarySet> set) {
-  VM_ASSERT(set != nullptr, "Cannot add a nil set");
-  items_.push_back(std::move(set));
-  return Count() - 1;
-}
-
 }  // namespace vm

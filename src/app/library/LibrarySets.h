@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/library/ObjectLists.h"
 #include "common/util/BookTypes.h"
 
 namespace vm {
@@ -31,17 +32,6 @@ inline constexpr int kMaxSetVolumes = 65535;
 std::unique_ptr<TLibrarySet> LoadLibrarySet(const std::string& path);
 
 // Owning list of sets; a book's SetIndex indexes it.
-class TLibrarySetList {
- public:
-  int Count() const { return static_cast<int>(items_.size()); }
-  // The set at `i`; asserts 0 <= i < Count().
-  TLibrarySet& Items(int i) const;
-  // Takes ownership; returns the new index.
-  int Add(std::unique_ptr<TLibrarySet> set);
-  void Clear() { items_.clear(); }
-
- private:
-  std::vector<std::unique_ptr<TLibrarySet>> items_;
-};
+class TLibrarySetList : public TObjectList<TLibrarySet> {};
 
 }  // namespace vm
