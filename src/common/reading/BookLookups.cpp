@@ -41,6 +41,11 @@ std::int32_t Floor(std::int32_t count, std::int32_t x, Key key) {
   return past > 0 ? past - 1 : 0;
 }
 
+// Positions come from the file: step them with wrap-around rather than signed overflow.
+std::int32_t Step(std::int32_t x, std::int32_t by) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(by));
+}
+
 int AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
 int CompareNoCase(std::string_view a, std::string_view b) {
@@ -101,7 +106,7 @@ std::int32_t TBookLookups::PageOfPosition(std::int32_t x) const {
 
 std::int32_t TBookLookups::FirstPositionOfPage(std::int32_t page) const {
   VM_ASSERT(page >= 1 && page < map_.BlockCount(), "Assertion failure");
-  return map_.LastPosition(page - 1) + 1;
+  return Step(map_.LastPosition(page - 1), 1);
 }
 
 std::int32_t TBookLookups::LastPositionOfPage(std::int32_t page) const {
@@ -308,7 +313,7 @@ std::int32_t TBookLookups::GetLocationEnd(std::int32_t position) const {
     std::int32_t next = position;
     TBibleRange range;
     GetLocation(next, true, range);
-    if (next != -1 && PageOfPosition(next) == page) return next - 1;
+    if (next != -1 && PageOfPosition(next) == page) return Step(next, -1);
   }
   return LastPositionOfPage(page);
 }

@@ -60,10 +60,20 @@ TMemoryMappedObject::TMemoryMappedObject(std::string mappingName, int fd, std::u
   if (p == MAP_FAILED) return;
   memory_ = static_cast<const std::uint8_t*>(p);
   size_ = static_cast<std::size_t>(size);
+  mapped_ = true;
+}
+
+TMemoryMappedObject::TMemoryMappedObject(std::string mappingName, std::string_view bytes)
+    : mappingName_(std::move(mappingName)) {
+  if (bytes.empty()) return;
+  copy_.reset(new std::uint8_t[bytes.size()]);
+  std::memcpy(copy_.get(), bytes.data(), bytes.size());
+  memory_ = copy_.get();
+  size_ = bytes.size();
 }
 
 TMemoryMappedObject::~TMemoryMappedObject() {
-  if (memory_) ::munmap(const_cast<std::uint8_t*>(memory_), size_);
+  if (mapped_) ::munmap(const_cast<std::uint8_t*>(memory_), size_);
 }
 
 TFileManager::~TFileManager() {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vm {
@@ -49,6 +50,9 @@ class TMemoryMappedObject {
  public:
   // Maps `size` bytes of descriptor `fd` (PROT_READ, MAP_SHARED); no error is raised on failure.
   TMemoryMappedObject(std::string mappingName, int fd, std::uint64_t size);
+  // A view over a private copy of bytes, in an allocation of exactly their size (in-memory
+  // books and tests; an empty copy has a null Memory()).
+  TMemoryMappedObject(std::string mappingName, std::string_view bytes);
   ~TMemoryMappedObject();
   TMemoryMappedObject(const TMemoryMappedObject&) = delete;
   TMemoryMappedObject& operator=(const TMemoryMappedObject&) = delete;
@@ -62,6 +66,8 @@ class TMemoryMappedObject {
   std::string mappingName_;
   const std::uint8_t* memory_ = nullptr;
   std::size_t size_ = 0;
+  bool mapped_ = false;
+  std::unique_ptr<std::uint8_t[]> copy_;
 };
 
 // The process-wide list of open files. Every operation takes the lock for its whole duration.
