@@ -1,5 +1,6 @@
 #include "common/search/ReadIdx.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -22,6 +23,20 @@ TIdxRegime IdxRegimeOfVersion(std::uint32_t versionHigh, std::uint32_t versionLo
 
 std::u32string IdxCompareForm(std::string_view word, TIdxRegime regime) {
   std::u32string out;
+  if (regime != irByte &&
+      std::all_of(word.begin(), word.end(), [](char c) { return (c & 0x80) == 0; })) {
+    // ASCII: the same result as the Unicode path, without it.
+    out.reserve(word.size());
+    for (char c : word) {
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      if (regime == irWide) {
+        if (letter || (c >= '0' && c <= '9')) out.push_back(static_cast<unsigned char>(c));
+      } else {
+        out.push_back(static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c + 32 : c));
+      }
+    }
+    return out;
+  }
   switch (regime) {
     case irByte:
       out.reserve(word.size());
