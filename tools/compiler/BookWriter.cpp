@@ -70,6 +70,21 @@ void PutGroups(std::string& out, const std::vector<TWriterGroup>& groups, std::s
   out += pool;
 }
 
+// Sections 9 and 11: {Count; RecordsOffset = 8; Count x {NameOffset; value}; names}, name
+// offsets counting from the first record.
+void PutNamedRecords(std::string& out,
+                     const std::vector<std::pair<std::string_view, std::uint32_t>>& records) {
+  PutU32(out, static_cast<std::uint32_t>(records.size()));
+  PutU32(out, 8);
+  std::string names;
+  for (const auto& [name, value] : records) {
+    PutU32(out, static_cast<std::uint32_t>(8 * records.size() + names.size()));
+    PutU32(out, value);
+    PutCString(names, name);
+  }
+  out += names;
+}
+
 }  // namespace
 
 std::string BuildTocList(const TWriterTocList& list) {
@@ -305,15 +320,10 @@ std::string TBookWriter::BuildMap() const {
     }
   }
   if (begin(9)) {
-    PutU32(out, static_cast<std::uint32_t>(Topics.size()));
-    PutU32(out, 8);
-    std::string names;
-    for (const TWriterTopic& t : Topics) {
-      PutU32(out, static_cast<std::uint32_t>(8 * Topics.size() + names.size()));
-      PutU32(out, static_cast<std::uint32_t>(t.Position));
-      PutCString(names, t.Name);
-    }
-    out += names;
+    std::vector<std::pair<std::string_view, std::uint32_t>> records;
+    for (const TWriterTopic& t : Topics)
+      records.push_back({t.Name, static_cast<std::uint32_t>(t.Position)});
+    PutNamedRecords(out, records);
   }
   if (begin(10)) {
     std::size_t start = out.size();
@@ -324,15 +334,10 @@ std::string TBookWriter::BuildMap() const {
     std::vector<TWriterName> sorted = Names;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return LessNoCase(a.Name, b.Name); });
-    PutU32(out, static_cast<std::uint32_t>(sorted.size()));
-    PutU32(out, 8);
-    std::string names;
-    for (const TWriterName& n : sorted) {
-      PutU32(out, static_cast<std::uint32_t>(8 * sorted.size() + names.size()));
-      PutU32(out, static_cast<std::uint32_t>(n.Value));
-      PutCString(names, n.Name);
-    }
-    out += names;
+    std::vector<std::pair<std::string_view, std::uint32_t>> records;
+    for (const TWriterName& n : sorted)
+      records.push_back({n.Name, static_cast<std::uint32_t>(n.Value)});
+    PutNamedRecords(out, records);
   }
   return out;
 }
