@@ -189,7 +189,7 @@ TEST(IdxReader, DamagedFilesRaiseBookReadErrors) {
     try {
       reader.OpenIndexData(bytes);
       EXPECT_FALSE(c.atOpen) << c.what;
-      for (const std::string& word : {"alpha", "beta", "gamma", "*"}) {
+      for (const char* word : {"alpha", "beta", "gamma", "*"}) {
         TIStaticOccurrencesArray blocks;
         reader.FindWord(word, okAll, blocks);
         for (const auto& block : blocks) {

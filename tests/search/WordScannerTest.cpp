@@ -283,7 +283,9 @@ TEST(Strongs, MatchesTheThreeDelimiterPairs) {
     const std::string_view text = c.text;
     TStrongsRef ref;
     EXPECT_EQ(MatchStrongsAt(text, text.data(), ref), std::size_t(c.length)) << c.text;
-    if (c.length) EXPECT_EQ(ref.Number, c.number);
+    if (c.length) {
+      EXPECT_EQ(ref.Number, c.number);
+    }
   }
 }
 
