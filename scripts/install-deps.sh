@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libicu-dev libpugixml-dev libinih-dev
   clang libclang-rt-14-dev
+  libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev xvfb xauth
 )
 
 missing=()

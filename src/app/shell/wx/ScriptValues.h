@@ -1,0 +1,46 @@
+// Values crossing the script bridge of the web view adapter: JSON texts the page script returns
+// and arguments the adapter writes into script calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vm {
+
+// A parsed JSON value. Objects are not used by the page script and are refused.
+struct TScriptValue {
+  enum TKind { svNull, svBool, svNumber, svString, svArray };
+  TKind Kind = svNull;
+  bool Bool = false;
+  double Number = 0;
+  std::string String;  // UTF-8
+  std::vector<TScriptValue> Items;
+
+  // The number truncated towards zero; 0 for anything but a number.
+  int Int() const { return Kind == svNumber ? static_cast<int>(Number) : 0; }
+};
+
+// Parses one JSON value (null, true, false, numbers, strings, arrays) filling the whole text.
+// Throws EBrowserError on malformed input.
+TScriptValue ParseScriptValue(std::string_view json);
+
+// `text` as a JSON string literal, quotes included; usable as a JavaScript expression. Bytes that
+// are not valid UTF-8 become U+FFFD. QuoteScriptString("a\"b") -> "\"a\\\"b\"".
+std::string QuoteScriptString(std::string_view text);
+
+// A JSON array text of the arguments, for a script call: ScriptArgs(3, "x") -> [3,"x"].
+inline std::string ScriptArg(int value) { return std::to_string(value); }
+inline std::string ScriptArg(std::string_view value) { return QuoteScriptString(value); }
+inline std::string ScriptArg(const std::string& value) { return QuoteScriptString(value); }
+inline std::string ScriptArg(const char* value) { return QuoteScriptString(value); }
+
+template <typename... T>
+std::string ScriptArgs(const T&... values) {
+  std::string out = "[";
+  ((out += ScriptArg(values), out += ','), ...);
+  if (out.size() > 1) out.pop_back();
+  return out + "]";
+}
+
+}  // namespace vm

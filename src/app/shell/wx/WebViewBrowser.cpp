@@ -1,0 +1,565 @@
+#include "app/shell/wx/WebViewBrowser.h"
+
+#include <webkit2/webkit2.h>
+#include <wx/frame.h>
+#include <wx/time.h>
+#include <wx/webview.h>
+#include <wx/wx.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "app/shell/wx/ScriptValues.h"
+
+namespace vm {
+
+extern const char* const kPageScript;  // page_script.js, embedded at build time
+
+namespace {
+
+constexpr const char* kMessageHandler = "vm";
+// A program-started load that WebKit has not begun after this long is taken as refused.
+constexpr long long kLoadStartTimeoutMs = 10000;
+
+WebKitWebView* NativeView(wxWebView* view) {
+  return view ? WEBKIT_WEB_VIEW(view->GetNativeBackend()) : nullptr;
+}
+
+struct TEvaluation {
+  bool Done = false;
+  bool Ok = false;
+  std::string Text;
+};
+
+void EvaluationFinished(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* e = static_cast<TEvaluation*>(data);
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (value) {
+    e->Ok = true;
+    if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
+      char* text = jsc_value_to_string(value);
+      e->Text = text ? text : "";
+      g_free(text);
+    }
+    g_object_unref(value);
+  } else {
+    e->Text = error ? error->message : "Script failed";
+    if (error) g_error_free(error);
+  }
+  e->Done = true;
+}
+
+TBrowserRect RectOf(const TScriptValue& v) {
+  if (v.Items.size() != 4) throw EBrowserError("Malformed rectangle from the page");
+  return {v.Items[0].Int(), v.Items[1].Int(), v.Items[2].Int(), v.Items[3].Int()};
+}
+
+bool IsUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~' || c == '/';
+}
+
+}  // namespace
+
+// The channel to the page script of one web view, shared by every handle the view gave out.
+class TScriptBridge {
+ public:
+  wxWebView* View = nullptr;
+  TWebViewBrowser* Owner = nullptr;
+  int Depth = 0;  // script calls in progress (calls nest when an event handler calls back)
+  std::map<std::pair<std::string, int>, TDocumentEventHandler> Handlers;
+  std::function<void()> AfterOutermostCall;
+
+  std::string Evaluate(const std::string& javascript) {
+    WebKitWebView* web = NativeView(View);
+    if (!web) throw EBrowserError("The browser pane is closed");
+    g_object_ref(web);
+    TEvaluation e;
+    ++Depth;
+    webkit_web_view_evaluate_javascript(web, javascript.data(), javascript.size(), nullptr, nullptr,
+                                        nullptr, EvaluationFinished, &e);
+    // wxWebView::RunScript spins wxYield, which refuses to nest; a plain GLib iteration nests,
+    // so document operations stay usable from handlers that run inside another wait.
+    while (!e.Done) g_main_context_iteration(nullptr, TRUE);
+    g_object_unref(web);
+    if (--Depth == 0 && AfterOutermostCall) AfterOutermostCall();
+    if (!e.Ok) throw EBrowserError(e.Text);
+    return e.Text;
+  }
+
+  // One operation of the page script on the page named `token`.
+  TScriptValue Call(const std::string& token, const char* op, const std::string& args) {
+    const std::string result = Evaluate("window.__vm.run(" + QuoteScriptString(token) + "," +
+                                        QuoteScriptString(op) + "," + args + ")");
+    TScriptValue v = ParseScriptValue(result);
+    if (v.Kind != TScriptValue::svArray || v.Items.empty())
+      throw EBrowserError("Malformed script result");
+    if (v.Items[0].Int() != 0) {
+      const std::string name = v.Items.size() > 1 ? v.Items[1].String : "Error";
+      const std::string message = v.Items.size() > 2 ? v.Items[2].String : "";
+      throw EBrowserError(name + ": " + message, name == "SecurityError");
+    }
+    return v.Items.size() > 1 ? v.Items[1] : TScriptValue{};
+  }
+};
+
+namespace {
+
+// A page object: the bridge, the page it belongs to and its registry number.
+class THandle {
+ public:
+  THandle(std::shared_ptr<TScriptBridge> bridge, std::string token, int id)
+      : bridge_(std::move(bridge)), token_(std::move(token)), id_(id) {}
+
+ protected:
+  template <typename... A>
+  TScriptValue Call(const char* op, const A&... args) {
+    return bridge_->Call(token_, op, ScriptArgs(id_, args...));
+  }
+  template <typename T>
+  std::shared_ptr<T> Wrap(const TScriptValue& v) {
+    return v.Int() > 0 ? std::make_shared<T>(bridge_, token_, v.Int()) : nullptr;
+  }
+  template <typename T, typename I>
+  std::vector<std::shared_ptr<I>> WrapAll(const TScriptValue& v) {
+    std::vector<std::shared_ptr<I>> out;
+    for (const TScriptValue& item : v.Items) out.push_back(Wrap<T>(item));
+    return out;
+  }
+
+  std::shared_ptr<TScriptBridge> bridge_;
+  std::string token_;
+  int id_;
+};
+
+class TWebElement : public IHTMLElement, public THandle {
+ public:
+  using THandle::THandle;
+  int Id() const { return id_; }
+  const std::string& Token() const { return token_; }
+  std::string TagName() override { return Call("tagName").String; }
+  std::string GetAttribute(const std::string& name) override {
+    return Call("attribute", name).String;
+  }
+  std::string InnerText() override { return Call("innerText").String; }
+  std::string InnerHTML() override { return Call("innerHTML").String; }
+  void SetInnerHTML(const std::string& html) override { Call("setInnerHTML", html); }
+  void SetStyle(const std::string& property, const std::string& value) override {
+    Call("setStyle", property, value);
+  }
+  TBrowserRect BoundingRect() override { return RectOf(Call("rect")); }
+  std::vector<TBrowserRect> ClientRects() override {
+    std::vector<TBrowserRect> out;
+    for (const TScriptValue& r : Call("clientRects").Items) out.push_back(RectOf(r));
+    return out;
+  }
+  int ScrollHeight() override { return Call("scrollHeight").Int(); }
+  std::shared_ptr<IHTMLElement> ParentElement() override {
+    return Wrap<TWebElement>(Call("parent"));
+  }
+};
+
+// The registry number of an element handle of this adapter, checked to belong to `token`.
+int ElementId(const std::shared_ptr<IHTMLElement>& element, const std::string& token) {
+  auto* e = dynamic_cast<TWebElement*>(element.get());
+  if (!e) throw EBrowserError("Not an element of this browser");
+  if (e->Token() != token) throw EBrowserError("The element belongs to another document");
+  return e->Id();
+}
+
+class TWebStyleRule : public IHTMLStyleRule, public THandle {
+ public:
+  using THandle::THandle;
+  std::string SelectorText() override { return Call("selectorText").String; }
+  std::string Color() override { return Call("color").String; }
+  void SetColor(const std::string& color) override { Call("setColor", color); }
+};
+
+class TWebStyleSheet : public IHTMLStyleSheet, public THandle {
+ public:
+  using THandle::THandle;
+  std::string Href() override { return Call("href").String; }
+  void SetHref(const std::string& href) override { Call("setHref", href); }
+  std::vector<std::shared_ptr<IHTMLStyleRule>> Rules() override {
+    return WrapAll<TWebStyleRule, IHTMLStyleRule>(Call("rules"));
+  }
+  void RemoveOwnerNode() override { Call("removeOwnerNode"); }
+};
+
+class TWebDocument;
+
+class TWebWindow : public IHTMLWindow, public THandle {
+ public:
+  using THandle::THandle;
+  void ScrollBy(int dx, int dy) override { Call("scrollBy", dx, dy); }
+  int ScreenLeft() override { return ScreenOrigin().x; }
+  int ScreenTop() override { return ScreenOrigin().y; }
+  std::shared_ptr<IHTMLWindow> Parent() override { return Wrap<TWebWindow>(Call("parentWindow")); }
+  std::shared_ptr<IHTMLElement> FrameElement() override {
+    return Wrap<TWebElement>(Call("frameElement"));
+  }
+  std::shared_ptr<IHTMLDocument> Document() override;
+  std::shared_ptr<IHTMLPopup> CreatePopup() override;
+
+  // The screen position of this window's view: the web view's own, plus the frames' offsets.
+  wxPoint ScreenOrigin() {
+    const TScriptValue offset = Call("viewOffset");
+    if (!bridge_->View) throw EBrowserError("The browser pane is closed");
+    const wxPoint view = bridge_->View->GetScreenPosition();
+    return {view.x + offset.Items.at(0).Int(), view.y + offset.Items.at(1).Int()};
+  }
+};
+
+class TWebPopup : public IHTMLPopup, public THandle {
+ public:
+  TWebPopup(std::shared_ptr<TScriptBridge> bridge, std::string token, int id,
+            std::shared_ptr<TWebWindow> owner)
+      : THandle(std::move(bridge), std::move(token), id), owner_(std::move(owner)) {}
+  std::shared_ptr<IHTMLDocument> Document() override;
+  void Show(int x, int y, int width, int height) override {
+    const wxPoint origin = owner_->ScreenOrigin();
+    Call("showPopup", x - origin.x, y - origin.y, width, height);
+  }
+  void Hide() override { Call("hidePopup"); }
+  bool IsOpen() override { return Call("popupOpen").Bool; }
+
+ private:
+  std::shared_ptr<TWebWindow> owner_;
+};
+
+class TWebDocument : public IHTMLDocument, public THandle {
+ public:
+  using THandle::THandle;
+  std::string URL() override { return Call("url").String; }
+  std::shared_ptr<IHTMLElement> GetElement(const std::string& nameOrId) override {
+    return Wrap<TWebElement>(Call("element", nameOrId));
+  }
+  std::shared_ptr<IHTMLElement> Body() override { return Wrap<TWebElement>(Call("body")); }
+  int BodyClientHeight() override { return Call("clientSize").Items.at(1).Int(); }
+  int BodyClientWidth() override { return Call("clientSize").Items.at(0).Int(); }
+  std::shared_ptr<IHTMLWindow> Window() override { return Wrap<TWebWindow>(Call("window")); }
+  std::vector<std::shared_ptr<IHTMLWindow>> Frames() override {
+    return WrapAll<TWebWindow, IHTMLWindow>(Call("frames"));
+  }
+  std::vector<std::shared_ptr<IHTMLStyleSheet>> StyleSheets() override {
+    return WrapAll<TWebStyleSheet, IHTMLStyleSheet>(Call("styleSheets"));
+  }
+  int Subscribe(TDocumentEventHandler handler) override {
+    const int id = Call("subscribe").Int();
+    bridge_->Handlers[{token_, id}] = std::move(handler);
+    return id;
+  }
+  void Unsubscribe(int subscription) override {
+    if (bridge_->Handlers.erase({token_, subscription}) == 0) return;
+    // The page may be gone already; then its listeners went with it.
+    try {
+      bridge_->Call(token_, "unsubscribe", ScriptArgs(subscription));
+    } catch (const EBrowserError&) {
+    }
+  }
+  std::shared_ptr<IHTMLElement> NextElementWithClass(const std::shared_ptr<IHTMLElement>& after,
+                                                     const std::string& className) override {
+    return Wrap<TWebElement>(bridge_->Call(token_, "nextElementWithClass",
+                                           ScriptArgs(ElementId(after, token_), className)));
+  }
+  int HighlightText(const std::shared_ptr<IHTMLElement>& start, const std::string& endName,
+                    const std::string& color) override {
+    return bridge_->Call(token_, "highlight", ScriptArgs(ElementId(start, token_), endName, color))
+        .Int();
+  }
+  void ClearHighlight(int highlight) override {
+    bridge_->Call(token_, "clearHighlight", ScriptArgs(highlight));
+  }
+};
+
+std::shared_ptr<IHTMLDocument> TWebWindow::Document() {
+  return Wrap<TWebDocument>(Call("windowDocument"));
+}
+
+std::shared_ptr<IHTMLPopup> TWebWindow::CreatePopup() {
+  const int id = Call("createPopup").Int();
+  return std::make_shared<TWebPopup>(bridge_, token_, id,
+                                     std::make_shared<TWebWindow>(bridge_, token_, id_));
+}
+
+std::shared_ptr<IHTMLDocument> TWebPopup::Document() {
+  return Wrap<TWebDocument>(Call("popupDocument"));
+}
+
+}  // namespace
+
+void PrepareWebKitEnvironment() { setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0); }
+
+std::string FileURLFromPath(const std::string& path) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (unsigned char c : path) {
+    if (IsUnreserved(c)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+TWebViewBrowser::TWebViewBrowser(wxWindow* parent) : bridge_(std::make_shared<TScriptBridge>()) {
+  PrepareWebKitEnvironment();
+  view_ = wxWebView::New(parent, wxID_ANY, "about:blank");
+  if (!view_) throw EBrowserError("The web view could not be created");
+  bridge_->View = view_;
+  bridge_->Owner = this;
+  bridge_->AfterOutermostCall = [this] {
+    if ((!queued_.empty() || loadedQueued_) && view_) view_->CallAfter([this] { DeliverQueued(); });
+  };
+
+  WebKitWebView* web = NativeView(view_);
+  WebKitSettings* settings = webkit_web_view_get_settings(web);
+  // Pages are files that link style sheets beside them; without this their rules are sealed.
+  webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
+  g_signal_connect(web, "context-menu", G_CALLBACK(&TWebViewBrowser::OnContextMenu), this);
+  g_signal_connect(web, "load-changed", G_CALLBACK(&TWebViewBrowser::OnLoadChanged), this);
+
+  if (view_->CanSetZoomType(wxWEBVIEW_ZOOM_TYPE_TEXT)) view_->SetZoomType(wxWEBVIEW_ZOOM_TYPE_TEXT);
+  view_->AddScriptMessageHandler(kMessageHandler);
+  view_->AddUserScript(kPageScript, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+
+  view_->Bind(wxEVT_WEBVIEW_NAVIGATING, &TWebViewBrowser::OnNavigating, this);
+  view_->Bind(wxEVT_WEBVIEW_LOADED, &TWebViewBrowser::OnLoaded, this);
+  view_->Bind(wxEVT_WEBVIEW_ERROR, &TWebViewBrowser::OnError, this);
+  view_->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &TWebViewBrowser::OnScriptMessage, this);
+  view_->Bind(wxEVT_DESTROY, &TWebViewBrowser::OnViewDestroyed, this);
+}
+
+void TWebViewBrowser::OnViewDestroyed(wxWindowDestroyEvent& event) {
+  event.Skip();
+  if (event.GetEventObject() != view_) return;
+  g_signal_handlers_disconnect_by_data(NativeView(view_), this);
+  view_ = nullptr;
+  bridge_->View = nullptr;
+  loading_ = false;
+  expectLoad_ = false;
+}
+
+TWebViewBrowser::~TWebViewBrowser() {
+  bridge_->Owner = nullptr;
+  bridge_->AfterOutermostCall = nullptr;
+  bridge_->Handlers.clear();
+  if (!view_) return;
+  g_signal_handlers_disconnect_by_data(NativeView(view_), this);
+  view_->Unbind(wxEVT_WEBVIEW_NAVIGATING, &TWebViewBrowser::OnNavigating, this);
+  view_->Unbind(wxEVT_WEBVIEW_LOADED, &TWebViewBrowser::OnLoaded, this);
+  view_->Unbind(wxEVT_WEBVIEW_ERROR, &TWebViewBrowser::OnError, this);
+  view_->Unbind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &TWebViewBrowser::OnScriptMessage, this);
+  view_->Unbind(wxEVT_DESTROY, &TWebViewBrowser::OnViewDestroyed, this);
+  view_->Destroy();
+  bridge_->View = nullptr;
+}
+
+void TWebViewBrowser::Navigate(const std::string& url) {
+  if (!view_) return;
+  const std::string target = !url.empty() && url[0] == '/' ? FileURLFromPath(url) : url;
+  expectLoad_ = true;
+  expectSince_ = wxGetLocalTimeMillis().GetValue();
+  expectUrl_ = target;
+  view_->LoadURL(wxString::FromUTF8(target));
+}
+
+void TWebViewBrowser::Navigate(const std::string& url, const std::string& targetName) {
+  auto& target = targets_[targetName];
+  if (!target || !target->View()) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(targetName), wxDefaultPosition,
+                              wxSize(800, 600));
+    target = std::make_shared<TWebViewBrowser>(frame);
+    frame->Show();
+  }
+  target->Navigate(url);
+}
+
+void TWebViewBrowser::GoBack() {
+  if (!view_ || !view_->CanGoBack()) return;
+  expectLoad_ = true;
+  expectSince_ = wxGetLocalTimeMillis().GetValue();
+  expectUrl_.clear();
+  view_->GoBack();
+}
+
+void TWebViewBrowser::GoForward() {
+  if (!view_ || !view_->CanGoForward()) return;
+  expectLoad_ = true;
+  expectSince_ = wxGetLocalTimeMillis().GetValue();
+  expectUrl_.clear();
+  view_->GoForward();
+}
+
+std::shared_ptr<IHTMLDocument> TWebViewBrowser::Document() {
+  if (!view_) return nullptr;
+  std::string token;
+  try {
+    const char* query = "window.__vm ? window.__vm.token : ''";
+    token = bridge_->Evaluate(query);
+    if (token.empty()) {
+      // A document the user script missed (it is injected at document start of top pages).
+      bridge_->Evaluate(kPageScript);
+      token = bridge_->Evaluate(query);
+    }
+    if (token.empty()) return nullptr;
+    if (token != documentToken_) {
+      const int id = bridge_->Call(token, "document", "[]").Int();
+      document_ = std::make_shared<TWebDocument>(bridge_, token, id);
+      documentToken_ = token;
+      std::erase_if(bridge_->Handlers, [&](const auto& h) { return h.first.first != token; });
+    }
+  } catch (const EBrowserError&) {
+    return nullptr;
+  }
+  return document_;
+}
+
+int TWebViewBrowser::ReadyState() {
+  if (expectLoad_ && wxGetLocalTimeMillis().GetValue() - expectSince_ > kLoadStartTimeoutMs)
+    expectLoad_ = false;
+  return expectLoad_ || loading_ ? READYSTATE_LOADING : READYSTATE_COMPLETE;
+}
+
+int TWebViewBrowser::TextSize() {
+  return view_ ? static_cast<int>(view_->GetZoom()) : TEXTSIZE_MEDIUM;
+}
+
+void TWebViewBrowser::SetTextSize(int step) {
+  if (view_)
+    view_->SetZoom(
+        static_cast<wxWebViewZoom>(std::clamp(step, TEXTSIZE_SMALLEST, TEXTSIZE_LARGEST)));
+}
+
+void TWebViewBrowser::LoadFromMemory(const std::string& html) {
+  if (!view_) return;
+  swallowBlank_ = true;
+  expectLoad_ = true;
+  expectSince_ = wxGetLocalTimeMillis().GetValue();
+  expectUrl_ = "about:blank";
+  view_->SetPage(wxString::FromUTF8(html), "");
+}
+
+void TWebViewBrowser::SetDefaultEncoding(const std::string& charset) {
+  if (view_)
+    webkit_settings_set_default_charset(webkit_web_view_get_settings(NativeView(view_)),
+                                        charset.c_str());
+}
+
+void TWebViewBrowser::SetVisible(bool visible) {
+  if (view_) view_->Show(visible);
+}
+
+void TWebViewBrowser::ProcessEvents() {
+  if (!g_main_context_iteration(nullptr, FALSE)) {
+    if (wxTheApp) wxTheApp->ProcessPendingEvents();
+    g_usleep(1000);
+  }
+}
+
+std::string TWebViewBrowser::EvaluateScript(const std::string& javascript) {
+  return bridge_->Evaluate(javascript);
+}
+
+void TWebViewBrowser::OnNavigating(wxWebViewEvent& event) {
+  const std::string url = event.GetURL().utf8_string();
+  if (swallowBlank_ && url == "about:blank") {
+    swallowBlank_ = false;  // LoadFromMemory's own: not a navigation of the contract
+    return;
+  }
+  bool cancel = false;
+  if (events_.BeforeNavigate) events_.BeforeNavigate(url, cancel);
+  if (!cancel) return;
+  event.Veto();
+  // A refused program-started load never starts: stop waiting for it.
+  if (expectLoad_ && (expectUrl_.empty() || expectUrl_ == url)) expectLoad_ = false;
+}
+
+void TWebViewBrowser::OnLoadStarted() {
+  loading_ = true;
+  expectLoad_ = false;
+}
+
+void TWebViewBrowser::OnLoadChanged(void*, int loadEvent, void* self) {
+  auto* browser = static_cast<TWebViewBrowser*>(self);
+  if (loadEvent == WEBKIT_LOAD_STARTED) browser->OnLoadStarted();
+  if (loadEvent == WEBKIT_LOAD_FINISHED) browser->loading_ = false;
+}
+
+void TWebViewBrowser::OnLoaded(wxWebViewEvent& event) {
+  // Complete before the handler runs: it may wait for the browser itself.
+  loading_ = false;
+  expectLoad_ = false;
+  loadedQueued_ = true;
+  loadedUrl_ = event.GetURL().utf8_string();
+  if (bridge_->Depth == 0) DeliverQueued();
+}
+
+void TWebViewBrowser::OnError(wxWebViewEvent&) {
+  loading_ = false;
+  expectLoad_ = false;
+}
+
+void TWebViewBrowser::OnScriptMessage(wxWebViewEvent& event) {
+  queued_.push_back(event.GetString().utf8_string());
+  if (bridge_->Depth == 0) DeliverQueued();
+}
+
+void TWebViewBrowser::DeliverQueued() {
+  if (bridge_->Depth > 0) return;  // the outermost call's end schedules the delivery again
+  while (!queued_.empty()) {
+    const std::string message = std::move(queued_.front());
+    queued_.erase(queued_.begin());
+    DeliverMessage(message);
+  }
+  if (loadedQueued_) {
+    loadedQueued_ = false;
+    auto document = Document();
+    if (events_.DocumentComplete) events_.DocumentComplete(document, loadedUrl_);
+    ReportCommandStates();
+  }
+}
+
+void TWebViewBrowser::DeliverMessage(const std::string& message) {
+  TScriptValue v;
+  try {
+    v = ParseScriptValue(message);
+  } catch (const EBrowserError&) {
+    return;  // not one of the page script's messages
+  }
+  if (v.Kind != TScriptValue::svArray || v.Items.size() != 5) return;
+  const std::string& token = v.Items[0].String;
+  auto handler = bridge_->Handlers.find({token, v.Items[1].Int()});
+  if (handler == bridge_->Handlers.end()) return;
+  TDocumentEvent event;
+  event.Kind = static_cast<TDocumentEventKind>(std::clamp(v.Items[2].Int(), 0, 2));
+  if (v.Items[3].Int() > 0)
+    event.Source = std::make_shared<TWebElement>(bridge_, token, v.Items[3].Int());
+  event.KeyCode = v.Items[4].Int();
+  auto call = handler->second;  // the handler may unsubscribe itself
+  call(event);
+}
+
+void TWebViewBrowser::ReportCommandStates() {
+  if (!view_) return;
+  const int back = view_->CanGoBack();
+  const int forward = view_->CanGoForward();
+  if (events_.CommandStateChange) {
+    events_.CommandStateChange(CSC_NAVIGATEBACK, back);
+    events_.CommandStateChange(CSC_NAVIGATEFORWARD, forward);
+  }
+}
+
+int TWebViewBrowser::OnContextMenu(void*, void*, void*, void*, void* self) {
+  auto* browser = static_cast<TWebViewBrowser*>(self);
+  if (!browser->contextMenu_) return TRUE;
+  return browser->events_.ShowContextMenu && browser->events_.ShowContextMenu() ? TRUE : FALSE;
+}
+
+}  // namespace vm

@@ -1,0 +1,94 @@
+// The browser contract on wxWebView over WebKitGTK. Pane operations map onto wxWebView; document
+// operations are single calls into the page script (page_script.js, injected into every page),
+// and page events come back as script messages.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/Browser.h"
+
+class wxWindow;
+class wxWebView;
+class wxWebViewEvent;
+class wxWindowDestroyEvent;
+
+namespace vm {
+
+class TScriptBridge;
+
+// Sets WEBKIT_DISABLE_COMPOSITING_MODE=1 unless the user set it: accelerated compositing shows
+// blank pages on some GPUs. Call in main before the first web view is created.
+void PrepareWebKitEnvironment();
+
+// "/tmp/a b/x.html" -> "file:///tmp/a%20b/x.html": every byte outside the unreserved set and
+// "/" is percent-encoded, so blanks and "#" survive.
+std::string FileURLFromPath(const std::string& path);
+
+// The pane. Owned by the program (std::shared_ptr as an IBrowser); the wxWebView it creates is a
+// child of `parent` and dies with it, after which operations do nothing and Document() is null.
+class TWebViewBrowser : public IBrowser {
+ public:
+  // Creates the web view in `parent` showing about:blank, with text zoom, file access for file
+  // pages, the page script and the "vm" script message handler in place.
+  explicit TWebViewBrowser(wxWindow* parent);
+  ~TWebViewBrowser() override;
+  TWebViewBrowser(const TWebViewBrowser&) = delete;
+  TWebViewBrowser& operator=(const TWebViewBrowser&) = delete;
+
+  TBrowserEvents& Events() override { return events_; }
+  // `url` may be a file path: it is turned into a file URL.
+  void Navigate(const std::string& url) override;
+  void Navigate(const std::string& url, const std::string& targetName) override;
+  void GoBack() override;
+  void GoForward() override;
+  std::shared_ptr<IHTMLDocument> Document() override;
+  int ReadyState() override;
+  int TextSize() override;
+  void SetTextSize(int step) override;
+  void LoadFromMemory(const std::string& html) override;
+  void SetDefaultEncoding(const std::string& charset) override;
+  void SetVisible(bool visible) override;
+  void ProcessEvents() override;
+
+  // The wx control, for layout in the window (nullptr once destroyed).
+  wxWebView* View() const { return view_; }
+  // Runs `javascript` in the main frame and returns its result as text; throws EBrowserError
+  // when it raises. For the window's own needs and for tests.
+  std::string EvaluateScript(const std::string& javascript);
+  // Whether the context menu may show at all (the about box suppresses it always).
+  void EnableContextMenu(bool enable) { contextMenu_ = enable; }
+
+ private:
+  void OnNavigating(wxWebViewEvent& event);
+  void OnLoaded(wxWebViewEvent& event);
+  void OnError(wxWebViewEvent& event);
+  void OnScriptMessage(wxWebViewEvent& event);
+  void OnViewDestroyed(wxWindowDestroyEvent& event);
+  void OnLoadStarted();
+  void DeliverQueued();
+  void ReportCommandStates();
+  void DeliverMessage(const std::string& message);
+  static int OnContextMenu(void* webView, void* menu, void* event, void* hit, void* self);
+  static void OnLoadChanged(void* webView, int loadEvent, void* self);
+
+  wxWebView* view_ = nullptr;
+  std::shared_ptr<TScriptBridge> bridge_;
+  TBrowserEvents events_;
+  bool contextMenu_ = true;
+  bool expectLoad_ = false;  // the program started a load that has not started yet
+  long long expectSince_ = 0;
+  std::string expectUrl_;
+  bool loading_ = true;
+  bool swallowBlank_ = false;  // SetPage raises a navigation to about:blank of its own
+  std::shared_ptr<IHTMLDocument> document_;
+  std::string documentToken_;
+  std::vector<std::string> queued_;  // messages held while a script call runs
+  bool loadedQueued_ = false;
+  std::string loadedUrl_;
+  std::map<std::string, std::shared_ptr<TWebViewBrowser>> targets_;
+};
+
+}  // namespace vm

@@ -1,0 +1,56 @@
+// The script bridge's value reader and argument writer (no engine needed).
+#include <gtest/gtest.h>
+
+#include "app/shell/Browser.h"
+#include "app/shell/wx/ScriptValues.h"
+
+namespace vm {
+namespace {
+
+TEST(ScriptValues, ParsesWhatThePageScriptReturns) {
+  const TScriptValue v =
+      ParseScriptValue(R"([0, [8, -12.5, 1e3], "a\"b\\c\n\u00e9\ud83d\ude00", true, null, []])");
+  ASSERT_EQ(v.Kind, TScriptValue::svArray);
+  ASSERT_EQ(v.Items.size(), 6u);
+  EXPECT_EQ(v.Items[0].Int(), 0);
+  EXPECT_EQ(v.Items[1].Items[0].Int(), 8);
+  EXPECT_EQ(v.Items[1].Items[1].Int(), -12);  // truncated towards zero
+  EXPECT_EQ(v.Items[1].Items[2].Int(), 1000);
+  EXPECT_EQ(v.Items[2].String, "a\"b\\c\n\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_TRUE(v.Items[3].Bool);
+  EXPECT_EQ(v.Items[4].Kind, TScriptValue::svNull);
+  EXPECT_TRUE(v.Items[5].Items.empty());
+  // A lone surrogate cannot be written as UTF-8: it becomes U+FFFD.
+  EXPECT_EQ(ParseScriptValue(R"("\ud800x")").String, "\xEF\xBF\xBDx");
+}
+
+TEST(ScriptValues, RefusesMalformedResults) {
+  for (const char* bad :
+       {"", "[1,", "[1 2]", "\"open", "{\"a\":1}", "nul", "1 1", "\"\\q\"", "\"\\u12\"", "-"}) {
+    EXPECT_THROW(ParseScriptValue(bad), EBrowserError) << bad;
+  }
+}
+
+TEST(ScriptValues, QuotesArgumentsAsScriptLiterals) {
+  struct TCase {
+    std::string Text;
+    std::string Quoted;
+  } cases[] = {
+      {"plain", "\"plain\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"line\r\nnext\t", "\"line\\r\\nnext\\t\""},
+      {std::string("\x01", 1), "\"\\u0001\""},
+      {"\xC3\xA9", "\"\xC3\xA9\""},                    // UTF-8 passes unchanged
+      {"\x93quoted\x94", "\"\\ufffdquoted\\ufffd\""},  // Windows-1252 bytes are not UTF-8
+      {"\xE2\x80\xA8", "\"\\u2028\""},
+      {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},  // an encoded surrogate is invalid
+  };
+  for (const TCase& c : cases) EXPECT_EQ(QuoteScriptString(c.Text), c.Quoted) << c.Text;
+  EXPECT_EQ(ScriptArgs(3, std::string("x"), -1), "[3,\"x\",-1]");
+  EXPECT_EQ(ScriptArgs(), "[]");
+  // What is quoted reads back as the same text.
+  EXPECT_EQ(ParseScriptValue(QuoteScriptString("a\"\\\n\xC3\xA9")).String, "a\"\\\n\xC3\xA9");
+}
+
+}  // namespace
+}  // namespace vm
