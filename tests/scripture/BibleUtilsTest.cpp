@@ -312,7 +312,7 @@ TEST(LookupBookName, AbbreviationTableIsSortedAndEveryNameIsFound) {
   for (std::size_t i = 1; i < rows.size(); ++i)
     EXPECT_LT(std::string_view(rows[i - 1].Name), std::string_view(rows[i].Name));
   for (const TBibleAbbrev& row : rows) {
-    std::string name = row.Name;
+    std::string name(row.Name);
     if (name.back() == '.') continue;  // a trailing "." is stripped from the input
     int book = -1;
     EXPECT_TRUE(LookupBookName(name, book)) << name;

@@ -24,6 +24,20 @@ bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsLetter(char c) { return IsUpper(c) || IsLower(c); }
 char LowerAscii(char c) { return IsUpper(c) ? char(c + 32) : c; }
 
+// Character classes of the token scanner.
+constexpr std::uint8_t kSingleChar = 1;  // a token of its own: LF CR ' ( ) , - / : ; [ ] dashes
+constexpr std::uint8_t kTokenChar = 2;   // continues a token: "." digit ":" ASCII letter
+constexpr std::array<std::uint8_t, 256> kCharClass = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned char c : std::string_view("\n\r'(),-/:;[]\x96\x97", 14)) t[c] |= kSingleChar;
+  for (int c = 0; c < 256; ++c)
+    if (c == '.' || c == ':' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+        (c >= 'A' && c <= 'Z'))
+      t[c] |= kTokenChar;
+  return t;
+}();
+std::uint8_t CharClass(char c) { return kCharClass[static_cast<unsigned char>(c)]; }
+
 bool HasBook(TVerseRef r) { return RefBook(r) != 0; }
 bool HasChapter(TVerseRef r) { return RefChapter(r) != 0; }
 bool HasVerse(TVerseRef r) { return RefVerse(r) != 0; }
@@ -51,6 +65,22 @@ int DigitCount(int v) {
   return n;
 }
 
+// The value NumberWordValue gives as text.
+int NumberWordNumber(std::string_view word) {
+  if (word.empty()) return 0;
+  char c = word[0];
+  if (c != 'I' && c != 'V' && c != 'F' && c != 'S' && c != 'T') return 0;
+  if (std::all_of(word.begin(), word.end(), [](char x) { return x == 'I' || x == 'V'; })) {
+    int n = 0;
+    for (char c : word) n = c == 'I' ? n + 1 : 5 - n;
+    return n;
+  }
+  static constexpr std::array<std::string_view, 4> kWords = {"First", "Second", "Third", "Fourth"};
+  for (std::size_t i = 0; i < kWords.size(); ++i)
+    if (word == kWords[i]) return int(i + 1);
+  return 0;
+}
+
 // One call of ParseBibleRef: the parser state and its steps. Every read goes through At(), which
 // gives 0 outside [begin_, end_), so nothing before the caller's buffer or past it is touched.
 class TRefParser {
@@ -66,6 +96,8 @@ class TRefParser {
 
  private:
   char At(const char* p) const { return p >= begin_ && p < end_ ? *p : '\0'; }
+  // At() for positions at or after the start, which cannot lie before the buffer.
+  char Fwd(const char* p) const { return p < end_ ? *p : '\0'; }
   bool Opt(TRefParseOptions o) const { return (options_ & o) != 0; }
   // Whether the text at p begins with word (ASCII case-insensitive); false outside the buffer.
   bool StartsWithNoCase(const char* p, std::string_view word) const;
@@ -97,7 +129,8 @@ class TRefParser {
   const TRefParseOptions options_;
 
   // Tokens.
-  std::string prev_;
+  std::string_view prev_;  // a token of the buffer, or prevStore_ while words are joined
+  std::string prevStore_;
   std::string_view cur_, next_;
   TRefToken curType_ = rtBlank, prevType_ = rtBlank;
   int tokenCount_ = 0;
@@ -136,35 +169,38 @@ bool TRefParser::NextToken() {
   curTokenStart_ = nextTokenStart_;
   curTokenEnd_ = scanPos_;
   curDecimal_ = nextDecimal_;
-  if ((HasBook(curRef_) || pendingPrefix_) && std::string_view(prev_).compare(" ") > 0)
-    prev_.append(cur_);
-  else
-    prev_.assign(cur_);
+  if ((HasBook(curRef_) || pendingPrefix_) && prev_.compare(" ") > 0) {
+    if (prev_.data() != prevStore_.data()) prevStore_.assign(prev_);
+    prevStore_.append(cur_);
+    prev_ = prevStore_;
+  } else {
+    prev_ = cur_;
+  }
   cur_ = next_;
   if (cur_.empty() || found_) return false;
 
   // Skip separators, inline tags (b, i and closing anchors) and entities.
   for (;;) {
-    char c = At(scanPos_);
+    char c = Fwd(scanPos_);
     if (IsSeparator(c)) {
       ++scanPos_;
     } else if (c == '<') {
       ++scanPos_;
-      bool closing = At(scanPos_) == '/';
+      bool closing = Fwd(scanPos_) == '/';
       if (closing) ++scanPos_;
-      char t = LowerAscii(At(scanPos_));
+      char t = LowerAscii(Fwd(scanPos_));
       bool inlineTag = (t == 'b' || t == 'i') && !StartsWithNoCase(scanPos_, "br");
       bool closingAnchor = closing && t == 'a';
       if (!inlineTag && !closingAnchor) {
         next_ = {};
         return true;
       }
-      while (At(scanPos_) != '\0' && At(scanPos_) != '>') ++scanPos_;
-      if (At(scanPos_) == '>') ++scanPos_;
+      while (Fwd(scanPos_) != '\0' && Fwd(scanPos_) != '>') ++scanPos_;
+      if (Fwd(scanPos_) == '>') ++scanPos_;
     } else if (c == '&') {
-      for (char e = At(scanPos_); e != '\0' && e != ' ' && e != ';' && e != '<'; e = At(scanPos_))
+      for (char e = Fwd(scanPos_); e != '\0' && e != ' ' && e != ';' && e != '<'; e = Fwd(scanPos_))
         ++scanPos_;
-      if (At(scanPos_) != '\0') ++scanPos_;
+      if (Fwd(scanPos_) != '\0') ++scanPos_;
     } else {
       break;
     }
@@ -172,13 +208,15 @@ bool TRefParser::NextToken() {
   nextTokenStart_ = scanPos_;
   nextDecimal_ = false;
 
-  if (cur_ != kEmDashToken && StartsWithNoCase(nextTokenStart_ - 7, "&mdash;")) {
-    next_ = kEmDashToken;
-    return true;
-  }
-  if (cur_ != kEnDashToken && StartsWithNoCase(nextTokenStart_ - 7, "&ndash;")) {
-    next_ = kEnDashToken;
-    return true;
+  if (At(nextTokenStart_ - 1) == ';') {
+    if (cur_ != kEmDashToken && StartsWithNoCase(nextTokenStart_ - 7, "&mdash;")) {
+      next_ = kEmDashToken;
+      return true;
+    }
+    if (cur_ != kEnDashToken && StartsWithNoCase(nextTokenStart_ - 7, "&ndash;")) {
+      next_ = kEnDashToken;
+      return true;
+    }
   }
   ScanToken();
   next_ = std::string_view(nextTokenStart_, std::size_t(scanPos_ - nextTokenStart_));
@@ -188,30 +226,28 @@ bool TRefParser::NextToken() {
 // Scans the token at scanPos_ (a single punctuation character, or a run of letters, digits,
 // dots and colons) and leaves scanPos_ after it.
 void TRefParser::ScanToken() {
-  char c = At(scanPos_);
-  static constexpr std::string_view kSingles("\n\r'(),-/:;[]\x96\x97", 14);
-  if (c != '\0' && kSingles.find(c) != std::string_view::npos) {
+  char c = Fwd(scanPos_);
+  if (CharClass(c) & kSingleChar) {
     ++scanPos_;
   } else if (c != '\0' && c != '<') {
     char lastNonDot = '\0';
     const char* lastNonDotAt = nullptr;
     for (;;) {
-      char ch = At(scanPos_);
+      char ch = Fwd(scanPos_);
       ++scanPos_;
       if (ch == '.') {
         if (!IsDigit(lastNonDot)) break;
-        if (IsDigit1to9(At(scanPos_))) nextDecimal_ = true;
+        if (IsDigit1to9(Fwd(scanPos_))) nextDecimal_ = true;
       } else {
         lastNonDot = ch;
         lastNonDotAt = scanPos_ - 1;
       }
-      char n = At(scanPos_);
-      if (!(n == '.' || IsDigit(n) || n == ':' || IsLetter(n))) break;
+      if (!(CharClass(Fwd(scanPos_)) & kTokenChar)) break;
     }
     if (lastNonDot == ':') scanPos_ = lastNonDotAt;
   }
-  while (At(scanPos_) == ',' && IsDigit(At(scanPos_ + 1)) && IsDigit(At(scanPos_ + 2)) &&
-         IsDigit(At(scanPos_ + 3)))
+  while (Fwd(scanPos_) == ',' && IsDigit(Fwd(scanPos_ + 1)) && IsDigit(Fwd(scanPos_ + 2)) &&
+         IsDigit(Fwd(scanPos_ + 3)))
     scanPos_ += 4;
 }
 
@@ -320,7 +356,9 @@ bool TRefParser::FinishPart() {
 void TRefParser::EmitRef() {
   ClearPendingPrefix();
   if (FinishPart() && !found_) {
-    found_ = RefBook(startRef_) < kNonBibleBook;
+    // A work outside the Bible is matched but not reported; that holds for a range ending in
+    // one too ("John 3:16-Enoch 1:9"), which no book could show.
+    found_ = !IsNotBibleBook(startRef_) && RefBook(endRef_) < kNonBibleBook;
     if (refEnd_ > refStart_ && (At(refEnd_ - 1) == '.' || At(refEnd_ - 1) == ':')) --refEnd_;
     ref_.MatchStart = refStart_;
     ref_.MatchLen = refEnd_ > refStart_ ? std::int32_t(refEnd_ - refStart_) : 0;
@@ -365,10 +403,11 @@ bool TRefParser::Run() {
     // Split the token into fields at "." and ":".
     int n[3] = {0, 0, 0};
     {
+      // N2 and N3 matter only when N1 is a number.
       std::size_t i = 0, f = 0;
-      while (f < 3) {
+      while (f < 3 && (f == 0 || n[0] > 0)) {
         while (i < cur_.size() && (cur_[i] == '.' || cur_[i] == ':')) ++i;
-        if (i >= cur_.size()) break;
+        if (i >= cur_.size() || (f == 0 && !IsDigit1to9(cur_[i]))) break;  // N1 would be 0
         std::size_t j = i;
         while (j < cur_.size() && cur_[j] != '.' && cur_[j] != ':') ++j;
         n[f++] = NumberValue(cur_.substr(i, j - i));
@@ -387,7 +426,7 @@ bool TRefParser::Run() {
       wordPath = false;
     } else {
       int book;
-      wordPath = LookupBookName(Concat(cur_, next_), book, false);
+      wordPath = LookupBookName(cur_, next_, book, false);
     }
 
     bool fallback = false;
@@ -477,16 +516,19 @@ bool TRefParser::WordPath(int n1, bool& fallback) {
     return true;
   }
   int book = 0;
-  if (LookupBookName(Concat(NumberWordValue(prev_), cur_), book, false) ||
+  // NumberWordValue gives "0" for anything but a number word, and no name begins with "0".
+  int numberWord = NumberWordNumber(prev_);
+  if ((numberWord > 0 && LookupBookName(std::to_string(numberWord), cur_, book, false)) ||
       (prev_.size() == 1 && (IsDigit1to4(prev_[0]) || prev_[0] == 'I') &&
-       LookupBookName(Concat(prev_, cur_), book, false))) {
+       LookupBookName(prev_, cur_, book, false))) {
     curRef_ = WithChapter(curRef_, 0);
-    AddPart(rpBook, book, bookText_);
+    const std::string text = bookText_;  // AddPart may clear bookText_ before it stores text
+    AddPart(rpBook, book, text);
     if (prevTokenStart_ != nullptr) refStart_ = prevTokenStart_;
     return true;
   }
   if (!prev_.empty() && (IsUpper(prev_[0]) || (IsLower(prev_[0]) && Opt(roRelative))) &&
-      LookupBookName(Concat(prev_, cur_), book, true)) {
+      LookupBookName(prev_, cur_, book, true)) {
     if (book > 0) {
       pendingPrefix_ = false;
       curRef_ = WithBook(curRef_, book);
@@ -504,7 +546,7 @@ bool TRefParser::WordPath(int n1, bool& fallback) {
     const char* numeralStart = p + 1;
     if (numeralStart < numeralEnd) {
       std::string_view numeral(numeralStart, std::size_t(numeralEnd - numeralStart));
-      if (LookupBookName(Concat(NumberWordValue(numeral), cur_), book, false)) {
+      if (LookupBookName(NumberWordValue(numeral), cur_, book, false)) {
         AddPart(rpBook, book, Concat(numeral, cur_));
         refStart_ = numeralStart;
         return true;
@@ -521,7 +563,7 @@ bool TRefParser::WordPath(int n1, bool& fallback) {
                    (Opt(roStrict) && book == 19 && StartsWithNoCase(nextTokenStart_, "151"));
     if (!notBook) {
       AddPart(rpBook, book, cur_);
-      prev_.clear();
+      prev_ = {};
       return true;
     }
   }
@@ -642,24 +684,20 @@ bool PopRange(TBibleRef& ref, bool keepStart) {
 TRefToken GetTokenType(std::string_view token, bool continuation, TVerseRef contextRef,
                        TRefParseOptions options) {
   if (token.empty()) return rtWord;
-  char lower[16];
-  bool shortToken = token.size() <= sizeof lower;
-  std::string longLower;
-  std::string_view t;
-  if (shortToken) {
-    for (std::size_t i = 0; i < token.size(); ++i) lower[i] = LowerAscii(token[i]);
-    t = std::string_view(lower, token.size());
-  } else {
-    longLower.resize(token.size());
-    std::transform(token.begin(), token.end(), longLower.begin(), LowerAscii);
-    t = longLower;
-  }
-  char c = t[0];
+  char c = LowerAscii(token[0]);
   if (c == ' ') return rtBlank;
   if (IsDigit(c)) return rtNumber;
   if (c == ',') return rtComma;
-  if (c == '-' || c == kEnDash || c == kEmDash || t == "through" || t == "thru") return rtRange;
-  if (!std::binary_search(std::begin(kTokenWords), std::end(kTokenWords), t)) return rtWord;
+  if (c == '-' || c == kEnDash || c == kEmDash) return rtRange;
+  // Every other word GetTokenType knows begins with a, c, t or v and has at most 8 characters.
+  if (token.size() > 8 || (c != 'a' && c != 'c' && c != 't' && c != 'v')) return rtWord;
+  char lower[8];
+  for (std::size_t i = 0; i < token.size(); ++i) lower[i] = LowerAscii(token[i]);
+  std::string_view t(lower, token.size());
+  if (t == "through" || t == "thru") return rtRange;
+  if ((c != 'a' && c != 'c' && c != 'v') ||
+      !std::binary_search(std::begin(kTokenWords), std::end(kTokenWords), t))
+    return rtWord;
   switch (c) {
     case 'a':
       if (continuation && HasVerse(contextRef)) return rtVerseWord;
@@ -688,15 +726,7 @@ int NumberValue(std::string_view field) {
 }
 
 std::string NumberWordValue(std::string_view word) {
-  if (!word.empty() && word.find_first_not_of("IV") == std::string_view::npos) {
-    int n = 0;
-    for (char c : word) n = c == 'I' ? n + 1 : 5 - n;
-    return std::to_string(n);
-  }
-  static constexpr std::array<std::string_view, 4> kWords = {"First", "Second", "Third", "Fourth"};
-  for (std::size_t i = 0; i < kWords.size(); ++i)
-    if (word == kWords[i]) return std::to_string(i + 1);
-  return "0";
+  return std::to_string(NumberWordNumber(word));
 }
 
 }  // namespace vm

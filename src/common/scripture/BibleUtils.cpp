@@ -312,22 +312,58 @@ static_assert(std::size(kCommonWords) == 53);
 constexpr std::string_view kCommonLowerWords[] = {"is", "number", "re", "song", "to"};
 
 // Windows-1252 lower case of one byte.
-char AnsiLower(char c) {
-  auto u = static_cast<unsigned char>(c);
-  if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) return char(u + 32);
-  if (u == 0x8A || u == 0x8C || u == 0x8E) return char(u + 16);
-  if (u == 0x9F) return char(0xFF);
-  return c;
-}
+constexpr std::array<char, 256> kAnsiLower = [] {
+  std::array<char, 256> t{};
+  for (int u = 0; u < 256; ++u) {
+    int l = u;
+    if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) l = u + 32;
+    if (u == 0x8A || u == 0x8C || u == 0x8E) l = u + 16;
+    if (u == 0x9F) l = 0xFF;
+    t[u] = char(l);
+  }
+  return t;
+}();
+inline char AnsiLower(char c) { return kAnsiLower[static_cast<unsigned char>(c)]; }
 
-// Removes every blank, then one trailing ".".
-std::string StripName(std::string_view name) {
-  std::string s;
-  s.reserve(name.size());
-  for (char c : name)
-    if (c != ' ') s.push_back(c);
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s;
+// A name with every blank removed and then one trailing "." (lower-cased when asked), held in a
+// small buffer. No table entry is longer than kMaxName, so a longer name is marked too long:
+// it can equal no entry, whole or as a prefix.
+class TNormalName {
+ public:
+  static constexpr std::size_t kMaxName = 32;
+  TNormalName(std::string_view first, std::string_view second, bool lower) {
+    Add(first, lower);
+    Add(second, lower);
+    if (len_ > 0 && buf_[len_ - 1] == '.') --len_;
+    if (len_ > kMaxName) tooLong_ = true;
+  }
+  bool TooLong() const { return tooLong_; }
+  std::string_view View() const { return {buf_, len_}; }
+
+ private:
+  void Add(std::string_view part, bool lower) {
+    for (char c : part) {
+      if (c == ' ') continue;
+      if (len_ == kMaxName + 1) {
+        tooLong_ = true;
+        return;
+      }
+      buf_[len_++] = lower ? AnsiLower(c) : c;
+    }
+  }
+  char buf_[kMaxName + 1];
+  std::size_t len_ = 0;
+  bool tooLong_ = false;
+};
+
+// Byte-order comparison of two short strings (the table names are at most 25 bytes).
+int CompareBytes(std::string_view a, std::string_view b) {
+  std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 // The binary search shared by the name lookups: returns whether an equal row was met, and in
@@ -352,10 +388,55 @@ bool BinarySearch(int count, Compare compare, int& at) {
 
 template <std::size_t N>
 bool InWordList(const std::string_view (&list)[N], std::string_view name) {
-  std::string s = StripName(name);
+  TNormalName normal(name, {}, false);
+  if (normal.TooLong()) return false;
+  std::string_view s = normal.View();
   int at;
   return BinarySearch(
-      int(N), [&](int i) { return list[i].compare(s); }, at);
+      int(N), [&](int i) { return CompareBytes(list[i], s); }, at);
+}
+
+// A quick test that rules out most inputs before the binary search: an input of n >= 2
+// characters can only equal a row (whole or as a prefix) that begins with the input's first
+// min(n, 3) characters. Characters are folded to 6-bit codes; 0 is a character no row has.
+class TRowPrefixes {
+ public:
+  TRowPrefixes() {
+    for (const TBibleAbbrev& row : kAbbrevs) {
+      int pair = Code(row.Name[0]) * 64 + Code(row.Name[1]);
+      pairs_[pair] = true;
+      if (row.Name.size() >= 3) thirds_[pair] |= std::uint64_t(1) << Code(row.Name[2]);
+    }
+  }
+  // first3 holds the input's first min(n, 3) lower-cased characters.
+  bool MayMatch(const char* first3, std::size_t n) const {
+    int c0 = Code(first3[0]), c1 = Code(first3[1]);
+    if (c0 == 0 || c1 == 0) return false;
+    int pair = c0 * 64 + c1;
+    if (n == 2) return pairs_[pair];
+    int c2 = Code(first3[2]);
+    return c2 != 0 && (thirds_[pair] >> c2 & 1) != 0;
+  }
+
+ private:
+  static int Code(char c) { return kCodes[static_cast<unsigned char>(c)]; }
+  static constexpr std::array<std::uint8_t, 256> kCodes = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = std::uint8_t(c - 'a' + 1);
+    for (int c = '0'; c <= '9'; ++c) t[c] = std::uint8_t(c - '0' + 27);
+    t['('] = 37;
+    t[')'] = 38;
+    t['-'] = 39;
+    t['.'] = 40;
+    return t;
+  }();
+  bool pairs_[64 * 64] = {};
+  std::uint64_t thirds_[64 * 64] = {};
+};
+
+const TRowPrefixes& RowPrefixes() {
+  static const TRowPrefixes prefixes;
+  return prefixes;
 }
 
 const std::array<TChapterArray, kBookCount>& VerseCounts() {
@@ -366,6 +447,8 @@ const std::array<TChapterArray, kBookCount>& VerseCounts() {
   }();
   return counts;
 }
+
+bool FindBookRow(std::string_view input, bool partial, int& book);
 
 }  // namespace
 
@@ -489,29 +572,79 @@ std::string FormatVerseRange(const TBibleRange& range, TBookNameStyle style, boo
 }
 
 bool LookupBookName(std::string_view name, int& book, bool partial) {
-  std::string s = StripName(name);
-  if (s.size() < 2) return false;
-  for (char& c : s) c = AnsiLower(c);
-  const std::string_view input = s;
+  return LookupBookName(name, {}, book, partial);
+}
+
+bool LookupBookName(std::string_view first, std::string_view second, int& book, bool partial) {
+  // The first three characters as the normalised name will have them, for the quick test.
+  char head[3];
+  std::size_t headLen = 0;
+  for (std::size_t i = 0; i < first.size() && headLen < 3; ++i)
+    if (first[i] != ' ') head[headLen++] = AnsiLower(first[i]);
+  for (std::size_t i = 0; i < second.size() && headLen < 3; ++i)
+    if (second[i] != ' ') head[headLen++] = AnsiLower(second[i]);
+  if (headLen < 2) return false;
+  // A third character "." may be the trailing one the lookup drops: then only the pair counts.
+  if (headLen == 3 && head[2] == '.') headLen = 2;
+  if (!RowPrefixes().MayMatch(head, headLen)) return false;
+
+  TNormalName normal(first, second, true);
+  const std::string_view input = normal.View();
+  const std::size_t len = input.size();
+  if (len < 2 || normal.TooLong()) return false;
+  // Ordinary words ("the", "to", "is") pass the quick test again and again: remember the last
+  // answers for short inputs. The lookup is a pure function, so a cached answer is exact.
+  struct TCacheEntry {
+    std::uint64_t Key = 0;
+    std::uint8_t Tag = 0;  // 2 * length + partial; 0 for an empty slot
+    bool Found = false;
+    std::int16_t Book = 0;
+  };
+  thread_local TCacheEntry cache[256];
+  TCacheEntry* slot = nullptr;
+  std::uint64_t key = 0;
+  const auto tag = std::uint8_t(2 * len + (partial ? 1 : 0));
+  if (len <= 8) {
+    for (std::size_t i = 0; i < len; ++i)
+      key |= std::uint64_t(static_cast<unsigned char>(input[i])) << (8 * i);
+    std::uint64_t h = (key ^ tag) * 0x9E3779B97F4A7C15ull;
+    slot = &cache[h >> 56];
+    if (slot->Tag == tag && slot->Key == key) {
+      if (slot->Found) book = slot->Book;
+      return slot->Found;
+    }
+  }
+  int result = 0;
+  bool found = FindBookRow(input, partial, result);
+  if (slot != nullptr) *slot = {key, tag, found, std::int16_t(result)};
+  if (found) book = result;
+  return found;
+}
+
+namespace {
+
+// The binary search of LookupBookName (steps 4-6) over a normalised input.
+bool FindBookRow(std::string_view input, bool partial, int& book) {
+  const std::size_t len = input.size();
   int at;
   bool found = BinarySearch(
       int(std::size(kAbbrevs)),
       [&](int i) {
         std::string_view row = kAbbrevs[i].Name;
         int minLen = kAbbrevs[i].MinLen;
-        if ((minLen != 0 && minLen <= int(input.size())) || partial)
-          row = row.substr(0, input.size());
-        return row.compare(input);
+        if ((minLen != 0 && minLen <= int(len)) || partial) row = row.substr(0, len);
+        return CompareBytes(row, input);
       },
       at);
   if (!found) return false;
   const TBibleAbbrev& row = kAbbrevs[at];
   book = row.Book;
-  if (partial && (int(input.size()) < row.MinLen ||
-                  (row.MinLen == 0 && input.size() < std::string_view(row.Name).size())))
+  if (partial && (int(len) < row.MinLen || (row.MinLen == 0 && len < row.Name.size())))
     book = -book;
   return true;
 }
+
+}  // namespace
 
 bool IsCommonWord(std::string_view name) { return InWordList(kCommonWords, name); }
 

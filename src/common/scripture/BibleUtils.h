@@ -118,6 +118,9 @@ std::string FormatVerseRange(const TBibleRange& range, TBookNameStyle style = bn
 // mode a prefix matches too, and a prefix too short to be sure gives the negated book
 // ("Phi" -> -50). Returns false (book unchanged) when nothing matches.
 bool LookupBookName(std::string_view name, int& book, bool partial = false);
+// LookupBookName of the name first + second, without building it ("1" "John" -> 62).
+bool LookupBookName(std::string_view first, std::string_view second, int& book,
+                    bool partial = false);
 
 // Whether name (blanks and one trailing "." ignored) is in the case-sensitive list of ordinary
 // words that look like book names ("Job", "Acts", "the").
@@ -127,9 +130,9 @@ bool IsCommonLowerWord(std::string_view name);
 
 // One row of the accepted-names table (sorted by byte value of Name).
 struct TBibleAbbrev {
-  const char* Name;     // lower case, no blanks
-  int Book;             // 0 number word, 1-84 book, 85 work outside the Bible
-  std::uint8_t MinLen;  // 0: whole name only; n: any prefix of n or more characters
+  std::string_view Name;  // lower case, no blanks
+  int Book;               // 0 number word, 1-84 book, 85 work outside the Bible
+  std::uint8_t MinLen;    // 0: whole name only; n: any prefix of n or more characters
 };
 // The 187 accepted names.
 std::span<const TBibleAbbrev> BibleAbbrevs();
