@@ -177,6 +177,19 @@ TEST_F(LibraryScannerTest, InvalidValuesEndTheScan) {
   }
 }
 
+TEST_F(LibraryScannerTest, ReadLibraryBookSkipsTheFilters) {
+  TBookPackage p = Bible(0, 71);
+  p.BookType = "btCommentary";
+  p.HasOT = true;
+  Put("c.hbp", p);
+  auto book = ReadLibraryBook(dir_.Folder() + "c.hbp");
+  EXPECT_EQ(book->BookID, MakeBookID(0, 71));
+  EXPECT_EQ(book->BookType, btCommentary);
+  EXPECT_FALSE(book->HasOT);  // read for Bibles only
+  EXPECT_EQ(book->FileName, dir_.Folder() + "c.hbp");
+  EXPECT_THROW(ReadLibraryBook(dir_.Folder() + "absent.hbp"), EBookPropertiesError);
+}
+
 TEST(LibraryScanner, UserLocaleIsUK) {
   struct Case {
     const char* all;
