@@ -16,11 +16,18 @@ struct TRun {
   int status = -1;
 };
 
+// The built tool: VM_BUILD_DIR/bin/vellumark, else bin/ beside this test's folder.
+std::string VellumarkPath() {
+  if (const char* build = std::getenv("VM_BUILD_DIR")) return std::string(build) + "/bin/vellumark";
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : (self.parent_path().parent_path() / "bin" / "vellumark").string();
+}
+
 // Runs the built vellumark with args (shell-quoted by the caller); stderr is discarded.
 TRun Vellumark(const std::string& args) {
-  const char* build = std::getenv("VM_BUILD_DIR");
   TRun run;
-  std::string command = std::string(build) + "/bin/vellumark " + args + " 2>/dev/null";
+  std::string command = "'" + VellumarkPath() + "' " + args + " 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return run;
   char buf[4096];
@@ -34,9 +41,8 @@ TRun Vellumark(const std::string& args) {
 class BookCommands : public testing::Test {
  protected:
   void SetUp() override {
-    const char* build = std::getenv("VM_BUILD_DIR");
-    if (!build || !std::filesystem::exists(std::string(build) + "/bin/vellumark"))
-      GTEST_SKIP() << "no built vellumark (run through ctest after a full build)";
+    if (!std::filesystem::exists(VellumarkPath()))
+      GTEST_SKIP() << "no built vellumark beside the tests (build the vellumark target)";
     test::SmallBible().Write(dir_.Path("Bible.hbp"));
     book_ = "'" + dir_.Path("Bible.hbp") + "'";
   }
