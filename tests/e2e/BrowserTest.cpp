@@ -139,6 +139,43 @@ TEST_F(BrowserTest, NavigationRaisesBeforeNavigateAndDocumentComplete) {
   EXPECT_EQ(browser_->ReadyState(), READYSTATE_COMPLETE);
 }
 
+TEST_F(BrowserTest, HandlersMayUseTheDocumentAndWaitForTheBrowser) {
+  // The shell's document-complete handler reads the page and waits for the browser, and its page
+  // event handlers read the event's element: both run inside other waits and must not hang.
+  int top = -1;
+  int readyInHandler = -1;
+  std::string sourceTag;
+  browser_->Events().DocumentComplete = [&](const std::shared_ptr<IHTMLDocument>& doc,
+                                            const std::string&) {
+    readyInHandler = browser_->ReadyState();
+    while (browser_->ReadyState() != READYSTATE_COMPLETE) browser_->ProcessEvents();
+    auto verse = doc->GetElement("es3");
+    top = verse ? verse->BoundingRect().Top : -2;
+    doc->Subscribe([&, doc](const TDocumentEvent& e) {
+      sourceTag = e.Source->TagName() + "/" + e.Source->ParentElement()->TagName();
+      doc->Window()->ScrollBy(0, 1);
+    });
+    log_.push_back("handled");
+  };
+  browser_->Navigate((dir_ / "Jn_3.1.html").string());
+  ASSERT_TRUE(WaitUntil([] { return Logged("handled"); }));
+  EXPECT_EQ(readyInHandler, READYSTATE_COMPLETE);
+  EXPECT_GT(top, 0);
+  Script("document.querySelector('#lnk b').dispatchEvent(new MouseEvent('mouseover')); 1");
+  ASSERT_TRUE(WaitUntil([&] { return !sourceTag.empty(); }));
+  EXPECT_EQ(sourceTag, "B/A");
+}
+
+TEST_F(BrowserTest, NavigateWithATargetOpensANamedWindow) {
+  Load("two.html");
+  const size_t windows = wxTopLevelWindows.size();
+  browser_->Navigate((dir_ / "Jn_3.1.html").string(), "custom");
+  EXPECT_EQ(wxTopLevelWindows.size(), windows + 1);
+  browser_->Navigate((dir_ / "two.html").string(), "custom");  // the same window again
+  EXPECT_EQ(wxTopLevelWindows.size(), windows + 1);
+  EXPECT_EQ(browser_->Document()->URL(), Url("two.html"));  // the pane itself stays
+}
+
 TEST_F(BrowserTest, CancelledNavigationsLeaveTheDocument) {
   auto doc = Load("Jn_3.1.html");
   // Started by the program: the wait ends at once, nothing loads.
