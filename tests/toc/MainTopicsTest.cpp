@@ -253,6 +253,22 @@ TEST(MainTopics, TopicsFromTheContents) {
   EXPECT_EQ(book->GetTopicPosition(1), 2);
 }
 
+TEST(MainTopics, SetBookForgetsTheLastBook) {
+  TTopicBook first(GroupedTopics());
+  first->SetGroup(1);
+  first->SetFilter("g", nullptr);
+  std::int32_t group = 1;
+  EXPECT_EQ(first->TopicOfPosition(9, group), 1);
+
+  TTopicBook second(SectionTopics({{"Gamma", 9}, {"Alpha", 1}}));
+  first->SetBook(second.Map->Map.get(), &second.Contents, true, {3, 10});
+  EXPECT_EQ(first->GetGroupCount(), 0);
+  EXPECT_EQ(Names(*first), (std::vector<std::string>{"Gamma", "Alpha"}));
+  EXPECT_EQ(first->TopicOfPosition(9, group), 0);
+  first->SetFilter("al", nullptr);
+  EXPECT_EQ(Names(*first), std::vector<std::string>{"Alpha"});
+}
+
 TEST(MainTopics, DamagedTopicListRaises) {
   TBookWriter w = SectionTopics({{"Creation", 1}});
   std::string bytes = w.BuildMap();

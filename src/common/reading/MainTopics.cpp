@@ -108,6 +108,18 @@ TMainTopics::TMainTopics(const TMapFile* map, TTOCReader* contents, bool isUtf8,
   TMainTopics::Load();
 }
 
+void TMainTopics::SetBook(const TMapFile* map, TTOCReader* contents, bool isUtf8, TBookID bookID) {
+  map_ = map;
+  contents_ = contents;
+  isUtf8_ = isUtf8;
+  bookID_ = bookID;
+  group_ = -1;
+  keyOrder_.clear();
+  keyOrderLoaded_ = false;
+  positionIndex_.reset();
+  Load();
+}
+
 void TMainTopics::Load() {
   hasNumericNames_ = false;
   topics_.clear();

@@ -81,6 +81,9 @@ class TMainTopics : public IMainTopics {
   // map: the open book's ".map" file; contents: its table of contents. Neither is owned; either
   // may be null (no topics from it). A derived class loads again in its own constructor.
   TMainTopics(const TMapFile* map, TTOCReader* contents, bool isUtf8, TBookID bookID);
+  // Re-points the topics at a reopened book (the names of the last open are gone with its view):
+  // all groups, filter "*", and the key order and position index built again when needed.
+  void SetBook(const TMapFile* map, TTOCReader* contents, bool isUtf8, TBookID bookID);
 
   // Own virtual operations, in slot order.
   virtual void Load();
