@@ -52,7 +52,7 @@ std::string Concat(std::string_view a, std::string_view b) {
   return s;
 }
 
-// The words GetTokenType knows, sorted by byte value.
+// The words GetTokenType knows.
 constexpr std::string_view kTokenWords[] = {
     "and",     "ch",       "ch.", "chap", "chap.", "chaps", "chaps.",
     "chapter", "chapters", "chs", "chs.", "v",     "v.",    "verse",
@@ -180,31 +180,35 @@ bool TRefParser::NextToken() {
   if (cur_.empty() || found_) return false;
 
   // Skip separators, inline tags (b, i and closing anchors) and entities.
+  const char* p = scanPos_;
+  const char* const end = end_;
+  auto at = [end](const char* q) { return q < end ? *q : '\0'; };
   for (;;) {
-    char c = Fwd(scanPos_);
+    char c = at(p);
     if (IsSeparator(c)) {
-      ++scanPos_;
+      ++p;
     } else if (c == '<') {
-      ++scanPos_;
-      bool closing = Fwd(scanPos_) == '/';
-      if (closing) ++scanPos_;
-      char t = LowerAscii(Fwd(scanPos_));
-      bool inlineTag = (t == 'b' || t == 'i') && !StartsWithNoCase(scanPos_, "br");
+      ++p;
+      bool closing = at(p) == '/';
+      if (closing) ++p;
+      char t = LowerAscii(at(p));
+      bool inlineTag = (t == 'b' || t == 'i') && !StartsWithNoCase(p, "br");
       bool closingAnchor = closing && t == 'a';
       if (!inlineTag && !closingAnchor) {
+        scanPos_ = p;
         next_ = {};
         return true;
       }
-      while (Fwd(scanPos_) != '\0' && Fwd(scanPos_) != '>') ++scanPos_;
-      if (Fwd(scanPos_) == '>') ++scanPos_;
+      while (at(p) != '\0' && at(p) != '>') ++p;
+      if (at(p) == '>') ++p;
     } else if (c == '&') {
-      for (char e = Fwd(scanPos_); e != '\0' && e != ' ' && e != ';' && e != '<'; e = Fwd(scanPos_))
-        ++scanPos_;
-      if (Fwd(scanPos_) != '\0') ++scanPos_;
+      for (char e = at(p); e != '\0' && e != ' ' && e != ';' && e != '<'; e = at(p)) ++p;
+      if (at(p) != '\0') ++p;
     } else {
       break;
     }
   }
+  scanPos_ = p;
   nextTokenStart_ = scanPos_;
   nextDecimal_ = false;
 
@@ -226,29 +230,39 @@ bool TRefParser::NextToken() {
 // Scans the token at scanPos_ (a single punctuation character, or a run of letters, digits,
 // dots and colons) and leaves scanPos_ after it.
 void TRefParser::ScanToken() {
-  char c = Fwd(scanPos_);
+  // Local copies: a char read may alias the members, which would keep them in memory.
+  const char* p = scanPos_;
+  const char* const end = end_;
+  auto at = [end](const char* q) { return q < end ? *q : '\0'; };
+  char c = at(p);
   if (CharClass(c) & kSingleChar) {
-    ++scanPos_;
+    ++p;
   } else if (c != '\0' && c != '<') {
     char lastNonDot = '\0';
     const char* lastNonDotAt = nullptr;
+    bool decimal = false;
     for (;;) {
-      char ch = Fwd(scanPos_);
-      ++scanPos_;
+      char ch = at(p);
+      ++p;
+      // A run of letters continues the token and changes nothing else.
+      if (IsLetter(ch)) {
+        while (p < end && IsLetter(*p)) ++p;
+        ch = p[-1];
+      }
       if (ch == '.') {
         if (!IsDigit(lastNonDot)) break;
-        if (IsDigit1to9(Fwd(scanPos_))) nextDecimal_ = true;
+        if (IsDigit1to9(at(p))) decimal = true;
       } else {
         lastNonDot = ch;
-        lastNonDotAt = scanPos_ - 1;
+        lastNonDotAt = p - 1;
       }
-      if (!(CharClass(Fwd(scanPos_)) & kTokenChar)) break;
+      if (!(CharClass(at(p)) & kTokenChar)) break;
     }
-    if (lastNonDot == ':') scanPos_ = lastNonDotAt;
+    if (lastNonDot == ':') p = lastNonDotAt;
+    if (decimal) nextDecimal_ = true;
   }
-  while (Fwd(scanPos_) == ',' && IsDigit(Fwd(scanPos_ + 1)) && IsDigit(Fwd(scanPos_ + 2)) &&
-         IsDigit(Fwd(scanPos_ + 3)))
-    scanPos_ += 4;
+  while (at(p) == ',' && IsDigit(at(p + 1)) && IsDigit(at(p + 2)) && IsDigit(at(p + 3))) p += 4;
+  scanPos_ = p;
 }
 
 void TRefParser::ClearPendingPrefix() {
@@ -695,9 +709,14 @@ TRefToken GetTokenType(std::string_view token, bool continuation, TVerseRef cont
   for (std::size_t i = 0; i < token.size(); ++i) lower[i] = LowerAscii(token[i]);
   std::string_view t(lower, token.size());
   if (t == "through" || t == "thru") return rtRange;
-  if ((c != 'a' && c != 'c' && c != 'v') ||
-      !std::binary_search(std::begin(kTokenWords), std::end(kTokenWords), t))
-    return rtWord;
+  if (c != 'a' && c != 'c' && c != 'v') return rtWord;
+  bool listed = false;
+  for (std::string_view w : kTokenWords)
+    if (w.size() == t.size() && w[0] == c && std::equal(w.begin(), w.end(), t.begin())) {
+      listed = true;
+      break;
+    }
+  if (!listed) return rtWord;
   switch (c) {
     case 'a':
       if (continuation && HasVerse(contextRef)) return rtVerseWord;
