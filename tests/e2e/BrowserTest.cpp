@@ -176,6 +176,23 @@ TEST_F(BrowserTest, NavigateWithATargetOpensANamedWindow) {
   EXPECT_EQ(browser_->Document()->URL(), Url("two.html"));  // the pane itself stays
 }
 
+TEST_F(BrowserTest, LoadsWhileHiddenAndStepsToAnchorsWithoutWaiting) {
+  // The shell hides the pane while it hands a generated page over, and shows it again at once.
+  browser_->SetVisible(false);
+  browser_->Navigate((dir_ / "Jn_3.1.html").string());
+  browser_->SetVisible(true);
+  ASSERT_TRUE(WaitUntil([] { return Logged("complete " + Url("Jn_3.1.html")); }));
+  EXPECT_TRUE(browser_->View()->IsShown());
+  EXPECT_GT(browser_->Document()->GetElement("es2")->BoundingRect().Top, 0);
+  // An anchor of the shown page (a URL: in a path "#" is part of the name): no load to wait for.
+  auto verse = browser_->Document()->GetElement("es20");
+  const int top = verse->BoundingRect().Top;
+  browser_->Navigate(Url("Jn_3.1.html") + "#es20");
+  EXPECT_TRUE(WaitUntil([] { return browser_->ReadyState() == READYSTATE_COMPLETE; }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return verse->BoundingRect().Top < top; }, 2000))
+      << top << " " << verse->BoundingRect().Top;
+}
+
 TEST_F(BrowserTest, CancelledNavigationsLeaveTheDocument) {
   auto doc = Load("Jn_3.1.html");
   // Started by the program: the wait ends at once, nothing loads.

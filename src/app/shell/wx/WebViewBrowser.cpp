@@ -364,7 +364,12 @@ TWebViewBrowser::~TWebViewBrowser() {
 void TWebViewBrowser::Navigate(const std::string& url) {
   if (!view_) return;
   const std::string target = !url.empty() && url[0] == '/' ? FileURLFromPath(url) : url;
-  expectLoad_ = true;
+  // A step to an anchor of the shown page loads nothing: there is no load to wait for.
+  const std::string current = view_->GetCurrentURL().utf8_string();
+  const size_t hash = target.find('#');
+  const bool sameDocument =
+      hash != std::string::npos && current.substr(0, current.find('#')) == target.substr(0, hash);
+  expectLoad_ = !sameDocument;
   expectSince_ = wxGetLocalTimeMillis().GetValue();
   expectUrl_ = target;
   view_->LoadURL(wxString::FromUTF8(target));
@@ -496,6 +501,7 @@ void TWebViewBrowser::OnLoaded(wxWebViewEvent& event) {
   // Complete before the handler runs: it may wait for the browser itself.
   loading_ = false;
   expectLoad_ = false;
+  swallowBlank_ = false;
   loadedQueued_ = true;
   loadedUrl_ = event.GetURL().utf8_string();
   if (bridge_->Depth == 0) DeliverQueued();
