@@ -369,9 +369,7 @@ void TWebViewBrowser::Navigate(const std::string& url) {
   const size_t hash = target.find('#');
   const bool sameDocument =
       hash != std::string::npos && current.substr(0, current.find('#')) == target.substr(0, hash);
-  expectLoad_ = !sameDocument;
-  expectSince_ = wxGetLocalTimeMillis().GetValue();
-  expectUrl_ = target;
+  if (!sameDocument) ExpectLoad(target);
   view_->LoadURL(wxString::FromUTF8(target));
 }
 
@@ -386,19 +384,21 @@ void TWebViewBrowser::Navigate(const std::string& url, const std::string& target
   target->Navigate(url);
 }
 
-void TWebViewBrowser::GoBack() {
-  if (!view_ || !view_->CanGoBack()) return;
+void TWebViewBrowser::ExpectLoad(const std::string& url) {
   expectLoad_ = true;
   expectSince_ = wxGetLocalTimeMillis().GetValue();
-  expectUrl_.clear();
+  expectUrl_ = url;
+}
+
+void TWebViewBrowser::GoBack() {
+  if (!view_ || !view_->CanGoBack()) return;
+  ExpectLoad("");
   view_->GoBack();
 }
 
 void TWebViewBrowser::GoForward() {
   if (!view_ || !view_->CanGoForward()) return;
-  expectLoad_ = true;
-  expectSince_ = wxGetLocalTimeMillis().GetValue();
-  expectUrl_.clear();
+  ExpectLoad("");
   view_->GoForward();
 }
 
@@ -445,9 +445,7 @@ void TWebViewBrowser::SetTextSize(int step) {
 void TWebViewBrowser::LoadFromMemory(const std::string& html) {
   if (!view_) return;
   swallowBlank_ = true;
-  expectLoad_ = true;
-  expectSince_ = wxGetLocalTimeMillis().GetValue();
-  expectUrl_ = "about:blank";
+  ExpectLoad("about:blank");
   view_->SetPage(wxString::FromUTF8(html), "");
 }
 

@@ -68,6 +68,8 @@ class TWebViewBrowser : public IBrowser {
   void OnScriptMessage(wxWebViewEvent& event);
   void OnViewDestroyed(wxWindowDestroyEvent& event);
   void OnLoadStarted();
+  // A load the program started: ReadyState() is 1 until it begins and ends (empty url: any).
+  void ExpectLoad(const std::string& url);
   void DeliverQueued();
   void ReportCommandStates();
   void DeliverMessage(const std::string& message);
