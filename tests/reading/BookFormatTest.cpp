@@ -103,6 +103,9 @@ TEST(BookOpen, BookIdFromBookWhenSecondHalfIsZero) {
   EXPECT_EQ(given->GetBookID(), (TBookID{3, 9}));
   EXPECT_EQ(given->GetBookType(), btBible);
   EXPECT_EQ(given->GetFileName(), dir.Path("B.hbp"));
+  EXPECT_EQ(given->GetBookName(), "B");
+  EXPECT_EQ(given->GetPublisherID(), 7);
+  EXPECT_EQ(given->GetBookNumber(), 42);
 }
 
 TEST(BookFormat, BlockCountComesFromTheDirectory) {

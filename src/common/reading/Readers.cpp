@@ -84,6 +84,12 @@ void TBookReader::RequireBible() const {
   VM_ASSERT(DatFile().BookType() == btBible, "GetContext() functions only good for bibles");
 }
 
+std::string TBookReader::GetBookName() const {
+  std::size_t slash = fileName_.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? fileName_ : fileName_.substr(slash + 1);
+  return name.substr(0, name.find('.'));
+}
+
 bool TBookReader::IsUtf8() { return DatFile().IsUtf8(); }
 
 std::uint8_t TBookReader::GetBookType() { return DatFile().BookType(); }

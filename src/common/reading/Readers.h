@@ -53,6 +53,12 @@ class TBookReader : public IBookReader, private IBlockSource {
   bool IsMapPointer(const void* p) override;
   std::int32_t LookupName(const std::string& name) override;
 
+  // The file name without its folder and without everything from its first "." on.
+  std::string GetBookName() const;
+  // The two halves of the book information record's identifier (not the one chosen at open).
+  std::int32_t GetPublisherID() const { return DatFile().BookID().PublisherID; }
+  std::int32_t GetBookNumber() const { return DatFile().BookID().BookNumber; }
+
   // For the reader's own subsystems (page assembly, table of contents, tours, dates).
   bool IsOpen() const { return map_.has_value(); }
   // The open book's files; assert "Assertion failure" when closed.
