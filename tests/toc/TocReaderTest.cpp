@@ -132,14 +132,14 @@ TEST(TOCReader, FindItemByTitleWithDuplicatesTopicsAndGroups) {
 
 TEST(TOCReader, FindItemByPathMatchesEveryAncestor) {
   TListReader toc(BibleContents());
-  EXPECT_EQ(toc->FindItemByPath("Exodus\\Chapter 1", 0), 4);
-  EXPECT_EQ(toc->FindItemByPath("exodus\\chapter 2", 0), 5);
-  EXPECT_EQ(toc->FindItemByPath("Genesis\\Chapter 2", 0), 2);
-  EXPECT_EQ(toc->FindItemByPath("Revelation\\Chapter 1", 0), -1);
-  EXPECT_EQ(toc->FindItemByPath("Chapter 2", 0), 2);
-  EXPECT_EQ(toc->FindItemByPath("Bible\\Exodus\\Chapter 1", 0), -1);  // Exodus is top-level
-  EXPECT_EQ(toc->FindItemByPath("Exodus\\Chapter 1\\", 0), 4);        // ends at the empty part
-  EXPECT_EQ(toc->FindItemByPath("", 0), -1);
+  EXPECT_EQ(toc->FindItemByPath("Exodus\\Chapter 1", {}), 4);
+  EXPECT_EQ(toc->FindItemByPath("exodus\\chapter 2", {}), 5);
+  EXPECT_EQ(toc->FindItemByPath("Genesis\\Chapter 2", {}), 2);
+  EXPECT_EQ(toc->FindItemByPath("Revelation\\Chapter 1", {}), -1);
+  EXPECT_EQ(toc->FindItemByPath("Chapter 2", {}), 2);
+  EXPECT_EQ(toc->FindItemByPath("Bible\\Exodus\\Chapter 1", {}), -1);  // Exodus is top-level
+  EXPECT_EQ(toc->FindItemByPath("Exodus\\Chapter 1\\", {}), 4);        // ends at the empty part
+  EXPECT_EQ(toc->FindItemByPath("", {}), -1);
 }
 
 TEST(TOCReader, TitlesAreDecodedAndKeyedByEncoding) {
@@ -154,14 +154,14 @@ TEST(TOCReader, TitlesAreDecodedAndKeyedByEncoding) {
   EXPECT_EQ(utf8->GetTitle(0), "David y");
   EXPECT_EQ(utf8->GetTitle(2), "\xCE\x91\xCE\xAF");
   EXPECT_EQ(utf8->FindItemByTitle("cafe\xCC\x81", -1, false), 1);  // NFC of e + U+0301
-  EXPECT_EQ(utf8->FindItemByPath("Caf\xC3\xA9\\\xCE\x91\xCE\xAF", 0), 2);
+  EXPECT_EQ(utf8->FindItemByPath("Caf\xC3\xA9\\\xCE\x91\xCE\xAF", {}), 2);
 
   TWriterTocList ansiList;
   ansiList.Items = {{1, 65535, 1, 0, "Caf\xE9", ""}, {2, 0, 2, 0, "No\xEBl", ""}};
   TListReader ansi(ansiList, false);
   EXPECT_EQ(ansi->GetTitle(0), "Caf\xC3\xA9");
   EXPECT_EQ(ansi->GetPath(1, "/"), "Caf\xC3\xA9/No\xC3\xABl");
-  EXPECT_EQ(ansi->FindItemByPath("Caf\xC3\xA9\\No\xC3\xABl", 0), 1);
+  EXPECT_EQ(ansi->FindItemByPath("Caf\xC3\xA9\\No\xC3\xABl", {}), 1);
 }
 
 TEST(TOCReader, FixupTableMapsLatinLettersWithDiacriticsToTheirBase) {

@@ -319,18 +319,21 @@ void TMainTopics::BuildPositionIndex() {
   Load();
 }
 
-std::int32_t TMainTopics::TopicOfPosition(std::int32_t position, std::int32_t& group) {
+std::int32_t TMainTopics::PageOfPosition(std::int32_t position) {
   VM_ASSERT(map_ != nullptr, "Assertion failure");
+  return TBookLookups(*map_).PageOfPosition(position);
+}
+
+std::int32_t TMainTopics::TopicOfPosition(std::int32_t position, std::int32_t& group) {
   if (!positionIndex_) BuildPositionIndex();
   const TSectionIndex& index = *positionIndex_;
   std::int32_t count = index.GetCount();
   if (count == 0) return -1;
-  TBookLookups lookups(*map_);
-  std::int32_t page = lookups.PageOfPosition(position);
+  std::int32_t page = PageOfPosition(position);
 
   std::int32_t r = index.Find(position);
   while (r > 0 && index.GetPosition(r) > position) --r;
-  if (lookups.PageOfPosition(index.GetPosition(r)) != page && position >= index.GetPosition(r)) {
+  if (PageOfPosition(index.GetPosition(r)) != page && position >= index.GetPosition(r)) {
     // The last topic starts on an earlier page: take the next topic start instead.
     std::int32_t at = index.GetPosition(r);
     while (r + 1 < count && index.GetPosition(r + 1) == at) ++r;
@@ -347,7 +350,7 @@ std::int32_t TMainTopics::TopicOfPosition(std::int32_t position, std::int32_t& g
     }
     group = index.GetGroup(r);
   }
-  if (lookups.PageOfPosition(at) != page) return -1;
+  if (PageOfPosition(at) != page) return -1;
   return index.GetTopicIndex(r);
 }
 

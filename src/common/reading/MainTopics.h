@@ -114,6 +114,8 @@ class TMainTopics : public IMainTopics {
   };
   // The topic index of display index D (Raw: without the numeric order); -1 beyond the list.
   std::int32_t TopicIndex(std::int32_t index, bool raw) const;
+  // The page of a position, for TopicOfPosition; a set's topics answer with global pages.
+  virtual std::int32_t PageOfPosition(std::int32_t position);
   // Sorts the loaded topics into NumericOrder when the rules ask for it.
   void BuildNumericOrder();
   const std::u16string& Key(std::int32_t topic);

@@ -263,7 +263,7 @@ bool TTOCReader::AncestorsMatch(std::int32_t item,
   return true;
 }
 
-std::int32_t TTOCReader::FindItemByPath(const std::string& path, std::int32_t /*unused*/) {
+std::int32_t TTOCReader::FindItemByPath(const std::string& path, TBookID /*book*/) {
   std::string text = isUtf8_ ? path : Utf8ToWindows1252(path);
   std::vector<std::string> components;
   for (std::size_t start = 0;;) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/reading/BookFormat.h"
+#include "common/util/BookTypes.h"
 
 namespace vm {
 
@@ -80,7 +81,8 @@ class ITOCReader {
   virtual std::int32_t FindItemByTitle(const std::string& title, std::int32_t group,
                                        bool topicsOnly) = 0;
   // 7. The item at a path of titles separated by backslashes ("Genesis\Chapter 1"); -1 when none.
-  virtual std::int32_t FindItemByPath(const std::string& path, std::int32_t unused) = 0;
+  // Book names the volume to search in a set; a single book does not use it.
+  virtual std::int32_t FindItemByPath(const std::string& path, TBookID book) = 0;
   // 8. Limits the top level to the stops of these tours; an empty set switches it off.
   virtual void SetTourFilter(const TTourSet& tours) = 0;
   // 9. The address of the item's 14-byte record (asserted index).
@@ -161,7 +163,7 @@ class TTOCReader : public ITOCReader {
   std::int32_t FindItemByPosition(std::int32_t position, bool floor) override;
   std::int32_t FindItemByTitle(const std::string& title, std::int32_t group,
                                bool topicsOnly) override;
-  std::int32_t FindItemByPath(const std::string& path, std::int32_t unused) override;
+  std::int32_t FindItemByPath(const std::string& path, TBookID book) override;
   void SetTourFilter(const TTourSet& tours) override;
   const std::uint8_t* GetItemRecord(std::int32_t index) override;
   std::int32_t GetCount() override { return count_; }
