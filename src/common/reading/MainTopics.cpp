@@ -121,10 +121,7 @@ void TMainTopics::SetBook(const TMapFile* map, TTOCReader* contents, bool isUtf8
 }
 
 void TMainTopics::Load() {
-  hasNumericNames_ = false;
   topics_.clear();
-  matches_.clear();
-  keys_.clear();
   TTopicSections sections(map_);
   usesTOC_ = sections.Count <= 0;
   if (usesTOC_) {
@@ -150,6 +147,13 @@ void TMainTopics::Load() {
     for (std::int32_t i = first; i <= last; ++i)
       topics_.push_back({sections.Position(i), sections.Name(i)});
   }
+  FinishLoad();
+}
+
+void TMainTopics::FinishLoad() {
+  matches_.clear();
+  keys_.clear();
+  hasNumericNames_ = false;
   for (const TBookTopic& t : topics_)
     hasNumericNames_ = hasNumericNames_ || StartsWithDigit(t.Name);
   BuildNumericOrder();

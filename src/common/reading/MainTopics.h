@@ -116,7 +116,9 @@ class TMainTopics : public IMainTopics {
   std::int32_t TopicIndex(std::int32_t index, bool raw) const;
   // The page of a position, for TopicOfPosition; a set's topics answer with global pages.
   virtual std::int32_t PageOfPosition(std::int32_t position);
-  // Sorts the loaded topics into NumericOrder when the rules ask for it.
+  // The end of every load once topics_ and usesTOC_ are filled: the numeric order when the rules
+  // ask for it, no matches, filter "*".
+  void FinishLoad();
   void BuildNumericOrder();
   const std::u16string& Key(std::int32_t topic);
 
