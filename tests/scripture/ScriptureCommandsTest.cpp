@@ -1,38 +1,21 @@
 // The scripture commands of the built vellumark tool: output lines and exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "support/ToolRunner.h"
 
 namespace vm {
 namespace {
 
-std::string ToolPath() {
-  if (const char* build = std::getenv("VM_BUILD_DIR")) return std::string(build) + "/bin/vellumark";
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : (self.parent_path().parent_path() / "bin" / "vellumark").string();
-}
-
-// Runs `vellumark ARGS` (ARGS shell-quoted by the caller); returns stdout and sets the exit code.
-std::string RunTool(const std::string& args, int& status) {
-  std::string out, command = "'" + ToolPath() + "' " + args + " 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-  int raw = ::pclose(pipe);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
+using test::RunVellumark;
+using test::VellumarkPath;
 
 class ScriptureCommands : public testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(ToolPath()))
+    if (!std::filesystem::exists(VellumarkPath()))
       GTEST_SKIP() << "no built vellumark beside the tests (build the vellumark target)";
   }
 };
@@ -66,9 +49,9 @@ TEST_F(ScriptureCommands, Outputs) {
       {"verses 19 119", "176\n"},
   };
   for (const Case& c : cases) {
-    int status = -1;
-    EXPECT_EQ(RunTool(c.args, status), c.out) << c.args;
-    EXPECT_EQ(status, 0) << c.args;
+    test::TToolRun run = RunVellumark(c.args);
+    EXPECT_EQ(run.out, c.out) << c.args;
+    EXPECT_EQ(run.status, 0) << c.args;
   }
 }
 
@@ -78,13 +61,13 @@ TEST_F(ScriptureCommands, UsageErrorsExitTwo) {
         "refs --bogus John", "format", "format 0x000101", "format --style long 0x2B0310",
         "format 0x2B0310 0x5A0101", "book-name", "verses", "verses 85", "verses 19 151",
         "verses 1 2 3"}) {
-    int status = -1;
-    EXPECT_EQ(RunTool(args, status), "") << args;
-    EXPECT_EQ(status, 2) << args;
+    test::TToolRun run = RunVellumark(args);
+    EXPECT_EQ(run.out, "") << args;
+    EXPECT_EQ(run.status, 2) << args;
   }
-  int status = -1;
-  EXPECT_NE(RunTool("refs --help", status).find("usage: vellumark refs"), std::string::npos);
-  EXPECT_EQ(status, 0);
+  test::TToolRun help = RunVellumark("refs --help");
+  EXPECT_NE(help.out.find("usage: vellumark refs"), std::string::npos);
+  EXPECT_EQ(help.status, 0);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// Running the built vellumark tool from a test: header-only, for any test binary.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace vm::test {
+
+// The built tool: VM_BUILD_DIR/bin/vellumark, else bin/ beside the test binary's folder.
+inline std::string VellumarkPath() {
+  if (const char* build = std::getenv("VM_BUILD_DIR")) return std::string(build) + "/bin/vellumark";
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : (self.parent_path().parent_path() / "bin" / "vellumark").string();
+}
+
+struct TToolRun {
+  std::string out;  // stdout; stderr is discarded
+  int status = -1;  // exit code, -1 when the tool did not exit normally
+};
+
+// Runs `vellumark ARGS`; ARGS is shell-quoted by the caller.
+inline TToolRun RunVellumark(const std::string& args) {
+  TToolRun run;
+  std::string command = "'" + VellumarkPath() + "' " + args + " 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) run.out.append(buf, n);
+  int raw = ::pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+}  // namespace vm::test
