@@ -68,7 +68,7 @@ bool IsUnreserved(unsigned char c) {
 class TScriptBridge {
  public:
   wxWebView* View = nullptr;
-  TWebViewBrowser* Owner = nullptr;
+  TWebViewBrowser* Owner = nullptr;  // null once the browser object is gone
   int Depth = 0;  // script calls in progress (calls nest when an event handler calls back)
   std::map<std::pair<std::string, int>, TDocumentEventHandler> Handlers;
   std::function<void()> AfterOutermostCall;
@@ -314,8 +314,15 @@ TWebViewBrowser::TWebViewBrowser(wxWindow* parent) : bridge_(std::make_shared<TS
   if (!view_) throw EBrowserError("The web view could not be created");
   bridge_->View = view_;
   bridge_->Owner = this;
+  // Held events go out from the event loop; the view may outlive this object by a little (its
+  // deletion waits for idle time), so the delivery finds its way back through the bridge.
   bridge_->AfterOutermostCall = [this] {
-    if ((!queued_.empty() || loadedQueued_) && view_) view_->CallAfter([this] { DeliverQueued(); });
+    if ((queued_.empty() && !loadedQueued_) || !view_) return;
+    std::weak_ptr<TScriptBridge> bridge = bridge_;
+    view_->CallAfter([bridge] {
+      auto b = bridge.lock();
+      if (b && b->Owner) b->Owner->DeliverQueued();
+    });
   };
 
   WebKitWebView* web = NativeView(view_);

@@ -62,6 +62,7 @@ class TWebViewBrowser : public IBrowser {
   void EnableContextMenu(bool enable) { contextMenu_ = enable; }
 
  private:
+  friend class TScriptBridge;
   void OnNavigating(wxWebViewEvent& event);
   void OnLoaded(wxWebViewEvent& event);
   void OnError(wxWebViewEvent& event);
