@@ -129,7 +129,8 @@ struct TFakeHighlight {
 };
 
 // A scripted document. Build it with the Add* operations; elements keep insertion order as
-// document order, and a child added under a parent follows it.
+// document order, and a child added under a parent follows it. The body is the top element (its
+// parent is nullptr).
 class TFakeDocument : public IHTMLDocument, public std::enable_shared_from_this<TFakeDocument> {
  public:
   // A document at `url` with a body element. Construct through Create so that handles work.
