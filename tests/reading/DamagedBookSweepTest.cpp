@@ -1,6 +1,6 @@
-// Every truncation of a small compressed book's ".dat" and ".map", and single-byte corruptions of
-// both, opened and looked up: the reader raises EBookReadError or answers, and never reads
-// outside its views (CI runs this suite under AddressSanitizer).
+// Every truncation of a small book's ".dat" and ".map" (compressed and not), and single-byte
+// corruptions of both, opened and looked up: the reader raises EBookReadError or answers, and
+// never reads outside its views (CI runs this suite under AddressSanitizer).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -13,8 +13,8 @@ namespace {
 
 using test::Ref;
 
-TBookWriter SweepBook() {
-  TBookWriter w = test::SmallBible(true);
+TBookWriter SweepBook(bool compressed) {
+  TBookWriter w = test::SmallBible(compressed);
   w.AddRange(Ref(66, 22, 20), Ref(66, 22, 0), 10);
   w.Topics = {{"Creation", 1}};
   w.TopicGroups = {{"Law", 0, 0}};
@@ -71,7 +71,7 @@ std::string Exercise(TBookReader& r) {
   return log.str();
 }
 
-class DamagedBookSweep : public testing::Test {
+class DamagedBookSweep : public testing::TestWithParam<bool> {
  protected:
   // Writes the two files, opens and exercises them. Returns the answers, or "" after an
   // EBookReadError; any other exception fails the test.
@@ -94,12 +94,12 @@ class DamagedBookSweep : public testing::Test {
   }
 
   std::shared_ptr<test::TMemoryOpener> opener_ = std::make_shared<test::TMemoryOpener>();
-  TBookWriter writer_ = SweepBook();
+  TBookWriter writer_ = SweepBook(GetParam());
   std::string dat_ = writer_.BuildDat();
   std::string map_ = writer_.BuildMap();
 };
 
-TEST_F(DamagedBookSweep, EveryTruncationIsReported) {
+TEST_P(DamagedBookSweep, EveryTruncationIsReported) {
   std::string intact = Run(dat_, map_, "intact");
   ASSERT_NE(intact, "");
   for (std::size_t n = 0; n < dat_.size(); ++n)
@@ -110,7 +110,7 @@ TEST_F(DamagedBookSweep, EveryTruncationIsReported) {
         << ".map cut at " << n;
 }
 
-TEST_F(DamagedBookSweep, SingleByteCorruptions) {
+TEST_P(DamagedBookSweep, SingleByteCorruptions) {
   std::string intact = Run(dat_, map_, "intact");
   for (std::uint8_t mask : {0xFF, 0x01, 0x80, 0x10, 0x7F}) {
     for (std::size_t i = 0; i < dat_.size(); ++i) {
@@ -128,7 +128,7 @@ TEST_F(DamagedBookSweep, SingleByteCorruptions) {
   }
 }
 
-TEST_F(DamagedBookSweep, HugeCountsAndOffsets) {
+TEST_P(DamagedBookSweep, HugeCountsAndOffsets) {
   // Every uint32 of the .map set to a huge value in turn.
   for (std::size_t i = 0; i + 4 <= map_.size(); i += 4) {
     std::string damaged = map_;
@@ -136,6 +136,11 @@ TEST_F(DamagedBookSweep, HugeCountsAndOffsets) {
     Run(dat_, damaged, ".map uint32 at " + std::to_string(i));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Books, DamagedBookSweep, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Compressed" : "Uncompressed";
+                         });
 
 }  // namespace
 }  // namespace vm
