@@ -48,8 +48,8 @@ std::string ChapterPage(const std::string& base) {
 class BrowserTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/vm browser e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = (fs::temp_directory_path() / "vm browser e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     const std::string base = FileURLFromPath(dir_.string() + "/");
     WriteFile(dir_ / "Linked" / "verse.css",
@@ -474,7 +474,8 @@ TEST_F(BrowserTest, ContextMenuIsSuppressedWhenHandled) {
 }
 
 TEST(FileURLFromPath, EncodesBlanksAndHashes) {
-  EXPECT_EQ(FileURLFromPath("/tmp/a b/#1/Jn_3.16.html"), "file:///tmp/a%20b/%231/Jn_3.16.html");
+  EXPECT_EQ(FileURLFromPath("/home/me/a b/#1/Jn_3.16.html"),
+            "file:///home/me/a%20b/%231/Jn_3.16.html");
   EXPECT_EQ(FileURLFromPath("/x/\xC3\xA9.html"), "file:///x/%C3%A9.html");
 }
 

@@ -23,7 +23,8 @@ class TScriptBridge;
 // blank pages on some GPUs. Call in main before the first web view is created.
 void PrepareWebKitEnvironment();
 
-// "/tmp/a b/x.html" -> "file:///tmp/a%20b/x.html": every byte outside the unreserved set and
+// "/home/me/a b/x.html" -> "file:///home/me/a%20b/x.html": every byte outside the unreserved set
+// and
 // "/" is percent-encoded, so blanks and "#" survive.
 std::string FileURLFromPath(const std::string& path);
 
