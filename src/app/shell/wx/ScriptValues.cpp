@@ -4,58 +4,13 @@
 #include <string>
 
 #include "app/shell/Browser.h"
+#include "common/util/Unicode.h"
 
 namespace vm {
 
 namespace {
 
-void AppendUtf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// The length of the valid UTF-8 sequence at text[i], or 0 when it is not one.
-size_t Utf8Length(std::string_view text, size_t i) {
-  const auto b = static_cast<unsigned char>(text[i]);
-  size_t n;
-  unsigned cp;
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-    cp = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    cp = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    cp = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > text.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    const auto c = static_cast<unsigned char>(text[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-      (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-    return 0;
-  return n;
-}
+void AppendUtf8(std::string& out, char32_t cp) { out += Utf32ToUtf8(std::u32string_view(&cp, 1)); }
 
 class TParser {
  public:
@@ -218,51 +173,42 @@ class TParser {
 TScriptValue ParseScriptValue(std::string_view json) { return TParser(json).Document(); }
 
 std::string QuoteScriptString(std::string_view text) {
+  static const char* const kHex = "0123456789abcdef";
   std::string out = "\"";
-  for (size_t i = 0; i < text.size();) {
-    const size_t n = Utf8Length(text, i);
-    if (n == 0) {
-      out += "\\ufffd";
-      ++i;
-      continue;
-    }
-    if (n > 1) {
-      // U+2028 and U+2029 are line breaks in older JavaScript: escape them.
-      const std::string_view seq = text.substr(i, n);
-      if (seq == "\xE2\x80\xA8")
-        out += "\\u2028";
-      else if (seq == "\xE2\x80\xA9")
-        out += "\\u2029";
-      else
-        out += seq;
-      i += n;
-      continue;
-    }
-    const char c = text[i++];
+  for (char32_t c : Utf8ToUtf32(text)) {  // malformed bytes decode to U+FFFD
     switch (c) {
-      case '"':
+      case U'"':
         out += "\\\"";
         break;
-      case '\\':
+      case U'\\':
         out += "\\\\";
         break;
-      case '\n':
+      case U'\n':
         out += "\\n";
         break;
-      case '\r':
+      case U'\r':
         out += "\\r";
         break;
-      case '\t':
+      case U'\t':
         out += "\\t";
         break;
+      // U+2028 and U+2029 end lines in older JavaScript; U+FFFD is kept visible as an escape.
+      case U'\u2028':
+        out += "\\u2028";
+        break;
+      case U'\u2029':
+        out += "\\u2029";
+        break;
+      case U'\uFFFD':
+        out += "\\ufffd";
+        break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          static const char* const kHex = "0123456789abcdef";
+        if (c < 0x20 || c == 0x7F) {
           out += "\\u00";
           out += kHex[(c >> 4) & 0xF];
           out += kHex[c & 0xF];
         } else {
-          out += c;
+          AppendUtf8(out, c);
         }
     }
   }
