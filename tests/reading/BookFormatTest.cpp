@@ -104,6 +104,9 @@ TEST(BookOpen, BookIdFromBookWhenSecondHalfIsZero) {
   EXPECT_EQ(given->GetBookType(), btBible);
   EXPECT_EQ(given->GetFileName(), dir.Path("B.hbp"));
   EXPECT_EQ(given->GetBookName(), "B");
+  EXPECT_EQ(given->Contents()->GetCount(), 2);
+  EXPECT_EQ(given->Contents()->GetTitle(1), "Exodus");
+  EXPECT_EQ(given->Tours()->GetTourCount(), 0);
   EXPECT_EQ(given->GetPublisherID(), 7);
   EXPECT_EQ(given->GetBookNumber(), 42);
 }

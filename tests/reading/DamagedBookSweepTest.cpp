@@ -65,6 +65,9 @@ std::string Exercise(TBookReader& r) {
     log << ' ' << r.FindStrongsPositions(number, positions) << positions.size();
   }
   for (const char* name : {"moses", "Adam", "nobody"}) log << ' ' << r.LookupName(name);
+  for (std::int32_t i = 0; i < r.Contents()->GetCount(); ++i)
+    log << ' ' << r.Contents()->GetTitle(i) << r.Contents()->GetItemPosition(i);
+  log << ' ' << r.Tours()->GetTourCount();
   if (r.GetBookType() == btBible)
     for (std::int32_t i = 0; i < r.MapFile().VerseCount(); ++i)
       log << ' ' << r.GetVerseReference(0, i);

@@ -47,6 +47,7 @@ void TBookReader::Open(const std::string& fileName, std::shared_ptr<IFileOpener>
   dat_.emplace(std::move(dat));
   map_.emplace(std::move(map));
   lookups_.emplace(*map_);
+  BindContentsAndTours(*contents_, *tours_, *map_, dat_->IsUtf8());
   cache_.Reset();
   styleLinkPrefix_ = baseURL_;
 }

@@ -10,6 +10,8 @@
 #include "common/reading/BookFormat.h"
 #include "common/reading/BookLookups.h"
 #include "common/reading/ReaderIntf.h"
+#include "common/reading/TocReaders.h"
+#include "common/reading/Tours.h"
 
 namespace vm {
 
@@ -68,6 +70,9 @@ class TBookReader : public IBookReader, private IBlockSource {
   // ReadBlock of another block). Asserts when i is not below the block count.
   std::string_view ReadBlock(std::int32_t i);
   TBlockCache& BlockCache() { return cache_; }
+  // The contents (section 1) and tours (section 7) readers, re-pointed at every open.
+  const std::shared_ptr<TTOCReader>& Contents() const { return contents_; }
+  const std::shared_ptr<TToursReader>& Tours() const { return tours_; }
   const std::string& DatPath() const { return datPath_; }
   const std::string& MapPath() const { return mapPath_; }
   // The folder of the file name with its trailing separator.
@@ -96,6 +101,8 @@ class TBookReader : public IBookReader, private IBlockSource {
   std::string baseURL_, baseTag_, styleLinkPrefix_;
   bool absoluteStyleLinks_ = false;
   TBlockCache cache_;
+  std::shared_ptr<TTOCReader> contents_ = std::make_shared<TTOCReader>();
+  std::shared_ptr<TToursReader> tours_ = std::make_shared<TToursReader>();
 };
 
 // `FileName` with its extension (from the last "." of the last path component) replaced by ext.
