@@ -1,6 +1,6 @@
-#include "common/util/Assertions.h"
-
 #include <gtest/gtest.h>
+
+#include "common/util/Assertions.h"
 
 namespace vm {
 namespace {
@@ -12,8 +12,8 @@ TEST(Assertions, MessageCitesUnitAndLine) {
   } catch (const EAssertionFailed& e) {
     EXPECT_EQ(e.Message(), "Book out of range");
     EXPECT_EQ(e.Unit(), "tests/util/AssertionsTest");
-    EXPECT_EQ(std::string(e.what()),
-              "Book out of range (tests/util/AssertionsTest, line " + std::to_string(e.Line()) + ")");
+    EXPECT_EQ(std::string(e.what()), "Book out of range (tests/util/AssertionsTest, line " +
+                                         std::to_string(e.Line()) + ")");
   }
 }
 
