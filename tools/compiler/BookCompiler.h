@@ -1,0 +1,64 @@
+// The book compiler: an OSIS Bible in, a book package (".hbp") with its ".dat", ".map" and
+// ".idx" files out.
+//
+//   TCompileOptions o;
+//   o.BookID = {1, 1};
+//   TCompileResult r = CompileOsisFile("kjv.xml", "Library/kjv.hbp", o);   // r.Verses == 31102
+//
+// Every file is written under a temporary name beside its final one and renamed only when all
+// four are complete, so a failed run leaves nothing half-written.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/reading/BookFormat.h"
+#include "common/util/BookTypes.h"
+#include "compiler/OsisImporter.h"
+
+namespace vm {
+
+// The version stamped in compiled books: the newest rules of the format (UTF-8 text, the new
+// word rule, the Unicode word order of the index).
+inline constexpr TCompilerVersion kDefaultCompilerVersion = TCompilerVersion::Make(8, 0, 0, 0);
+
+struct TCompileOptions {
+  TBookID BookID{1, 1};
+  std::string Title;      // "" takes the work title of the OSIS header
+  std::string ShortName;  // "" takes the OSIS work identifier
+  std::string Copyright;  // "" takes the header's rights text
+  bool Compress = true;
+  TOsisEncoding Encoding = oeUtf8;
+  TCompilerVersion Version = kDefaultCompilerVersion;
+};
+
+struct TCompileResult {
+  std::size_t Books = 0;
+  std::size_t Chapters = 0;
+  std::size_t Verses = 0;  // verse records, combined verses counted once per verse
+  std::size_t StrongsRecords = 0;
+  std::size_t IgnoredPassages = 0;
+  std::string FirstIgnored;
+  std::vector<std::string> Files;  // the four paths written: .hbp, .dat, .map, .idx
+};
+
+// Raised for options that cannot make a readable book and for output that cannot be written.
+class ECompileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// "3.8.5.0" into version; false for anything but four numbers 0-65535 separated by dots.
+bool ParseCompilerVersion(std::string_view text, TCompilerVersion& version);
+
+// Compiles an imported Bible into the package at output (its data files beside it).
+TCompileResult CompileBible(const TOsisBible& bible, const std::string& output,
+                            const TCompileOptions& options);
+// Imports the OSIS file at input and compiles it; EOsisError for bad input.
+TCompileResult CompileOsisFile(const std::string& input, const std::string& output,
+                               const TCompileOptions& options);
+
+}  // namespace vm

@@ -1,0 +1,83 @@
+// The OSIS importer: reads an OSIS XML Bible in one pass and turns every verse into the page
+// HTML of the compiled book (verse numbers, words of Jesus, Strong's numbers, paragraph and line
+// marks, headings, footnotes and cross references), in the book's encoding.
+//
+//   TOsisBible bible = ImportOsisFile("kjv.xml", {});
+//   bible.Books[0].Chapters[0].Verses[0].Html   // the text of Genesis 1:1 after its anchor
+//
+// The page markup is written up in docs/osis-compiler.md.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/scripture/BibleUtils.h"
+
+namespace vm {
+
+// Bad input: the message names the place, "kjv.xml:12:7: unknown book identifier "Foo"".
+class EOsisError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum TOsisEncoding { oeUtf8, oeWindows1252 };
+
+struct TOsisOptions {
+  TOsisEncoding Encoding = oeUtf8;
+};
+
+struct TOsisVerse {
+  TVerseRef Ref = 0;
+  std::vector<TVerseRef> MoreRefs;   // further verses of a combined verse ("Gen.1.1 Gen.1.2")
+  std::string Html;                  // the unit's text; the anchor is not included
+  std::vector<std::string> Strongs;  // "H430", "G2316", each once, in order of appearance
+};
+
+struct TOsisChapter {
+  int Chapter = 0;
+  std::vector<TOsisVerse> Verses;
+};
+
+struct TOsisBook {
+  int Book = 0;  // 1-84
+  std::string OsisID;
+  std::vector<TOsisChapter> Chapters;
+};
+
+struct TOsisBible {
+  std::string Title;  // the header's work title, or ""
+  std::string Work;   // osisIDWork, or ""
+  std::string Rights;
+  std::vector<TOsisBook> Books;  // ascending by book number
+  bool HasRedWords = false;
+  bool HasStrongs = false;
+  std::size_t VerseCount = 0;
+  std::size_t IgnoredPassages = 0;  // pieces of text found outside every chapter, left out
+  std::string FirstIgnored;         // the place of the first of them, "kjv.xml:12:7"
+};
+
+// The book number (1-84) of an OSIS book identifier ("Gen" -> 1, "EpJer" -> 73), or 0.
+int OsisBookNumber(std::string_view osisID);
+
+// Imports OSIS text; sourceName names the input in messages. Throws EOsisError for XML that is
+// not well-formed, an unknown book identifier, a verse outside its chapter, a verse or chapter
+// out of order or repeated, and a book repeated.
+TOsisBible ImportOsis(std::string_view xml, const TOsisOptions& options,
+                      const std::string& sourceName);
+// Reads the file at path and imports it; EOsisError also when the file cannot be read.
+TOsisBible ImportOsisFile(const std::string& path, const TOsisOptions& options);
+
+// Appends UTF-8 text as HTML in the book's encoding: &, <, > (and " when quote) escaped; a
+// letter, mark or digit beyond ASCII as a numeric entity (so the word scanner sees it), other
+// characters as UTF-8 bytes or, for Windows-1252, their byte or an entity.
+void AppendHtmlText(std::string& out, std::string_view utf8, TOsisEncoding encoding,
+                    bool quote = false);
+
+// The query value of a "verse.asp" link for a range: "Exodus+30:12", "John+3:16-18".
+std::string VerseLinkRef(const TBibleRange& range);
+
+}  // namespace vm
