@@ -9,6 +9,7 @@ PACKAGES=(
   zlib1g-dev libicu-dev libpugixml-dev libinih-dev
   clang libclang-rt-14-dev
   libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev xvfb xauth
+  sword-text-kjv sword-text-web libsword-utils
 )
 
 missing=()
