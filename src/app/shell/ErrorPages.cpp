@@ -1,0 +1,111 @@
+#include "app/shell/ErrorPages.h"
+
+#include <cctype>
+
+namespace vm {
+
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+bool IsTagBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::string ErrorTypeText(std::uint8_t index) {
+  switch (index) {
+    case etConfiguration:
+      return "Configuration Error";
+    case etUnknownReference:
+      return "Unknown Scripture Reference";
+    default:
+      return "";
+  }
+}
+
+std::string ErrorSeverityText(std::uint8_t index) {
+  switch (index) {
+    case etConfiguration:
+      return "We're sorry, but the program is unable to continue due to a problem in the way the "
+             "program has been configured.";
+    case etUnknownReference:
+      return "Opps, the program has encountered an error.";
+    default:
+      return "";
+  }
+}
+
+std::string PageProducerHTMLTag(const TErrorState& state, std::string_view tag) {
+  if (EqualsNoCase(tag, "ErrorType")) return ErrorTypeText(state.ErrorType);
+  if (EqualsNoCase(tag, "ErrorSeverity")) return ErrorSeverityText(state.ErrorSeverity);
+  if (EqualsNoCase(tag, "ErrorMessage")) return state.ErrorMessage;
+  return "";
+}
+
+std::string ProduceTemplate(std::string_view text,
+                            const std::function<std::string(std::string_view)>& tag) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t open = text.find("<#", i);
+    if (open == std::string_view::npos) break;
+    const std::size_t close = text.find('>', open + 2);
+    if (close == std::string_view::npos) break;
+    out.append(text.substr(i, open - i));
+    std::string_view inner = text.substr(open + 2, close - open - 2);
+    std::size_t nameEnd = 0;
+    while (nameEnd < inner.size() && !IsTagBlank(inner[nameEnd])) ++nameEnd;
+    out += tag(inner.substr(0, nameEnd));
+    i = close + 1;
+  }
+  out.append(text.substr(i));
+  return out;
+}
+
+std::string HtmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string UnparsableReferenceMessage(std::string_view text) {
+  return "The program wasn't able to understand <b>" + HtmlEscape(text) + "</b> " +
+         "as a scripture reference. You may enter Bible book names using " +
+         "shortened references such as \"Jn\" for \"John\", etc.";
+}
+
+std::string UnlocatedReferenceMessage(std::string_view text) {
+  return "The program wasn't able to locate <b>" + HtmlEscape(text) + "</b> " + "in this book";
+}
+
+}  // namespace vm

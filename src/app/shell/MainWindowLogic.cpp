@@ -1,0 +1,473 @@
+#include "app/shell/MainWindowLogic.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "app/library/LibraryScanners.h"
+#include "app/library/StandardPaths.h"
+#include "app/links/JumpManager.h"
+#include "app/links/UrlUtils.h"
+#include "app/shell/PageFiles.h"
+#include "common/reading/FileOpeners.h"
+#include "common/reading/Readers.h"
+#include "common/scripture/BibleRefs.h"
+#include "common/util/Assertions.h"
+
+namespace vm {
+
+namespace {
+
+// How long WaitForBrowser waits for a document that never completes before it gives up.
+constexpr std::chrono::seconds kBrowserWaitLimit{30};
+
+constexpr int kBackspaceKey = 8;
+
+bool IsFile(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot open file \"" + path + "\"");
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Verse 0 (a whole chapter) is read as verse 1.
+TVerseRef WithVerse(TVerseRef ref) { return RefVerse(ref) == 0 ? (ref | 1u) : ref; }
+
+}  // namespace
+
+TReaderAccess DefaultReaderAccess() {
+  TReaderAccess access;
+  access.CreateReader = [](const TLibraryBook& book, TLibraryManager&) {
+    auto reader = std::make_shared<TBookReader>();
+    reader->Open(book.FileName, GetFileOpener(), book.BookID);
+    return std::shared_ptr<IBookReader>(reader);
+  };
+  return access;
+}
+
+TMainWindowLogic::TMainWindowLogic(IMainWindow& window, std::shared_ptr<IBrowser> browser,
+                                   std::shared_ptr<IUIServices> ui, TReaderAccess readers)
+    : window_(window),
+      browser_(std::move(browser)),
+      ui_(std::move(ui)),
+      readers_(std::move(readers)) {
+  VM_ASSERT(browser_ != nullptr, "The main window needs a browser");
+  TBrowserEvents& events = browser_->Events();
+  events.BeforeNavigate = [this](const std::string& url, bool& cancel) {
+    BrowserBeforeNavigate2(url, cancel);
+  };
+  events.DocumentComplete = [this](const std::shared_ptr<IHTMLDocument>& document,
+                                   const std::string& url) {
+    BrowserDocumentComplete(document, url);
+  };
+  events.CommandStateChange = [this](int command, bool enable) {
+    BrowserCommandStateChange(command, enable);
+  };
+}
+
+TMainWindowLogic::~TMainWindowLogic() {
+  TBrowserEvents& events = browser_->Events();
+  events.BeforeNavigate = nullptr;
+  events.DocumentComplete = nullptr;
+  events.CommandStateChange = nullptr;
+  if (State != mwsClosed) {
+    try {
+      FormDestroy();
+    } catch (...) {
+      // Shut-down of a window being destroyed reports nothing.
+    }
+  }
+}
+
+// ---- start-up and shut-down ----
+
+void TMainWindowLogic::FormCreate(const std::string& programPath,
+                                  std::vector<std::string> commandLine) {
+  // 1. A document before any page is loaded.
+  browser_->Navigate("about:blank");
+  // 2. Folders; the page folder is private to this run.
+  ExeDir = FolderOf(programPath);
+  DataDir = ExeDir + "Data/";
+  HelpDir = ExeDir + "Help/";
+  ConfigPath = ConfigFileName(programPath);
+  try {
+    PageDir = CreatePrivateTempFolder("Vellumark");
+  } catch (const std::exception&) {
+    PageDir.clear();  // LoadPage reports the missing folder when the first chapter is shown
+  }
+  // 3-5.
+  IsUKLocale = UserLocaleIsUK();
+  ReadConfig();
+  State = mwsConfigured;
+  if (!Config.Caption.empty()) window_.SetCaption(Config.Caption);
+  // 6-7. The book identifier and the about page.
+  if (!IsValidBookID(Config.BookID)) {
+    ShowConfigError(kMsgInvalidBookID);
+    State = mwsFailed;
+    return;
+  }
+  if (!IsFile(DataDir + Config.About)) {
+    ShowConfigError(kMsgNoAboutPage);
+    State = mwsFailed;
+    return;
+  }
+  // 8-9. The file manager and the library.
+  FileManager = ProcessFileManager();
+  Library = std::make_unique<TLibraryManager>(std::make_shared<TPathSupplier>(ExeDir), ui_,
+                                              std::move(commandLine));
+  Library->Load(std::make_shared<TLibraryBuilder>(ui_, ScanProgress), 0);
+  // 10. The configured book.
+  if (!ConfiguredBook()) {
+    ShowConfigError(kMsgBookNotInstalled);
+    Library.reset();
+    State = mwsFailed;
+    return;
+  }
+  // 11-12. The navigator and the first page.
+  window_.Navigator()->SetText(FormatVerseRef(Config.StartLoc, bnsShort));
+  if (!Config.Intro.empty()) {
+    EnableChapterControls(false);
+    PostMessage({WM_SHOWINTRO});
+  } else {
+    window_.HideHomeButton();
+    PostMessage({WM_SHOWSCRIPTURE, srStartLocation, 0});
+  }
+  // 13. Pop-up manager, jump manager, toolbar.
+  if (Hooks.StartPopupManager) Hooks.StartPopupManager();
+  JumpManager =
+      CreateJumpManager(*Library, ui_, [this](const TLibraryBook& book, const TJumpParams& params) {
+        if (book.BookType != btBible) return 0;
+        const std::string ref = QueryValue(params, "ref");
+        if (!ref.empty()) PostMessage({WM_SHOWSCRIPTURE, srReference, StrToVerseRef(ref)});
+        return 0;
+      });
+  if (Config.HideRedWordsButton) window_.HideRedWordsButton();
+  State = mwsReady;
+}
+
+void TMainWindowLogic::ReadConfig() {
+  const TIniFile ini = TIniFile::Load(ConfigPath);
+  TConfigResult result =
+      ReadConfigFile(ini, HelpDir, kAppTitle, window_.CurrentWidth(), window_.CurrentHeight());
+  Config = std::move(result.Config);
+  window_.SetHelpContentsVisible(result.HelpContentsVisible);
+  window_.ApplyPlacement(PlaceWindow(result.Placement, window_.WorkArea()));
+  window_.ApplyCustomisation(ini);
+}
+
+void TMainWindowLogic::FormDestroy() {
+  if (State == mwsClosed) return;
+  State = mwsClosed;
+  if (Reader) {
+    Reader->Close();
+    Reader.reset();
+  }
+  DetachDocumentEvents();
+  JumpManager.reset();
+  Library.reset();
+  Location.reset();
+  FileManager.reset();
+  if (!PageDir.empty()) DeleteFolderTree(PageDir);
+}
+
+// ---- posted messages ----
+
+void TMainWindowLogic::PostMessage(const TShellMessage& message) {
+  messages_.push_back(message);
+  window_.MessagePosted();
+}
+
+void TMainWindowLogic::ProcessPostedMessages() {
+  while (!messages_.empty() && State != mwsClosed) {
+    const TShellMessage message = messages_.front();
+    messages_.pop_front();
+    HandleMessage(message);
+  }
+}
+
+void TMainWindowLogic::HandleMessage(const TShellMessage& message) {
+  switch (message.Msg) {
+    case WM_SHOWINTRO:
+      if (!NavigateToFile(DataDir + Config.Intro))
+        PostMessage({WM_SHOWSCRIPTURE, srStartLocation, 0});
+      break;
+    case WM_SHOWHELP:
+      if (!NavigateToFile(HelpDir + Config.Help))
+        PostMessage({WM_SHOWSCRIPTURE, srStartLocation, 0});
+      break;
+    case WM_SHOWSCRIPTURE:
+      ShowScripture(message.Kind, message.Ref);
+      break;
+    default:
+      break;
+  }
+}
+
+bool TMainWindowLogic::NavigateToFile(const std::string& path) {
+  if (!IsFile(path)) return false;
+  browser_->Navigate(path);
+  return true;
+}
+
+void TMainWindowLogic::ShowScripture(int kind, TVerseRef ref) {
+  OpenBook();
+  if (!Reader) return;
+  SetLocation(Config.StartLoc);
+  CurrentPosition = -1;
+  ShownPage = -1;
+  if (kind == srReference && ref > 0) SetLocation(ref);
+  if (kind == srRangeStart && ref > 0) SetLocation(RangeStart);
+  GoToReference(Location->Location);
+}
+
+// ---- browser events ----
+
+void TMainWindowLogic::BrowserBeforeNavigate2(const std::string& url, bool& cancel) {
+  DetachDocumentEvents();
+  const TVerseRef ref = RefFromPageFileName(url);
+  const bool chapterPage = RefChapter(ref) > 0;
+  EnableChapterControls(chapterPage);
+  if (chapterPage) {
+    if (Reader) SetLocation(ref);
+    const TLibraryBook* book = ConfiguredBook();
+    window_.SetCaption(book ? HomeCaption() + " - " + book->GetDisplayTitle() : HomeCaption());
+    window_.SetStatusText(Config.BibleCopyright);
+  } else {
+    window_.SetCaption(HomeCaption());
+    window_.SetStatusText(Config.HomeCopyright);
+    window_.Navigator()->SetText("");
+  }
+  if (Hooks.InterceptLink) Hooks.InterceptLink(url, cancel);
+}
+
+void TMainWindowLogic::BrowserDocumentComplete(const std::shared_ptr<IHTMLDocument>& document,
+                                               const std::string&) {
+  AttachDocumentEvents();
+  if (Hooks.DocumentDisplay && document) Hooks.DocumentDisplay(document);
+  if (ShownPage > 0 && !PositionedAfterLoad && Location) {
+    PositionedAfterLoad = true;
+    GoToReference(Location->Location);
+  }
+}
+
+void TMainWindowLogic::BrowserCommandStateChange(int command, bool enable) {
+  if (command == CSC_NAVIGATEBACK || command == CSC_NAVIGATEFORWARD)
+    window_.EnableHistoryButton(command, enable);
+}
+
+void TMainWindowLogic::AttachDocumentEvents() {
+  std::shared_ptr<IHTMLDocument> document = browser_->Document();
+  if (!document) return;
+  auto handler = [this](const TDocumentEvent& event) {
+    if (event.Kind == dekKeyDown && event.KeyCode == kBackspaceKey) browser_->GoBack();
+  };
+  std::vector<std::shared_ptr<IHTMLDocument>> documents{document};
+  for (const std::shared_ptr<IHTMLWindow>& frame : document->Frames()) {
+    if (std::shared_ptr<IHTMLDocument> frameDocument = frame->Document())
+      documents.push_back(frameDocument);
+  }
+  for (const std::shared_ptr<IHTMLDocument>& d : documents)
+    documentSinks_.push_back({d, d->Subscribe(handler)});
+}
+
+void TMainWindowLogic::DetachDocumentEvents() {
+  for (const TSink& sink : documentSinks_) {
+    if (std::shared_ptr<IHTMLDocument> document = sink.Document.lock()) {
+      try {
+        document->Unsubscribe(sink.Subscription);
+      } catch (const EBrowserError&) {
+        // The document is gone; so is its subscription.
+      }
+    }
+  }
+  documentSinks_.clear();
+}
+
+// ---- navigation ----
+
+const TLibraryBook* TMainWindowLogic::ConfiguredBook() const {
+  return Library ? Library->Books.FindByID(Config.BookID) : nullptr;
+}
+
+std::string TMainWindowLogic::HomeCaption() const {
+  return Config.Caption.empty() ? std::string(kAppTitle) : Config.Caption;
+}
+
+void TMainWindowLogic::OpenBook() {
+  if (Reader || !Library) return;  // without a library (failed start-up) nothing is shown
+  const TLibraryBook* book = ConfiguredBook();
+  if (!book || book->BookType != btBible) {
+    ShowConfigError(kMsgNotABible);
+    return;
+  }
+  VM_ASSERT(readers_.CreateReader != nullptr, "No reader factory");
+  Reader = readers_.CreateReader(*book, *Library);
+  ParagraphFormat = Config.ParagraphFormatDefault;
+  RedWords = Config.RedWordsDefault;
+  TextSize = browser_->TextSize();
+  browser_->SetDefaultEncoding(Reader->IsUtf8() ? "UTF-8" : "windows-1252");
+  Location = std::make_shared<TScriptureLocation>(Reader, window_.Navigator());
+  if (Hooks.ApplyDisplayOptions) Hooks.ApplyDisplayOptions();
+  SetIndex = book->SetIndex;
+  ShownBookID = book->BookID;
+}
+
+void TMainWindowLogic::SetLocation(TVerseRef ref) {
+  if (Location) Location->SetLocation(WithVerse(ref));
+}
+
+void TMainWindowLogic::NavigatorNavigate() {
+  OpenBook();
+  if (!Reader) return;
+  const std::string text = window_.Navigator()->GetText();
+  if (Location->SetLocationText(text))
+    GoToReference(Location->Location);
+  else
+    ShowUnparsableReference(text);
+}
+
+void TMainWindowLogic::GoToReference(TVerseRef ref) {
+  if (!Reader) return;
+  TVerseRef adjusted = ref;
+  Reader->NormalizeReference(adjusted);
+  if (RefBook(adjusted) != RefBook(ref)) {
+    ShowUnlocatedReference(RefBook(ref) == 0 ? std::string() : FormatVerseRef(ref, bnsShort));
+    return;
+  }
+  ref = MakeVerseRef(RefBook(ref), RefChapter(adjusted), RefVerse(ref));
+  std::int32_t position = -1;
+  if (!Reader->FindPosition(ref, position)) position = Reader->FindNearestPosition(ref);
+  if (position < 0) return;
+  ShowPosition(position);
+}
+
+void TMainWindowLogic::ShowPosition(std::int32_t position) {
+  CurrentPosition = position;
+  const std::int32_t page = Reader->PageOfPosition(position);
+  if (page != ShownPage) LoadPage(page);
+  const std::int32_t next = Reader->LastPositionOfPage(page) > position ? position + 1 : position;
+  CenterVerse(browser_->Document(), Reader->GetPositionAnchorName(position),
+              Reader->GetPositionAnchorName(next));
+  SyncLocationToPosition(CurrentPosition);
+}
+
+void TMainWindowLogic::SyncLocationToPosition(std::int32_t position) {
+  TBibleRange range;
+  Reader->GetLocation(position, false, range);
+  SetLocation(range.StartRef);
+}
+
+void TMainWindowLogic::LoadPage(std::int32_t page) {
+  if (Hooks.CancelPopup) Hooks.CancelPopup();
+  if (page < 0) return;
+  if (!browser_->Document()) WaitForBrowser();  // the about:blank of start-up may still load
+  if (!browser_->Document()) return;
+  if (!readers_.GetPageSize || !readers_.GetPage)
+    throw std::runtime_error("This reader cannot assemble pages.");
+  if (readers_.ClearHits) readers_.ClearHits(*Reader);
+  if (SetIndex >= 0 && readers_.BookOfPosition) {
+    const TBookID volume = readers_.BookOfPosition(*Reader, Reader->FirstPositionOfPage(page));
+    if (IsValidBookID(volume) && !SameBookID(volume, ShownBookID)) ShownBookID = volume;
+  }
+
+  const std::size_t bom = Reader->IsUtf8() ? 3 : 0;
+  const std::int32_t estimate = readers_.GetPageSize(*Reader, page, "", "");
+  VM_ASSERT(estimate >= 0, "Negative page size");
+  std::string buffer(3 * (static_cast<std::size_t>(estimate) + 1 + bom), '\0');
+  if (bom) buffer.replace(0, 3, "\xEF\xBB\xBF");
+  std::int32_t written = 0;
+  try {
+    written = readers_.GetPage(*Reader, page, buffer.data() + bom, "", "");
+  } catch (const EAssertionFailed&) {
+    // One retry into the same place. The length excludes the terminating NUL: it must not
+    // reach the page file.
+    written = readers_.GetPage(*Reader, page, buffer.data() + bom, "", "");
+  }
+  VM_ASSERT(written >= 0 && bom + written < buffer.size(), "Page overran its buffer");
+  buffer.resize(bom + static_cast<std::size_t>(written));
+
+  ShownPage = page;
+  PositionedAfterLoad = false;
+  if (PageDir.empty()) throw std::runtime_error("The folder for pages could not be created.");
+  const std::string path = PageDir + PageFileName(Location->Location);
+  WriteTextFile(path, buffer);
+
+  browser_->SetVisible(false);
+  try {
+    browser_->Navigate(path);
+  } catch (...) {
+    browser_->SetVisible(true);
+    throw;
+  }
+  browser_->SetVisible(true);
+  WaitForBrowser();
+  if (Hooks.HighlightRange) Hooks.HighlightRange();
+}
+
+void TMainWindowLogic::StepChapter(int direction) {
+  if (!Reader || CurrentPosition < 0) return;
+  const TScrollResult target =
+      Reader->Scroll(CurrentPosition, direction > 0 ? saNextChapter : saPrevChapter);
+  // At either end of the book the reader answers with a place in the current chapter (its
+  // first location, or the origin): that is no step.
+  std::int32_t here = CurrentPosition;
+  TBibleRange current;
+  Reader->GetLocation(here, false, current);
+  const bool sameChapter = RefBook(target.Reference) == RefBook(current.StartRef) &&
+                           RefChapter(target.Reference) == RefChapter(current.StartRef);
+  if (!IsNotBibleBook(target.Reference) && !sameChapter)
+    PostMessage({WM_SHOWSCRIPTURE, srReference, target.Reference});
+}
+
+void TMainWindowLogic::WaitForBrowser() {
+  const auto deadline = std::chrono::steady_clock::now() + kBrowserWaitLimit;
+  while (browser_->ReadyState() != READYSTATE_COMPLETE &&
+         std::chrono::steady_clock::now() < deadline)
+    browser_->ProcessEvents();
+}
+
+void TMainWindowLogic::ShowUnparsableReference(const std::string& text) {
+  Error = {etUnknownReference, etUnknownReference, UnparsableReferenceMessage(text)};
+  ShowErrorPage();
+}
+
+void TMainWindowLogic::ShowUnlocatedReference(const std::string& text) {
+  Error = {etUnknownReference, etUnknownReference, UnlocatedReferenceMessage(text)};
+  ShowErrorPage();
+}
+
+// ---- error page ----
+
+void TMainWindowLogic::ShowConfigError(const std::string& message) {
+  Error = {etConfiguration, etConfiguration, message};
+  ShowErrorPage();
+}
+
+void TMainWindowLogic::ShowErrorPage() {
+  struct TReset {
+    TErrorState& State;
+    ~TReset() { State = {}; }
+  } reset{Error};
+  if (Error.ErrorSeverity == etConfiguration) EnableChapterControls(false);
+  const std::string page =
+      ProduceTemplate(ReadWholeFile(DataDir + kErrorTemplateName),
+                      [this](std::string_view tag) { return PageProducerHTMLTag(Error, tag); });
+  browser_->LoadFromMemory(page);
+}
+
+void TMainWindowLogic::EnableChapterControls(bool enabled) {
+  window_.EnableChapterControls(enabled, ParagraphFormat, RedWords);
+}
+
+}  // namespace vm

@@ -1,0 +1,246 @@
+// The main window as logic: start-up and shut-down, the configuration, the error page, the posted
+// messages, the path from a typed reference to a positioned chapter page, previous/next chapter
+// and the history. The wx frame owns one TMainWindowLogic, implements IMainWindow for it, routes
+// its controls' events to the handlers below and drains the posted messages with CallAfter.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/library/LibraryManagers.h"
+#include "app/shell/Browser.h"
+#include "app/shell/Config.h"
+#include "app/shell/ErrorPages.h"
+#include "common/reading/ReaderIntf.h"
+#include "common/scripture/ScriptureLocations.h"
+#include "common/util/UIServices.h"
+
+namespace vm {
+
+class TFileManager;
+class TJumpManager;
+
+// The messages the window posts to itself, handled in the order posted.
+inline constexpr int WM_SHOWINTRO = 1025;
+inline constexpr int WM_SHOWSCRIPTURE = 1026;
+inline constexpr int WM_SHOWHELP = 1027;
+
+// Request kinds of WM_SHOWSCRIPTURE.
+inline constexpr int srStartLocation = 0;
+inline constexpr int srReference = 1;
+inline constexpr int srRangeStart = 2;
+
+struct TShellMessage {
+  int Msg = 0;
+  int Kind = 0;       // WM_SHOWSCRIPTURE: the request kind
+  TVerseRef Ref = 0;  // WM_SHOWSCRIPTURE: the reference
+  friend bool operator==(const TShellMessage&, const TShellMessage&) = default;
+};
+
+// The window around the logic. Every call comes on the user-interface thread.
+class IMainWindow {
+ public:
+  virtual ~IMainWindow() = default;
+  // The window caption and the application title.
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual void SetStatusText(const std::string& text) = 0;
+  // The navigator box.
+  virtual std::shared_ptr<IScriptureEntryBox> Navigator() = 0;
+  // Enables or disables the Prev, Next, Paragraph and Red words buttons with their labels and
+  // the two dividers; when enabling, the two-state buttons take the given pressed states.
+  virtual void EnableChapterControls(bool enabled, bool paragraphPressed, bool redWordsPressed) = 0;
+  // CSC_NAVIGATEBACK: the Back button and its label; CSC_NAVIGATEFORWARD: Forward.
+  virtual void EnableHistoryButton(int command, bool enabled) = 0;
+  // Help > Contents shown or not.
+  virtual void SetHelpContentsVisible(bool visible) = 0;
+  // Hides the Home button, its label and the divider beside it.
+  virtual void HideHomeButton() = 0;
+  // Hides the Red words button and its label; the Text size button takes their place.
+  virtual void HideRedWordsButton() = 0;
+  // The desktop work area (the screen without panels) and the window's current outer size.
+  virtual TScreenRect WorkArea() = 0;
+  virtual int CurrentWidth() = 0;
+  virtual int CurrentHeight() = 0;
+  virtual void ApplyPlacement(const TWindowPlacement& placement) = 0;
+  // The toolbar and menu texts of the configuration, on the still open file.
+  virtual void ApplyCustomisation(const TIniFile& ini) = 0;
+  // A message was posted: call ProcessPostedMessages soon (CallAfter), not from inside this call.
+  virtual void MessagePosted() = 0;
+  // Closes the window (File > Exit).
+  virtual void CloseWindow() = 0;
+};
+
+// How the shell reaches the open book. Page assembly and set volumes are reached through these
+// slots so that a reader without them can stand behind the shell; DefaultReaderAccess fills what
+// the readers of this build offer.
+struct TReaderAccess {
+  // Opens a reader on an installed book (raises on failure).
+  std::function<std::shared_ptr<IBookReader>(const TLibraryBook& book, TLibraryManager& library)>
+      CreateReader;
+  // The buffer size the page needs, terminating NUL included.
+  std::function<std::int32_t(IBookReader& reader, std::int32_t page, const std::string& extraHead,
+                             const std::string& bodyAttributes)>
+      GetPageSize;
+  // Writes the page and a NUL into `buffer` (GetPageSize bytes); returns the length without NUL.
+  std::function<std::int32_t(IBookReader& reader, std::int32_t page, char* buffer,
+                             const std::string& bodyAttributes, const std::string& extraHead)>
+      GetPage;
+  // Turns search-hit highlighting off for the next page; may be empty.
+  std::function<void(IBookReader& reader)> ClearHits;
+  // For a volume of a set: the identifier of the volume holding `position`; may be empty.
+  std::function<TBookID(IBookReader& reader, std::int32_t position)> BookOfPosition;
+};
+
+// CreateReader opens a TBookReader through the process file manager; the other slots are empty
+// until page assembly is wired in by the program.
+TReaderAccess DefaultReaderAccess();
+
+// Work of other parts of the window that runs at fixed points of navigation. Empty slots are
+// skipped.
+struct TShellHooks {
+  // After the book is opened: push paragraph, red words and text size to reader and browser.
+  std::function<void()> ApplyDisplayOptions;
+  // On every document-complete before re-positioning: restyle the live page, new highlighter.
+  std::function<void(const std::shared_ptr<IHTMLDocument>& document)> DocumentDisplay;
+  // After a chapter page has loaded: highlight RangeStart..RangeEnd.
+  std::function<void()> HighlightRange;
+  // Before a page is generated: close the scripture pop-up.
+  std::function<void()> CancelPopup;
+  // Before-navigate after the page bookkeeping: link interception (may cancel).
+  std::function<void(const std::string& url, bool& cancel)> InterceptLink;
+  // The last start-up steps of the pop-up manager (before the jump manager is created).
+  std::function<void()> StartPopupManager;
+};
+
+// The window's states from creation on.
+enum TMainWindowState { mwsCreated, mwsConfigured, mwsFailed, mwsReady, mwsClosed };
+
+class TMainWindowLogic {
+ public:
+  // `window` and `browser` must outlive the logic; `ui` shows the library's boxes (may be null).
+  TMainWindowLogic(IMainWindow& window, std::shared_ptr<IBrowser> browser,
+                   std::shared_ptr<IUIServices> ui, TReaderAccess readers = DefaultReaderAccess());
+  ~TMainWindowLogic();
+  TMainWindowLogic(const TMainWindowLogic&) = delete;
+  TMainWindowLogic& operator=(const TMainWindowLogic&) = delete;
+
+  // ---- start-up and shut-down ----
+  // The start-up sequence for the program at `programPath` (its folder holds the INI file,
+  // Data/, Help/ and Library/). Ends in mwsReady with one message posted, or in mwsFailed with
+  // the configuration error page. Errors (a library that fails to load) pass to the caller.
+  void FormCreate(const std::string& programPath, std::vector<std::string> commandLine = {});
+  // Closes the reader, frees the managers and deletes the page folder. Runs once; the
+  // destructor calls it when the window did not.
+  void FormDestroy();
+  // Reads the configuration file and applies placement, Help > Contents and customisation.
+  void ReadConfig();
+
+  // ---- posted messages ----
+  void PostMessage(const TShellMessage& message);
+  // Handles every posted message in order, also those posted meanwhile. Reentrant: a handler
+  // that pumps events may run it again for later messages.
+  void ProcessPostedMessages();
+  const std::deque<TShellMessage>& PendingMessages() const { return messages_; }
+
+  // ---- handlers of the window's controls ----
+  void HomeButtonClick() { PostMessage({WM_SHOWINTRO}); }
+  void BackHistoryButtonClick() { browser_->GoBack(); }
+  void ForwardHistoryButtonClick() { browser_->GoForward(); }
+  void PrevButtonClick() { StepChapter(-1); }
+  void NextButtonClick() { StepChapter(+1); }
+  void HelpContentsMenuClick() { PostMessage({WM_SHOWHELP}); }
+  void FileExitItemClick() { window_.CloseWindow(); }
+  // The navigator's navigate event: parse its text and go there.
+  void NavigatorNavigate();
+  // The application's current hint changed: it goes to the status bar.
+  void ApplicationEventsHint(const std::string& hint) { window_.SetStatusText(hint); }
+
+  // ---- browser events (assigned to the browser by the constructor) ----
+  void BrowserBeforeNavigate2(const std::string& url, bool& cancel);
+  void BrowserDocumentComplete(const std::shared_ptr<IHTMLDocument>& document,
+                               const std::string& url);
+  void BrowserCommandStateChange(int command, bool enable);
+
+  // ---- navigation ----
+  // Opens the configured book on first use; shows "The specified book is not a Bible." when it
+  // is missing or no Bible.
+  void OpenBook();
+  // Makes ref (verse 0 read as 1) the location; the navigator shows it.
+  void SetLocation(TVerseRef ref);
+  // Positions the nearest existing place of ref; a book this Bible lacks gives the unlocated
+  // reference page; no position at all ends silently.
+  void GoToReference(TVerseRef ref);
+  void ShowPosition(std::int32_t position);
+  // Generates the page file of `page`, navigates to it and waits for it to load.
+  void LoadPage(std::int32_t page);
+  void SyncLocationToPosition(std::int32_t position);
+  // Posts the previous (direction < 0) or next chapter; nothing at either end of the book.
+  void StepChapter(int direction);
+  // Pumps the browser's events until its document is complete.
+  void WaitForBrowser();
+  void ShowUnparsableReference(const std::string& text);
+  void ShowUnlocatedReference(const std::string& text);
+
+  // ---- configuration error page ----
+  void ShowConfigError(const std::string& message);
+  // Renders Data/error.html with the error state into the pane (no navigation, no history) and
+  // resets the state. Raises std::runtime_error when the template cannot be read.
+  void ShowErrorPage();
+  void EnableChapterControls(bool enabled);
+
+  // The page events of the current document: the Backspace key steps back.
+  void AttachDocumentEvents();
+  void DetachDocumentEvents();
+
+  // ---- state, read by the window and by the tests ----
+  TConfig Config;
+  std::string ExeDir, DataDir, HelpDir, PageDir;
+  std::string ConfigPath;  // the program's path with ".ini"
+  TErrorState Error;
+  std::shared_ptr<IBookReader> Reader;
+  std::shared_ptr<TScriptureLocation> Location;
+  std::int32_t CurrentPosition = -1;
+  std::int32_t ShownPage = 0;
+  bool PositionedAfterLoad = false;
+  std::int32_t SetIndex = -1;
+  TBookID ShownBookID;
+  TVerseRef RangeStart = 0;
+  TVerseRef RangeEnd = 0;
+  bool ParagraphFormat = true;
+  bool RedWords = true;
+  int TextSize = TEXTSIZE_MEDIUM;
+  TMainWindowState State = mwsCreated;
+  std::unique_ptr<TLibraryManager> Library;
+  std::unique_ptr<TJumpManager> JumpManager;
+  std::shared_ptr<TFileManager> FileManager;
+  std::shared_ptr<IScanProgress> ScanProgress;  // handed to the library builder; may be null
+  TShellHooks Hooks;
+
+  IBrowser& Browser() { return *browser_; }
+  // The caption of non-chapter pages: Config.Caption, or the application title when empty.
+  std::string HomeCaption() const;
+
+ private:
+  void HandleMessage(const TShellMessage& message);
+  void ShowScripture(int kind, TVerseRef ref);
+  // Navigates to `path` when it is an existing file; false otherwise.
+  bool NavigateToFile(const std::string& path);
+  const TLibraryBook* ConfiguredBook() const;
+
+  IMainWindow& window_;
+  std::shared_ptr<IBrowser> browser_;
+  std::shared_ptr<IUIServices> ui_;
+  TReaderAccess readers_;
+  std::deque<TShellMessage> messages_;
+  struct TSink {
+    std::weak_ptr<IHTMLDocument> Document;
+    int Subscription = 0;
+  };
+  std::vector<TSink> documentSinks_;
+};
+
+}  // namespace vm

@@ -1,0 +1,382 @@
+// The main window's logic against the fake browser, on a small distribution in a temporary
+// folder: start-up checks, the first page, typed references, chapter steps, the history and
+// shut-down.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ShellFixtures.h"
+
+namespace vm {
+namespace {
+
+using test::Ref;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+std::string Ini(const std::string& general) { return "[General]\n" + general; }
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  // Starts the window on a distribution with `ini` (and `utf8` book text).
+  void Start(const std::string& ini, bool withHelp = true, std::uint8_t utf8 = 1) {
+    dist_ = std::make_unique<test::TDistribution>(ini, withHelp, utf8);
+    test::ServePageFiles(*browser_);
+    logic_ = std::make_unique<TMainWindowLogic>(window_, browser_, nullptr, pages_.Access());
+    logic_->FormCreate(dist_->ProgramPath);
+  }
+  // Runs the posted messages, as the window's CallAfter does.
+  void Drain() { logic_->ProcessPostedMessages(); }
+  void Type(const std::string& text) {
+    window_.Box->Text = text;
+    logic_->NavigatorNavigate();
+    Drain();
+  }
+  std::string LastMemoryPage() const {
+    return browser_->MemoryPages.empty() ? std::string() : browser_->MemoryPages.back();
+  }
+  std::string CurrentFile() const {
+    return std::filesystem::path(browser_->FakeDocument()->Url).filename().string();
+  }
+  // The view top of the anchor of `position` in the shown document.
+  int AnchorTop(std::int32_t position) {
+    auto element = browser_->Document()->GetElement("es" + std::to_string(position));
+    return element ? element->BoundingRect().Top : -1;
+  }
+
+  std::shared_ptr<TFakeBrowser> browser_ = std::make_shared<TFakeBrowser>();
+  test::TRecordingWindow window_;
+  test::TStubPages pages_;
+  std::unique_ptr<test::TDistribution> dist_;
+  std::unique_ptr<TMainWindowLogic> logic_;
+};
+
+const std::string kNoIntro =
+    Ini("Caption=Test Reader\nBookID=5-12\nStartLoc=Jn 3:16\nAbout=about.html\n"
+        "HomeCopyright=Home (c)\nBibleCopyright=Bible (c)\n");
+
+TEST_F(MainWindowTest, StartupChecksStopWithTheirConfigurationPage) {
+  struct Case {
+    const char* ini;  // "" writes no INI file
+    const char* message;
+  } cases[] = {
+      {"", "Invalid Book ID in config file."},
+      {"[General]\nBookID=12:0\nAbout=about.html\n", "Invalid Book ID in config file."},
+      {"[General]\nBookID=five\nAbout=about.html\n", "Invalid Book ID in config file."},
+      {"[General]\nBookID=5:12\nAbout=missing.html\n", "No about page, or file not found."},
+      {"[General]\nBookID=5:12\nAbout=\n", "No about page, or file not found."},
+      {"[General]\nBookID=9:9\nAbout=about.html\n",
+       "Book specified in config file is not installed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    browser_ = std::make_shared<TFakeBrowser>();
+    window_ = test::TRecordingWindow();
+    Start(c.ini);
+    EXPECT_EQ(logic_->State, mwsFailed);
+    EXPECT_THAT(LastMemoryPage(), HasSubstr("<h1>Configuration Error</h1>"));
+    EXPECT_THAT(LastMemoryPage(),
+                HasSubstr("<p>We're sorry, but the program is unable to continue due to a problem "
+                          "in the way the program has been configured.</p>"));
+    EXPECT_THAT(LastMemoryPage(), HasSubstr(std::string("<div>") + c.message + "</div>"));
+    EXPECT_EQ(window_.ChapterControls, false);
+    EXPECT_THAT(logic_->PendingMessages(), IsEmpty());
+    EXPECT_EQ(logic_->Error.ErrorType, etNone);
+    EXPECT_EQ(logic_->Error.ErrorMessage, "");
+  }
+}
+
+TEST_F(MainWindowTest, FailedWindowStillAnswersItsMenusAndShowsNoScripture) {
+  Start("[General]\nBookID=9:9\nAbout=about.html\n");
+  ASSERT_EQ(logic_->State, mwsFailed);
+  const std::size_t pages = browser_->MemoryPages.size();
+  logic_->PostMessage({WM_SHOWSCRIPTURE, srStartLocation, 0});
+  Drain();
+  EXPECT_EQ(browser_->MemoryPages.size(), pages);
+  EXPECT_EQ(logic_->Reader, nullptr);
+
+  logic_->HelpContentsMenuClick();
+  Drain();
+  EXPECT_EQ(browser_->Navigations.back(), dist_->Dir.Path("Help/index.html"));
+  logic_->FileExitItemClick();
+  EXPECT_TRUE(window_.Closed);
+}
+
+TEST_F(MainWindowTest, StartsOnTheWelcomePageWhenThereIsAnIntro) {
+  Start(test::kStandardIni);
+  EXPECT_EQ(logic_->State, mwsReady);
+  EXPECT_EQ(window_.ChapterControls, false);
+  EXPECT_FALSE(window_.HomeHidden);
+  EXPECT_EQ(window_.Box->Text, "Jn 3:16");  // before the first page
+  EXPECT_THAT(logic_->PendingMessages(), ElementsAre(TShellMessage{WM_SHOWINTRO}));
+  EXPECT_TRUE(window_.HelpContents);
+  EXPECT_EQ(window_.NavigatorCaption, "(designed)");  // the customisation saw the file
+
+  Drain();
+  EXPECT_EQ(browser_->Navigations.back(), dist_->Dir.Path("Data/welcome.html"));
+  EXPECT_EQ(window_.Caption, "Test Reader");
+  EXPECT_EQ(window_.Status, "Home (c)");
+  EXPECT_EQ(window_.Box->Text, "");
+  EXPECT_EQ(logic_->Reader, nullptr);  // the book opens with the first scripture request
+}
+
+TEST_F(MainWindowTest, StartsOnTheStartLocationWithoutIntro) {
+  Start(kNoIntro);
+  EXPECT_TRUE(window_.HomeHidden);
+  EXPECT_EQ(window_.Box->Text, "Jn 3:16");
+  EXPECT_THAT(logic_->PendingMessages(),
+              ElementsAre(TShellMessage{WM_SHOWSCRIPTURE, srStartLocation, 0}));
+
+  Drain();
+  const std::string file = logic_->PageDir + "Jn_3.16.html";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(test::ReadFile(file).substr(0, 15), "\xEF\xBB\xBF<html><body>");
+  EXPECT_EQ(CurrentFile(), "Jn_3.16.html");
+  EXPECT_EQ(window_.Box->Text, "John 3:16");
+  EXPECT_EQ(window_.Caption, "Test Reader - Test Bible");
+  EXPECT_EQ(window_.Status, "Bible (c)");
+  EXPECT_EQ(window_.ChapterControls, true);
+  EXPECT_TRUE(window_.ParagraphPressed);
+  EXPECT_TRUE(window_.RedWordsPressed);
+  // John 3:16 is position 19; its anchor is centred in the 400-pixel view (40-pixel verses).
+  EXPECT_EQ(logic_->CurrentPosition, 19);
+  EXPECT_EQ(AnchorTop(19), 180);
+  // The pane was hidden while the page was handed over.
+  EXPECT_THAT(browser_->VisibilityChanges, ElementsAre(false, true));
+  EXPECT_EQ(browser_->DefaultEncoding, "UTF-8");
+}
+
+TEST_F(MainWindowTest, PageDirIsPrivateAndGoneAfterShutDown) {
+  Start(kNoIntro);
+  Drain();
+  const std::string dir = logic_->PageDir;
+  EXPECT_THAT(std::filesystem::path(dir).parent_path().filename().string(),
+              ::testing::StartsWith("Vellumark"));
+  EXPECT_EQ(std::filesystem::status(dir).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(dir + "sub/deeper");
+  std::ofstream(dir + "sub/deeper/x.html") << "x";
+  std::filesystem::permissions(dir + "Jn_3.16.html", std::filesystem::perms::owner_read);
+  logic_->FormDestroy();
+  EXPECT_FALSE(std::filesystem::exists(dir));
+  EXPECT_EQ(logic_->Reader, nullptr);
+  EXPECT_EQ(logic_->Library, nullptr);
+}
+
+TEST_F(MainWindowTest, TypedReferenceInTheShownChapterScrollsWithoutANewPage) {
+  Start(kNoIntro);
+  Drain();
+  const std::size_t navigations = browser_->Navigations.size();
+  const int pageCalls = pages_.Calls;
+
+  Type("jn 3:10");
+  EXPECT_EQ(browser_->Navigations.size(), navigations);
+  EXPECT_EQ(pages_.Calls, pageCalls);
+  EXPECT_EQ(window_.Box->Text, "John 3:10");
+  EXPECT_EQ(logic_->CurrentPosition, 13);
+  EXPECT_EQ(AnchorTop(13), 180);
+  Type("jn 3:2");  // near the top: the view cannot scroll above the page
+  EXPECT_EQ(AnchorTop(5), 40);
+
+  Type("jn 4:1");
+  EXPECT_EQ(browser_->Navigations.size(), navigations + 1);
+  EXPECT_EQ(browser_->History.size(), 3u);  // about:blank, John 3, John 4
+  EXPECT_TRUE(std::filesystem::exists(logic_->PageDir + "Jn_4.1.html"));
+  EXPECT_EQ(window_.Box->Text, "John 4:1");
+  EXPECT_TRUE(window_.BackEnabled);
+  EXPECT_FALSE(window_.ForwardEnabled);
+}
+
+TEST_F(MainWindowTest, ShorthandAndChapterOnlyReferences) {
+  Start(kNoIntro);
+  Drain();
+  Type(":7");
+  EXPECT_EQ(window_.Box->Text, "John 3:7");
+  Type("4");  // chapter 4, verse 7 kept: John 4 has 5 verses, the nearest is shown
+  EXPECT_EQ(CurrentFile(), "Jn_4.7.html");
+  EXPECT_EQ(window_.Box->Text, "John 4:5");
+  logic_->PostMessage({WM_SHOWSCRIPTURE, srReference, Ref(43, 3, 0)});
+  Drain();
+  EXPECT_EQ(window_.Box->Text, "John 3:1");
+  EXPECT_EQ(logic_->CurrentPosition, 4);
+}
+
+TEST_F(MainWindowTest, ReferenceErrorsShowTheirPageAndKeepTheChapterControls) {
+  Start(kNoIntro);
+  Drain();
+  struct Case {
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {"xyz<i>&",
+       "The program wasn't able to understand <b>xyz&lt;i&gt;&amp;</b> as a scripture "
+       "reference. You may enter Bible book names using shortened references such as "
+       "\"Jn\" for \"John\", etc."},
+      // The short style names the book as the navigator's short form does.
+      {"Genesis 1:1", "The program wasn't able to locate <b>Ge 1:1</b> in this book"},
+      {"Rev 22:21", "The program wasn't able to locate <b>Rev 22:21</b> in this book"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::size_t navigations = browser_->Navigations.size();
+    Type(c.typed);
+    EXPECT_THAT(LastMemoryPage(), HasSubstr("<h1>Unknown Scripture Reference</h1>"));
+    EXPECT_THAT(LastMemoryPage(), HasSubstr("<p>Opps, the program has encountered an error.</p>"));
+    EXPECT_THAT(LastMemoryPage(), HasSubstr(std::string("<div>") + c.message + "</div>"));
+    EXPECT_EQ(window_.ChapterControls, true);
+    EXPECT_EQ(browser_->Navigations.size(), navigations);
+  }
+}
+
+TEST_F(MainWindowTest, PrevAndNextStopAtBothEndsOfTheBook) {
+  Start(Ini("BookID=5:12\nStartLoc=Job 1:2\nAbout=about.html\n"));
+  Drain();
+  EXPECT_EQ(CurrentFile(), "Job_1.2.html");
+  const int posted = window_.Posted;
+  logic_->PrevButtonClick();
+  EXPECT_EQ(window_.Posted, posted);
+
+  logic_->NextButtonClick();
+  Drain();
+  EXPECT_EQ(CurrentFile(), "Jn_3.1.html");
+  logic_->NextButtonClick();
+  Drain();
+  EXPECT_EQ(CurrentFile(), "Jn_4.1.html");
+  logic_->PrevButtonClick();
+  Drain();
+  EXPECT_EQ(CurrentFile(), "Jn_3.1.html");
+
+  Type("Jude 3");
+  EXPECT_EQ(window_.Box->Text, "Jude 1:3");
+  const int atEnd = window_.Posted;
+  logic_->NextButtonClick();
+  EXPECT_EQ(window_.Posted, atEnd);
+}
+
+TEST_F(MainWindowTest, HistoryStepsRestoreNavigatorCaptionStatusAndControls) {
+  Start(test::kStandardIni);
+  Drain();  // welcome page
+  logic_->PostMessage({WM_SHOWSCRIPTURE, srStartLocation, 0});
+  Drain();  // John 3:16
+  Type("jn 4:2");
+  logic_->HomeButtonClick();
+  Drain();
+  EXPECT_EQ(window_.ChapterControls, false);
+  EXPECT_EQ(window_.Box->Text, "");
+
+  struct Step {
+    void (TMainWindowLogic::*step)();
+    const char* file;
+    const char* navigator;
+    bool chapter;
+    bool back, forward;
+  } steps[] = {
+      {&TMainWindowLogic::BackHistoryButtonClick, "Jn_4.2.html", "John 4:2", true, true, true},
+      {&TMainWindowLogic::BackHistoryButtonClick, "Jn_3.16.html", "John 3:16", true, true, true},
+      {&TMainWindowLogic::BackHistoryButtonClick, "welcome.html", "", false, true, true},
+      {&TMainWindowLogic::ForwardHistoryButtonClick, "Jn_3.16.html", "John 3:16", true, true, true},
+  };
+  const int pageCalls = pages_.Calls;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.file);
+    (logic_.get()->*s.step)();
+    browser_->ProcessEvents();
+    EXPECT_EQ(CurrentFile(), s.file);
+    EXPECT_EQ(window_.Box->Text, s.navigator);
+    EXPECT_EQ(window_.ChapterControls, s.chapter);
+    EXPECT_EQ(window_.Caption, s.chapter ? "Test Reader - Test Bible" : "Test Reader");
+    EXPECT_EQ(window_.Status, s.chapter ? "Bible (c)" : "Home (c)");
+    EXPECT_EQ(window_.BackEnabled, s.back);
+    EXPECT_EQ(window_.ForwardEnabled, s.forward);
+  }
+  EXPECT_EQ(pages_.Calls, pageCalls);  // history steps generate no page
+}
+
+TEST_F(MainWindowTest, BackspaceInAPageStepsBack) {
+  Start(kNoIntro);
+  Drain();
+  Type("jn 4:1");
+  ASSERT_EQ(CurrentFile(), "Jn_4.1.html");
+  TDocumentEvent key{dekKeyDown, browser_->FakeDocument()->FakeBody(), 8};
+  EXPECT_EQ(browser_->FakeDocument()->FireEvent(key), 1);
+  browser_->ProcessEvents();
+  EXPECT_EQ(CurrentFile(), "Jn_3.16.html");
+  // Another key does nothing; the old document's subscription is gone.
+  TDocumentEvent other{dekKeyDown, browser_->FakeDocument()->FakeBody(), 65};
+  browser_->FakeDocument()->FireEvent(other);
+  EXPECT_EQ(browser_->ReadyState(), READYSTATE_COMPLETE);
+  EXPECT_EQ(browser_->FakeDocument()->SubscriptionCount(), 1);
+}
+
+TEST_F(MainWindowTest, PageAssertionIsRetriedOnce) {
+  Start(kNoIntro);
+  pages_.FailNext = 1;
+  Drain();
+  EXPECT_EQ(pages_.Calls, 2);
+  const std::string text = test::ReadFile(logic_->PageDir + "Jn_3.16.html");
+  EXPECT_EQ(text.back(), '>');  // no terminating NUL in the file
+  pages_.FailNext = 2;
+  window_.Box->Text = "jn 4:1";
+  EXPECT_THROW(logic_->NavigatorNavigate(), EAssertionFailed);  // a second failure passes on
+  EXPECT_EQ(CurrentFile(), "Jn_3.16.html");
+  EXPECT_TRUE(browser_->Visible);
+}
+
+TEST_F(MainWindowTest, Windows1252BookGetsNoByteOrderMark) {
+  Start(kNoIntro, true, 0);
+  Drain();
+  EXPECT_EQ(test::ReadFile(logic_->PageDir + "Jn_3.16.html").substr(0, 12), "<html><body>");
+  EXPECT_EQ(browser_->DefaultEncoding, "windows-1252");
+}
+
+TEST_F(MainWindowTest, BookThatIsNoBibleShowsTheConfigurationPageAndIsTriedAgain) {
+  Start(kNoIntro);
+  TLibraryBook* book = logic_->Library->Books.FindByID({5, 12});
+  book->BookType = btCommentary;
+  Drain();
+  EXPECT_THAT(LastMemoryPage(), HasSubstr("<div>The specified book is not a Bible.</div>"));
+  EXPECT_EQ(window_.ChapterControls, false);
+  EXPECT_EQ(logic_->Reader, nullptr);
+  book->BookType = btBible;
+  logic_->PostMessage({WM_SHOWSCRIPTURE, srStartLocation, 0});
+  Drain();
+  EXPECT_EQ(CurrentFile(), "Jn_3.16.html");
+}
+
+TEST_F(MainWindowTest, HelpContentsFollowTheHelpFile) {
+  Start(kNoIntro, /*withHelp=*/false);
+  EXPECT_FALSE(window_.HelpContents);
+  Drain();
+  logic_->HelpContentsMenuClick();  // the help file is missing: the start location instead
+  Drain();
+  EXPECT_EQ(window_.Box->Text, "John 3:16");
+}
+
+TEST_F(MainWindowTest, HintsAndCommandStates) {
+  Start(kNoIntro);
+  logic_->ApplicationEventsHint("Go to next chapter");
+  EXPECT_EQ(window_.Status, "Go to next chapter");
+  logic_->BrowserCommandStateChange(CSC_NAVIGATEBACK, true);
+  logic_->BrowserCommandStateChange(CSC_NAVIGATEFORWARD, true);
+  logic_->BrowserCommandStateChange(-1, false);
+  EXPECT_TRUE(window_.BackEnabled);
+  EXPECT_TRUE(window_.ForwardEnabled);
+  logic_->BrowserCommandStateChange(CSC_NAVIGATEBACK, false);
+  EXPECT_FALSE(window_.BackEnabled);
+}
+
+TEST_F(MainWindowTest, EmptyCaptionKeepsTheApplicationTitle) {
+  Start(
+      Ini("Caption=\nBookID=5:12\nStartLoc=Jn "
+          "3:16\nAbout=about.html\nStartMaximized=1\nWidth=5000\nTop=10\n"));
+  Drain();
+  EXPECT_EQ(window_.Caption, "Reader by Quenwick - Test Bible");
+  ASSERT_TRUE(window_.Placement.has_value());
+  EXPECT_TRUE(window_.Placement->Maximized);
+  EXPECT_EQ(window_.Placement->Bounds.Width(), 1920);
+}
+
+}  // namespace
+}  // namespace vm

@@ -1,0 +1,210 @@
+// A small distribution for the shell tests: a program folder with its INI file, Data and Help
+// pages and a library holding one test Bible, a window that records what the logic asked of it,
+// and page assembly by a stub that writes one anchor per position.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/library/BookPackageWriter.h"
+#include "app/shell/FakeBrowser.h"
+#include "app/shell/MainWindowLogic.h"
+#include "common/util/Assertions.h"
+#include "compiler/BookWriter.h"
+
+namespace vm::test {
+
+constexpr TVerseRef Ref(int book, int chapter, int verse) {
+  return (TVerseRef(book) << 16) | (TVerseRef(chapter) << 8) | TVerseRef(verse);
+}
+
+// A folder under the system temporary folder, removed with its contents at the end.
+class TShellDir {
+ public:
+  TShellDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vm-shell-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TShellDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string Path(const std::string& relative = "") const { return path_ + "/" + relative; }
+  void Write(const std::string& relative, const std::string& text) const {
+    std::filesystem::path p = Path(relative);
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+  }
+
+ private:
+  std::string path_;
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The test Bible 5-12, one verse per position, a head block first:
+//   page 1: Job 1:1-3 (positions 1-3)     page 2: John 3:1-18 (4-21)
+//   page 3: John 4:1-5 (22-26)            page 4: Jude 1:1-3 (27-29)
+inline void WriteTestBible(const std::string& fileName, std::uint8_t utf8 = 1) {
+  TBookWriter w;
+  w.BookID = {5, 12};
+  w.Utf8Flag = utf8;
+  w.AddHeadBlock("<html><head>", "", "<body");
+  struct TChapter {
+    int Book, Chapter, Verses;
+  } chapters[] = {{18, 1, 3}, {43, 3, 18}, {43, 4, 5}, {65, 1, 3}};
+  std::int32_t position = 1;
+  for (const TChapter& c : chapters) {
+    std::vector<std::pair<std::int32_t, std::string>> units;
+    for (int v = 1; v <= c.Verses; ++v) {
+      w.AddVerse(Ref(c.Book, c.Chapter, v), position);
+      units.push_back({position++, "verse " + std::to_string(v)});
+    }
+    w.AddPage(units);
+  }
+  w.Write(fileName);
+}
+
+// The navigator box.
+struct TRecordingEntryBox : IScriptureEntryBox {
+  std::string GetText() override { return Text; }
+  void SetText(const std::string& text) override { Text = text; }
+  void SelectAll() override { ++SelectAlls; }
+  std::string Text;
+  int SelectAlls = 0;
+};
+
+struct TRecordingWindow : IMainWindow {
+  void SetCaption(const std::string& caption) override { Caption = caption; }
+  void SetStatusText(const std::string& text) override { Status = text; }
+  std::shared_ptr<IScriptureEntryBox> Navigator() override { return Box; }
+  void EnableChapterControls(bool enabled, bool paragraph, bool redWords) override {
+    ChapterControls = enabled;
+    if (enabled) {
+      ParagraphPressed = paragraph;
+      RedWordsPressed = redWords;
+    }
+  }
+  void EnableHistoryButton(int command, bool enabled) override {
+    (command == CSC_NAVIGATEBACK ? BackEnabled : ForwardEnabled) = enabled;
+  }
+  void SetHelpContentsVisible(bool visible) override { HelpContents = visible; }
+  void HideHomeButton() override { HomeHidden = true; }
+  void HideRedWordsButton() override { RedWordsHidden = true; }
+  TScreenRect WorkArea() override { return Work; }
+  int CurrentWidth() override { return kDesignedWidth; }
+  int CurrentHeight() override { return kDesignedHeight; }
+  void ApplyPlacement(const TWindowPlacement& placement) override { Placement = placement; }
+  void ApplyCustomisation(const TIniFile& ini) override {
+    NavigatorCaption = ini.ReadString("ScriptureDropDown", "Caption", "(designed)");
+  }
+  void MessagePosted() override { ++Posted; }
+  void CloseWindow() override { Closed = true; }
+
+  std::shared_ptr<TRecordingEntryBox> Box = std::make_shared<TRecordingEntryBox>();
+  std::string Caption = kAppTitle;
+  std::string Status;
+  std::optional<bool> ChapterControls;
+  bool ParagraphPressed = false, RedWordsPressed = false;
+  bool BackEnabled = false, ForwardEnabled = false;
+  bool HelpContents = false, HomeHidden = false, RedWordsHidden = false, Closed = false;
+  TScreenRect Work{0, 0, 1920, 1040};
+  std::optional<TWindowPlacement> Placement;
+  std::string NavigatorCaption;
+  int Posted = 0;
+};
+
+// Page assembly for the tests: "<html><body>" and one anchor per position of the page. Can fail
+// its first call with an assertion to exercise the retry.
+struct TStubPages {
+  int Calls = 0;
+  int FailNext = 0;
+  TReaderAccess Access() {
+    TReaderAccess access = DefaultReaderAccess();
+    access.GetPageSize = [this](IBookReader& r, std::int32_t page, const std::string&,
+                                const std::string&) {
+      return static_cast<int>(Html(r, page).size()) + 1;
+    };
+    access.GetPage = [this](IBookReader& r, std::int32_t page, char* buffer, const std::string&,
+                            const std::string&) {
+      ++Calls;
+      if (FailNext > 0) {
+        --FailNext;
+        VM_FAIL("Assertion failure");
+      }
+      const std::string html = Html(r, page);
+      std::memcpy(buffer, html.c_str(), html.size() + 1);
+      return static_cast<std::int32_t>(html.size());
+    };
+    return access;
+  }
+  static std::string Html(IBookReader& r, std::int32_t page) {
+    std::string html = "<html><body>";
+    for (std::int32_t p = r.FirstPositionOfPage(page); p <= r.LastPositionOfPage(page); ++p)
+      html += TBookWriter::Anchor(p) + "verse";
+    return html + "</body></html>";
+  }
+};
+
+// The fake browser serves page files as documents whose anchors ("es" + position) stand 40
+// pixels apart; other addresses give empty documents.
+inline void ServePageFiles(TFakeBrowser& browser) {
+  browser.DefaultPage = [](const std::string& url) {
+    auto doc = TFakeDocument::Create(url);
+    const std::string text = ReadFile(url);
+    static const std::regex anchor("id=\"(es[0-9]+)\"");
+    int top = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), anchor);
+         it != std::sregex_iterator(); ++it, top += 40)
+      doc->AddAnchor((*it)[1].str(), top);
+    return doc;
+  };
+}
+
+// A distribution in a temporary folder: program, INI, Data, Help, Library with the test Bible.
+struct TDistribution {
+  TShellDir Dir;
+  std::string ProgramPath = Dir.Path("vellumark-reader");
+
+  explicit TDistribution(const std::string& ini, bool withHelp = true, std::uint8_t utf8 = 1) {
+    if (!ini.empty()) Dir.Write("vellumark-reader.ini", ini);
+    Dir.Write("Data/error.html",
+              "<html><body><h1><#ErrorType></h1><p><#ErrorSeverity></p><div><#ErrorMessage>"
+              "</div></body></html>");
+    Dir.Write("Data/about.html", "<html><body>About</body></html>");
+    Dir.Write("Data/welcome.html", "<html><body>Welcome</body></html>");
+    if (withHelp) Dir.Write("Help/index.html", "<html><body>Help</body></html>");
+    TBookPackage package;
+    package.PublisherID = 5;
+    package.BookNumber = 12;
+    package.Title = "Test Bible";
+    std::filesystem::create_directories(Dir.Path("Library"));
+    WriteBookPackage(Dir.Path("Library/bible.hbp"), package);
+    WriteTestBible(Dir.Path("Library/bible.hbp"), utf8);
+  }
+};
+
+inline const char* kStandardIni =
+    "[General]\n"
+    "Caption=Test Reader\n"
+    "BookID=5:12\n"
+    "StartLoc=Jn 3:16\n"
+    "Intro=welcome.html\n"
+    "About=about.html\n"
+    "HomeCopyright=Home (c)\n"
+    "BibleCopyright=Bible (c)\n";
+
+}  // namespace vm::test
