@@ -1,0 +1,231 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/links/UrlUtils.h"
+#include "common/scripture/BibleRefs.h"
+#include "common/search/ParseUtils.h"
+#include "compiler/CompilerTestSupport.h"
+#include "compiler/OsisImporter.h"
+
+namespace vm {
+namespace {
+
+using test::Osis;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TOsisBible Import(const std::string& body, TOsisEncoding encoding = oeUtf8) {
+  return ImportOsis(Osis(body), {encoding}, "in.xml");
+}
+
+const TOsisVerse& VerseOf(const TOsisBible& bible, TVerseRef ref) {
+  for (const TOsisBook& b : bible.Books)
+    for (const TOsisChapter& c : b.Chapters)
+      for (const TOsisVerse& v : c.Verses)
+        if (v.Ref == ref) return v;
+  throw std::runtime_error("no verse " + FormatVerseRef(ref));
+}
+
+// The words the word scanner numbers in a unit's text, Strong's numbers included as "<H430>".
+std::vector<std::string> Words(const std::string& html) {
+  std::vector<std::string> out;
+  for (const TNumberedWord& w : NumberWords(html, MakeWordScanSwitches(true, false, true, true)))
+    out.push_back(w.Word);
+  return out;
+}
+
+TEST(OsisBookNumber, MapsTheIdentifiersOfAllEightyFourBooks) {
+  struct Case {
+    const char* id;
+    int book;
+  } cases[] = {{"Gen", 1},     {"Mal", 39},   {"Matt", 40},   {"Rev", 66},    {"Tob", 67},
+               {"EsthGr", 69}, {"EpJer", 73}, {"LetJer", 73}, {"PrAzar", 74}, {"Bel", 76},
+               {"AddPs", 81},  {"4Macc", 84}, {"gen", 0},     {"Foo", 0},     {"", 0}};
+  for (const Case& c : cases) EXPECT_EQ(OsisBookNumber(c.id), c.book) << c.id;
+}
+
+TEST(OsisImporter, WritesVerseNumbersStrongsAndTheWordsOfJesusWithoutAddingWords) {
+  TOsisBible bible = Import(
+      "<div type=\"book\" osisID=\"Matt\"><chapter osisID=\"Matt.5\">"
+      "<verse osisID=\"Matt.5.3\"><w lemma=\"strong:G3107 strong:G1510\">Blessed</w> "
+      "<q marker=\"\" who=\"Jesus\">are the <w lemma=\"strong:G4434\">poor</w></q>.</verse>"
+      "</chapter></div>");
+  ASSERT_EQ(bible.VerseCount, 1u);
+  const TOsisVerse& v = VerseOf(bible, MakeVerseRef(40, 5, 3));
+  EXPECT_THAT(v.Html, HasSubstr("<span class=\"versenum\" data-n=\"3\"></span>Blessed"));
+  EXPECT_THAT(v.Html, HasSubstr("Blessed<span class=\"esstrongs\"> &lt;G3107&gt;</span>"
+                                "<span class=\"esstrongs\"> &lt;G1510&gt;</span>"));
+  EXPECT_THAT(v.Html, HasSubstr("<span class=\"JesusWords\">are the poor"));
+  EXPECT_EQ(v.Strongs, (std::vector<std::string>{"G3107", "G1510", "G4434"}));
+  // The verse number is no word: "Blessed" is word 0, its numbers carry word 0.
+  EXPECT_EQ(Words(v.Html), (std::vector<std::string>{"Blessed", "<G3107>", "<G1510>", "are", "the",
+                                                     "poor", "<G4434>"}));
+  EXPECT_TRUE(bible.HasRedWords);
+  EXPECT_TRUE(bible.HasStrongs);
+}
+
+TEST(OsisImporter, StrongsNumbersLoseLeadingZerosAndOtherLemmasAreIgnored) {
+  TOsisBible bible = Import(
+      "<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\"><verse osisID=\"Gen.1.1\">"
+      "<w lemma=\"strong:H0430 lemma.TR:theos strong:H0\">God</w></verse></chapter></div>");
+  EXPECT_EQ(VerseOf(bible, MakeVerseRef(1, 1, 1)).Strongs,
+            (std::vector<std::string>{"H430", "H0"}));
+  EXPECT_FALSE(bible.HasRedWords);
+}
+
+TEST(OsisImporter, HeadingsAndParagraphMarksComeBeforeTheVerseNumber) {
+  TOsisBible bible = Import(
+      "<div type=\"book\" osisID=\"Ps\"><chapter osisID=\"Ps.3\">"
+      "<verse osisID=\"Ps.3.1\"><div type=\"x-milestone\" subType=\"x-preverse\" sID=\"p1\"/>"
+      "<title type=\"psalm\" canonical=\"true\">A Psalm of David.</title> <lg sID=\"a\"/>"
+      "<l level=\"1\" sID=\"b\"/><div type=\"x-milestone\" subType=\"x-preverse\" eID=\"p1\"/>"
+      "LORD, how are they increased!<l eID=\"b\"/><l level=\"2\" sID=\"c\"/>many"
+      "<l eID=\"c\"/></verse>"
+      "<verse osisID=\"Ps.3.2\"><div sID=\"d\" type=\"x-p\"/>Many there be</verse>"
+      "</chapter></div>");
+  const std::string& v1 = VerseOf(bible, MakeVerseRef(19, 3, 1)).Html;
+  EXPECT_LT(v1.find("<div class=\"heading psalm\">A Psalm of David.</div>"), v1.find("versenum"));
+  EXPECT_LT(v1.find("<span class=\"line\">"), v1.find("versenum"));
+  EXPECT_THAT(v1, HasSubstr("<span class=\"line\"></span><span class=\"indent\"></span>many"));
+  const std::string& v2 = VerseOf(bible, MakeVerseRef(19, 3, 2)).Html;
+  EXPECT_THAT(v2, HasSubstr("<span class=\"pb\"></span><span class=\"vb\"></span><span "
+                            "class=\"versenum\" data-n=\"2\"></span>Many there be"));
+}
+
+TEST(OsisImporter, NotesStayOutOfTheTextAndCrossReferencesBecomeVerseLinks) {
+  TOsisBible bible = Import(
+      "<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\"><verse osisID=\"Gen.1.1\">"
+      "God<note placement=\"foot\"><reference type=\"annotateRef\">1:1 </reference>The "
+      "Hebrew &quot;Elohim&quot; &amp; more</note>created the earth."
+      "<note type=\"crossReference\"><reference type=\"annotateRef\">1:1 </reference>"
+      "<reference>John 1:1-3; Heb 11:3</reference></note>"
+      "<note type=\"crossReference\"><reference osisRef=\"Ps.33.6\">Ps 33</reference></note>"
+      "</verse></chapter></div>");
+  const std::string& html = VerseOf(bible, MakeVerseRef(1, 1, 1)).Html;
+  EXPECT_THAT(html, HasSubstr("God<a class=\"fn\" title=\"The Hebrew &quot;Elohim&quot; &amp; "
+                              "more\">*</a> created the earth."));
+  EXPECT_THAT(html, HasSubstr("<a href=\"verse.asp?ref=John+1:1-3\">"));
+  EXPECT_THAT(html, HasSubstr("<a href=\"verse.asp?ref=Heb+11:3\">"));
+  EXPECT_THAT(html, HasSubstr("<a href=\"verse.asp?ref=Psalms+33:6\">"));
+  // Neither the note nor the references add words to the verse.
+  EXPECT_EQ(Words(html), (std::vector<std::string>{"God", "created", "the", "earth"}));
+}
+
+TEST(OsisImporter, KeepsColophonsAndLeavesOutTextAfterTheBookEnd) {
+  TOsisBible bible = Import(
+      "<div type=\"book\" osisID=\"Rom\"><chapter osisID=\"Rom.16\">"
+      "<verse osisID=\"Rom.16.27\">Amen. <chapter eID=\"Rom.16\"/> <title>Written to the "
+      "Romans</title> <div eID=\"x\" osisID=\"Rom\" type=\"book\"/> Glossary text</verse>"
+      "</chapter></div>");
+  const std::string& html = VerseOf(bible, MakeVerseRef(45, 16, 27)).Html;
+  EXPECT_THAT(html, HasSubstr("Written to the Romans"));
+  EXPECT_THAT(html, Not(HasSubstr("Glossary")));
+  EXPECT_EQ(bible.IgnoredPassages, 1u);
+  EXPECT_EQ(bible.FirstIgnored.substr(0, 9), "in.xml:4:");
+}
+
+TEST(OsisImporter, ReadsMilestoneVersesAndCarriesTheWordsOfJesusAcrossThem) {
+  TOsisBible bible = Import(
+      "<div type=\"book\" osisID=\"John\"><chapter osisID=\"John.3\">"
+      "<verse sID=\"v1\" osisID=\"John.3.15\"/>that whosoever <q who=\"Jesus\" sID=\"q1\"/>"
+      "believeth<verse eID=\"v1\"/><verse sID=\"v2\" osisID=\"John.3.16\"/>For God so loved"
+      "<q eID=\"q1\"/> the world.<verse eID=\"v2\"/></chapter></div>");
+  EXPECT_THAT(VerseOf(bible, MakeVerseRef(43, 3, 15)).Html,
+              HasSubstr("<span class=\"JesusWords\">believeth</span> "));
+  EXPECT_THAT(VerseOf(bible, MakeVerseRef(43, 3, 16)).Html,
+              HasSubstr("data-n=\"16\"></span><span class=\"JesusWords\">For God so "
+                        "loved</span> the world."));
+}
+
+TEST(OsisImporter, SortsBooksAndPlacesTheLetterOfJeremiahInBookSeventyThree) {
+  TOsisBible bible = Import(
+      "<div type=\"book\" osisID=\"Matt\"><chapter osisID=\"Matt.1\"><verse osisID=\"Matt.1.1\">"
+      "a</verse></chapter></div>"
+      "<div type=\"book\" osisID=\"Bar\"><chapter osisID=\"Bar.5\"><verse osisID=\"Bar.5.9\">"
+      "b</verse></chapter><chapter osisID=\"Bar.6\"><verse osisID=\"Bar.6.1\">c</verse>"
+      "</chapter></div>"
+      "<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\"><verse osisID=\"Gen.1.1\">"
+      "d</verse></chapter></div>");
+  std::vector<int> books;
+  for (const TOsisBook& b : bible.Books) books.push_back(b.Book);
+  EXPECT_EQ(books, (std::vector<int>{1, 40, 72, 73}));
+  EXPECT_THAT(VerseOf(bible, MakeVerseRef(73, 6, 1)).Html, HasSubstr("c"));
+}
+
+TEST(OsisImporter, StopsAtBadInputNamingThePlace) {
+  struct Case {
+    const char* body;
+    const char* message;
+  } cases[] = {
+      {"<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\">\n<verse osisID=\"Gen.1.1\">"
+       "<w>In</verse></chapter></div>",
+       "in.xml:5:32: not well-formed XML: Start-end tags mismatch"},
+      {"<div type=\"book\" osisID=\"Genesis\"></div>",
+       "in.xml:4:1: unknown book identifier \"Genesis\""},
+      {"<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\">\n  <verse "
+       "osisID=\"Gen.2.1\">x</verse></chapter></div>",
+       "in.xml:5:3: verse Gen.2.1 outside its chapter Gen.1"},
+      {"<div type=\"book\" osisID=\"Gen\"><verse osisID=\"Gen.1.1\">x</verse></div>",
+       "in.xml:4:31: verse Gen.1.1 outside any chapter"},
+      {"<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\"><verse osisID=\"Gen.1.2\">"
+       "x</verse><verse osisID=\"Gen.1.2\">y</verse></chapter></div>",
+       "in.xml:4:88: verse Gen.1.2 is out of order or repeated"},
+      {"<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.x\"/></div>",
+       "in.xml:4:31: \"Gen.x\" is not a chapter identifier"},
+      {"<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Exod.1\"/></div>",
+       "in.xml:4:31: chapter Exod.1 outside its book Gen"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Import(c.body);
+      ADD_FAILURE() << "no error for " << c.body;
+    } catch (const EOsisError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+TEST(OsisImporter, RejectsABookThatAppearsTwice) {
+  std::string book =
+      "<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\"><verse osisID=\"Gen.1.1\">"
+      "x</verse></chapter></div>";
+  EXPECT_THROW(Import(book + book), EOsisError);
+}
+
+TEST(AppendHtmlText, EscapesMarkupAndWritesLettersBeyondAsciiAsEntities) {
+  struct Case {
+    const char* utf8;
+    TOsisEncoding encoding;
+    const char* html;
+  } cases[] = {
+      {"a<b & \"c\"", oeUtf8, "a&lt;b &amp; \"c\""},
+      {"caf\xC3\xA9", oeUtf8, "caf&#233;"},                 // a letter: an entity
+      {"\xE2\x80\x9CGod\xE2\x80\x99s\xE2\x80\x9D", oeUtf8,  // quotes stay UTF-8
+       "\xE2\x80\x9CGod\xE2\x80\x99s\xE2\x80\x9D"},
+      {"\xE2\x80\x9Cx\xE2\x80\x9D", oeWindows1252, "\x93x\x94"},  // Windows-1252 bytes
+      {"\xE2\x86\x92", oeWindows1252, "&#8594;"},                 // not in Windows-1252
+      {"\xD7\x90", oeWindows1252, "&#1488;"},                     // Hebrew letter
+      {"\xFF", oeUtf8, "\xEF\xBF\xBD"},                           // invalid byte
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendHtmlText(out, c.utf8, c.encoding);
+    EXPECT_EQ(out, c.html) << c.utf8;
+  }
+  std::string quoted;
+  AppendHtmlText(quoted, "\"", oeUtf8, true);
+  EXPECT_EQ(quoted, "&quot;");
+}
+
+TEST(VerseLinkRef, ReadsBackAsTheSameReferenceForEveryBook) {
+  for (int book = 1; book <= kBookCount; ++book) {
+    int chapter = GetChapterCount(book);
+    TVerseRef ref = MakeVerseRef(book, chapter, 2);
+    std::string value = UrlDecode(VerseLinkRef({ref, 0}));
+    EXPECT_EQ(StrToVerseRef(value), ref) << value;
+  }
+  EXPECT_EQ(VerseLinkRef({MakeVerseRef(43, 3, 16), MakeVerseRef(43, 3, 18)}), "John+3:16-18");
+}
+
+}  // namespace
+}  // namespace vm
