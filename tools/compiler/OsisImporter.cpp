@@ -770,14 +770,15 @@ void AppendHtmlText(std::string& out, std::string_view utf8, TOsisEncoding encod
       continue;
     }
     char32_t cp = NextCodePoint(utf8, i);
-    if (cp <= 0xFFFF && IsWordCodePoint(static_cast<std::int32_t>(cp))) {
+    if (encoding == oeWindows1252) {
+      if (int b = Windows1252FromCodePoint(cp); b >= 0)
+        out += static_cast<char>(b);
+      else
+        out += "&#" + std::to_string(cp) + ";";
+    } else if (cp <= 0xFFFF && IsWordCodePoint(static_cast<std::int32_t>(cp))) {
       out += "&#" + std::to_string(cp) + ";";
-    } else if (encoding == oeUtf8) {
-      AppendUtf8(out, cp);
-    } else if (int b = Windows1252FromCodePoint(cp); b >= 0) {
-      out += static_cast<char>(b);
     } else {
-      out += "&#" + std::to_string(cp) + ";";
+      AppendUtf8(out, cp);
     }
   }
 }

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "app/library/BookProperties.h"
+#include "common/reading/FileOpeners.h"
+#include "common/reading/Readers.h"
+#include "common/search/ReadIdx.h"
+#include "common/util/HtmlText.h"
+#include "compiler/BookCompiler.h"
+#include "compiler/CompilerTestSupport.h"
+
+namespace vm {
+namespace {
+
+using test::Osis;
+using test::TempFolder;
+
+// Two books of two chapters' worth, one deuterocanonical, given out of order.
+const std::string kBible = Osis(
+    "<div type=\"book\" osisID=\"John\"><chapter osisID=\"John.3\">"
+    "<verse osisID=\"John.3.16\">For God so loved the world</verse>"
+    "<verse osisID=\"John.3.17\"><q who=\"Jesus\">For God sent not</q></verse></chapter>"
+    "<chapter osisID=\"John.4\"><verse osisID=\"John.4.1\">When therefore</verse></chapter>"
+    "</div>"
+    "<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\"><verse osisID=\"Gen.1.1\">"
+    "In the <w lemma=\"strong:H7225\">beginning</w> God</verse>"
+    "<verse osisID=\"Gen.1.2 Gen.1.3\">And the earth</verse></chapter></div>"
+    "<div type=\"book\" osisID=\"Tob\"><chapter osisID=\"Tob.1\"><verse osisID=\"Tob.1.1\">"
+    "The book</verse></chapter></div>");
+
+struct TCompiled {
+  TempFolder Dir;
+  TCompileResult Result;
+  std::string Package;
+  TCompiled(const std::string& osis, const TCompileOptions& options) {
+    Package = Dir.Path("test.hbp");
+    Result = CompileOsisFile(Dir.Write("in.xml", osis), Package, options);
+  }
+};
+
+TEST(BookCompiler, WritesABookTheReaderFindsEveryVerseIn) {
+  TCompileOptions options;
+  options.BookID = {7, 3};
+  TCompiled c(kBible, options);
+  EXPECT_EQ(c.Result.Books, 3u);
+  EXPECT_EQ(c.Result.Chapters, 4u);
+  EXPECT_EQ(c.Result.Verses, 7u);
+
+  TBookReader reader;
+  reader.Open(c.Package, GetFileOpener(), {7, 3});
+  EXPECT_TRUE(reader.IsUtf8());
+  // Books in number order: Genesis 1:1 is position 1; Gen 1:2 and 1:3 share position 2.
+  struct Case {
+    TVerseRef ref;
+    std::int32_t position;
+  } cases[] = {{MakeVerseRef(1, 1, 1), 1},   {MakeVerseRef(1, 1, 2), 2},
+               {MakeVerseRef(1, 1, 3), 2},   {MakeVerseRef(43, 3, 16), 3},
+               {MakeVerseRef(43, 3, 17), 4}, {MakeVerseRef(43, 4, 1), 5},
+               {MakeVerseRef(67, 1, 1), 6}};
+  for (const Case& k : cases) {
+    std::int32_t position = -1;
+    EXPECT_TRUE(reader.FindPosition(k.ref, position)) << FormatVerseRef(k.ref);
+    EXPECT_EQ(position, k.position) << FormatVerseRef(k.ref);
+  }
+  // One head block per book, one page per chapter, each page in its book's document.
+  EXPECT_EQ(reader.GetBlockCount(), 3 + 4);
+  std::int32_t john4 = reader.PageOfPosition(5);
+  EXPECT_EQ(reader.HeadOfPage(john4), reader.HeadOfPage(reader.PageOfPosition(3)));
+  EXPECT_NE(reader.HeadOfPage(john4), reader.HeadOfPage(reader.PageOfPosition(1)));
+  std::string page(reader.ReadBlock(john4));
+  EXPECT_EQ(page.find("<h3 class=\"chapter\">Chapter 4</h3>"), 0u);
+  EXPECT_NE(page.find(PositionAnchor(5) + "<span class=\"vb\">"), std::string::npos);
+  std::vector<std::int32_t> positions;
+  EXPECT_TRUE(reader.FindStrongsPositions("H7225", positions));
+  EXPECT_EQ(positions, (std::vector<std::int32_t>{1}));
+
+  // The word index numbers "beginning" as word 2 of Genesis 1:1.
+  TIDXReader idx;
+  idx.OpenIndex(ChangeFileExt(c.Package, ".idx"), GetFileOpener());
+  TIStaticOccurrencesArray blocks;
+  idx.FindWord("beginning", 0xFF, blocks);
+  ASSERT_EQ(blocks.size(), 1u);
+  ASSERT_TRUE(blocks[0]);
+  TOccurrence occ;
+  ASSERT_TRUE(blocks[0]->GetNext(occ));
+  EXPECT_EQ(occ.Position, 1);
+  EXPECT_EQ(occ.WordIndex, 2);
+}
+
+TEST(BookCompiler, PackageStatesWhatTheInputHolds) {
+  TCompileOptions options;
+  options.BookID = {7, 3};
+  options.ShortName = "TB";
+  TCompiled c(kBible, options);
+  TXMLBookpropertiesType doc = LoadBookProperties(c.Package);
+  EXPECT_EQ(doc.GetBookinfo().GetPubnum(), 7);
+  EXPECT_EQ(doc.GetBookinfo().GetBooknum(), 3);
+  EXPECT_EQ(doc.GetBookinfo().GetBooktype(), "btBible");
+  EXPECT_EQ(doc.GetBookinfo().GetSubtype(), "bstStrongsCompatible");
+  EXPECT_EQ(doc.GetTitle(), "Test Bible");
+  EXPECT_EQ(doc.GetShortname(), "TB");
+  EXPECT_EQ(doc.GetCopyright(), "Public domain");
+  EXPECT_EQ(doc.GetCompilerVersion(), "8.0.0.0");
+  EXPECT_TRUE(doc.GetHasRedWords());
+  EXPECT_TRUE(doc.GetHasStrongs());
+  EXPECT_TRUE(doc.GetHasOT());
+  EXPECT_TRUE(doc.GetHasNT());
+  EXPECT_TRUE(doc.GetHasApoc());
+
+  TCompiled nt(Osis("<div type=\"book\" osisID=\"Jude\"><chapter osisID=\"Jude.1\">"
+                    "<verse osisID=\"Jude.1.1\">Jude</verse></chapter></div>"),
+               options);
+  TXMLBookpropertiesType ntDoc = LoadBookProperties(nt.Package);
+  EXPECT_FALSE(ntDoc.GetHasOT());
+  EXPECT_TRUE(ntDoc.GetHasNT());
+  EXPECT_FALSE(ntDoc.GetHasApoc());
+  EXPECT_FALSE(ntDoc.GetHasRedWords());
+  EXPECT_FALSE(ntDoc.GetHasStrongs());
+  EXPECT_EQ(ntDoc.GetBookinfo().GetSubtype(), "");
+}
+
+TEST(BookCompiler, WindowsTextAndUncompressedBlocksAsAsked) {
+  TCompileOptions options;
+  options.Encoding = oeWindows1252;
+  options.Compress = false;
+  TCompiled c(Osis("<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\">"
+                   "<verse osisID=\"Gen.1.1\">\xE2\x80\x9C"
+                   "caf\xC3\xA9\xE2\x80\x9D</verse>"
+                   "</chapter></div>"),
+              options);
+  TBookReader reader;
+  reader.Open(c.Package, GetFileOpener(), {1, 1});
+  EXPECT_FALSE(reader.IsUtf8());
+  EXPECT_FALSE(reader.DatFile().Compressed());
+  std::string page(reader.ReadBlock(1));
+  EXPECT_NE(page.find("\x93"
+                      "caf\xE9\x94"),
+            std::string::npos);
+}
+
+TEST(BookCompiler, AFailedRunLeavesTheOldBookAsItWas) {
+  TempFolder dir;
+  std::string package = dir.Path("b.hbp");
+  std::string input = dir.Write("in.xml", kBible);
+  CompileOsisFile(input, package, {});
+  std::string before = test::ReadAll(ChangeFileExt(package, ".dat"));
+
+  std::string bad = dir.Write("bad.xml", Osis("<div type=\"book\" osisID=\"Gen\"><chapter>"));
+  EXPECT_THROW(CompileOsisFile(bad, package, {}), EOsisError);
+  EXPECT_EQ(test::ReadAll(ChangeFileExt(package, ".dat")), before);
+  EXPECT_EQ(dir.FileCount(), 2 + 4);  // the inputs and the four files of the first run
+
+  // An output folder that does not exist: nothing is written anywhere.
+  EXPECT_THROW(CompileOsisFile(input, dir.Path("missing/b.hbp"), {}), ECompileError);
+  EXPECT_EQ(dir.FileCount(), 2 + 4);
+}
+
+TEST(BookCompiler, RefusesOptionsThatMakeAnUnreadableBook) {
+  TOsisBible bible = ImportOsis(kBible, {}, "in.xml");
+  TempFolder dir;
+  TCompileOptions oldUtf8;
+  oldUtf8.Version = TCompilerVersion::Make(3, 0, 6, 1);  // read as Windows-1252
+  EXPECT_THROW(CompileBible(bible, dir.Path("a.hbp"), oldUtf8), ECompileError);
+  TCompileOptions badID;
+  badID.BookID = {1, 0};
+  EXPECT_THROW(CompileBible(bible, dir.Path("a.hbp"), badID), ECompileError);
+  EXPECT_EQ(dir.FileCount(), 0);
+}
+
+TEST(ParseCompilerVersion, ReadsFourNumbers) {
+  struct Case {
+    const char* text;
+    bool ok;
+    TCompilerVersion version;
+  } cases[] = {{"3.8.5.0", true, TCompilerVersion::Make(3, 8, 5, 0)},
+               {"8.0.0.0", true, TCompilerVersion::Make(8, 0, 0, 0)},
+               {"65535.0.0.65535", true, TCompilerVersion::Make(65535, 0, 0, 65535)},
+               {"3.8.5", false, {}},
+               {"3.8.5.0.1", false, {}},
+               {"3.8.x.0", false, {}},
+               {"3..5.0", false, {}},
+               {"65536.0.0.0", false, {}},
+               {"", false, {}}};
+  for (const Case& c : cases) {
+    TCompilerVersion v;
+    EXPECT_EQ(ParseCompilerVersion(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.version) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vm
