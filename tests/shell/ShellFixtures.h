@@ -18,6 +18,8 @@
 #include "app/library/BookPackageWriter.h"
 #include "app/shell/FakeBrowser.h"
 #include "app/shell/MainWindowLogic.h"
+#include "common/reading/FileOpeners.h"
+#include "common/reading/Readers.h"
 #include "common/util/Assertions.h"
 #include "compiler/BookWriter.h"
 
@@ -76,6 +78,15 @@ inline void WriteTestBible(const std::string& fileName, std::uint8_t utf8 = 1) {
     w.AddPage(units);
   }
   w.Write(fileName);
+}
+
+// Writes the test Bible into `dir` and opens it through a private file manager.
+inline std::shared_ptr<TBookReader> OpenTestBible(const TShellDir& dir) {
+  WriteTestBible(dir.Path("bible.hbp"));
+  auto reader = std::make_shared<TBookReader>();
+  reader->Open(dir.Path("bible.hbp"),
+               std::make_shared<TFileOpener>(std::make_shared<TFileManager>()), {5, 12});
+  return reader;
 }
 
 // The navigator box.
