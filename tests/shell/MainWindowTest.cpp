@@ -27,8 +27,13 @@ class MainWindowTest : public ::testing::Test {
     logic_ = std::make_unique<TMainWindowLogic>(window_, browser_, nullptr, pages_.Access());
     logic_->FormCreate(dist_->ProgramPath);
   }
-  // Runs the posted messages, as the window's CallAfter does.
-  void Drain() { logic_->ProcessPostedMessages(); }
+  // Runs the posted messages, as the window's CallAfter does, and lets pending loads finish, as
+  // the event loop does.
+  void Drain() {
+    do {
+      logic_->ProcessPostedMessages();
+    } while (browser_->CompleteLoad());
+  }
   void Type(const std::string& text) {
     window_.Box->Text = text;
     logic_->NavigatorNavigate();
@@ -292,6 +297,28 @@ TEST_F(MainWindowTest, HistoryStepsRestoreNavigatorCaptionStatusAndControls) {
     EXPECT_EQ(window_.ForwardEnabled, s.forward);
   }
   EXPECT_EQ(pages_.Calls, pageCalls);  // history steps generate no page
+
+  // The chapter steps start from the page shown, not from the last one generated.
+  logic_->NextButtonClick();
+  Drain();
+  EXPECT_EQ(CurrentFile(), "Jn_4.1.html");
+}
+
+TEST_F(MainWindowTest, ReferenceTypedOnAnotherPageShowsItsChapter) {
+  Start(test::kStandardIni);
+  logic_->PostMessage({WM_SHOWSCRIPTURE, srStartLocation, 0});
+  Drain();
+  ASSERT_EQ(CurrentFile(), "Jn_3.16.html");
+  logic_->HomeButtonClick();
+  Drain();
+  ASSERT_EQ(CurrentFile(), "welcome.html");
+  Type("jn 3:10");  // the chapter last generated, but the welcome page is on show
+  EXPECT_EQ(CurrentFile(), "Jn_3.10.html");
+  EXPECT_EQ(AnchorTop(13), 180);
+
+  Type("nonsense");  // the error page replaces the chapter in the pane
+  Type("jn 3:11");
+  EXPECT_EQ(CurrentFile(), "Jn_3.11.html");
 }
 
 TEST_F(MainWindowTest, BackspaceInAPageStepsBack) {

@@ -252,13 +252,28 @@ void TMainWindowLogic::BrowserBeforeNavigate2(const std::string& url, bool& canc
 }
 
 void TMainWindowLogic::BrowserDocumentComplete(const std::shared_ptr<IHTMLDocument>& document,
-                                               const std::string&) {
+                                               const std::string& url) {
+  FollowShownDocument(url);
   AttachDocumentEvents();
   if (Hooks.DocumentDisplay && document) Hooks.DocumentDisplay(document);
   if (ShownPage > 0 && !PositionedAfterLoad && Location) {
     PositionedAfterLoad = true;
     GoToReference(Location->Location);
   }
+}
+
+void TMainWindowLogic::FollowShownDocument(const std::string& url) {
+  if (loadingPage_ || !Reader) return;
+  const TVerseRef ref = RefFromPageFileName(url);
+  std::int32_t position = -1;
+  if (RefChapter(ref) > 0 && !Reader->FindPosition(ref, position))
+    position = Reader->FindNearestPosition(ref);
+  if (position < 0) {
+    ShownPage = 0;  // no chapter page on show: the next request generates one
+    return;
+  }
+  ShownPage = Reader->PageOfPosition(position);
+  CurrentPosition = position;
 }
 
 void TMainWindowLogic::BrowserCommandStateChange(int command, bool enable) {
@@ -403,6 +418,11 @@ void TMainWindowLogic::LoadPage(std::int32_t page) {
   const std::string path = PageDir + PageFileName(Location->Location);
   WriteTextFile(path, buffer);
 
+  loadingPage_ = true;
+  struct TLoading {
+    bool& Flag;
+    ~TLoading() { Flag = false; }
+  } loading{loadingPage_};
   browser_->SetVisible(false);
   try {
     browser_->Navigate(path);

@@ -230,12 +230,17 @@ class TMainWindowLogic {
   // Navigates to `path` when it is an existing file; false otherwise.
   bool NavigateToFile(const std::string& path);
   const TLibraryBook* ConfiguredBook() const;
+  // A document loaded by a history step or a link: ShownPage and CurrentPosition follow the
+  // chapter page it is (ShownPage 0 for any other page), so that a later reference or chapter
+  // step starts from what is shown.
+  void FollowShownDocument(const std::string& url);
 
   IMainWindow& window_;
   std::shared_ptr<IBrowser> browser_;
   std::shared_ptr<IUIServices> ui_;
   TReaderAccess readers_;
   std::deque<TShellMessage> messages_;
+  bool loadingPage_ = false;  // LoadPage is waiting for its own page
   struct TSink {
     std::weak_ptr<IHTMLDocument> Document;
     int Subscription = 0;
