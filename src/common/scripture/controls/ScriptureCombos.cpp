@@ -119,9 +119,8 @@ void TScriptureCombo::DropDown() {
   picker_->Frame().ListManager = listManager_;
   picker_->Frame().SetSelection(NullVerseRef);
   anchor_ = GetScreenPosition() + wxPoint(0, GetSize().y);
-  PlacePicker();
   picker_->Show();
-  PlacePicker();  // again: a hidden pop-up does not always take a new position
+  PlacePicker();  // after Show: GTK drops a move of the hidden pop-up
   picker_->Raise();
   if (!filterActive_) wxEvtHandler::AddFilter(filter_.get());
   filterActive_ = true;
