@@ -77,7 +77,8 @@ TEST(OsisImporter, HeadingsAndParagraphMarksComeBeforeTheVerseNumber) {
   TOsisBible bible = Import(
       "<div type=\"book\" osisID=\"Ps\"><chapter osisID=\"Ps.3\">"
       "<verse osisID=\"Ps.3.1\"><div type=\"x-milestone\" subType=\"x-preverse\" sID=\"p1\"/>"
-      "<title type=\"psalm\" canonical=\"true\">A Psalm of David.</title> <lg sID=\"a\"/>"
+      "<title type=\"psalm\" canonical=\"true\">A <w>Psalm</w> <w>of</w> David.</title> "
+      "<lg sID=\"a\"/>"
       "<l level=\"1\" sID=\"b\"/><div type=\"x-milestone\" subType=\"x-preverse\" eID=\"p1\"/>"
       "LORD, how are they increased!<l eID=\"b\"/><l level=\"2\" sID=\"c\"/>many"
       "<l eID=\"c\"/></verse>"

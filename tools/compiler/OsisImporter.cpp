@@ -235,7 +235,7 @@ class TImporter {
       }
       return;
     }
-    if (!visible && (out->empty() || (inVerse_ && !numberWritten_))) return;
+    if (!visible && out->empty()) return;
     if (visible && inVerse_ && !preverse_) WriteNumber();
     out = Target();
     for (std::size_t i = 0; i < text.size();) {

@@ -1,0 +1,211 @@
+// Compiles the two sample Bibles from the OSIS the build exported and checks every verse of the
+// input against the book: the reader finds it at a position of its own, and the text there,
+// reduced to plain words, is the verse's text in the OSIS (notes and Strong's numbers aside).
+#include <gtest/gtest.h>
+#include <unicode/uchar.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <pugixml.hpp>
+
+#include "common/reading/FileOpeners.h"
+#include "common/reading/Readers.h"
+#include "common/util/HtmlText.h"
+#include "compiler/BookCompiler.h"
+#include "compiler/CompilerTestSupport.h"
+
+namespace vm {
+namespace {
+
+std::string OsisPath(const std::string& name) {
+  const char* build = std::getenv("VM_BUILD_DIR");
+  if (!build) return "";
+  std::string path = std::string(build) + "/osis/" + name + ".xml";
+  return std::filesystem::exists(path) ? path : "";
+}
+
+// The words of UTF-8 text: runs of letters and digits.
+std::vector<std::string> PlainWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (std::size_t i = 0; i < text.size();) {
+    UChar32 c;
+    std::int32_t at = static_cast<std::int32_t>(i);
+    U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), c);
+    std::string_view bytes = text.substr(i, at - i);
+    i = at;
+    if (c >= 0 && u_isalnum(c)) {
+      word += bytes;
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+// ---- The OSIS side: every verse's text, read straight from the document. ------------------
+
+class TOsisVerseText {
+ public:
+  std::map<TVerseRef, std::string> Verses;
+
+  void Read(pugi::xml_node node) {
+    for (pugi::xml_node child : node.children()) {
+      if (child.type() == pugi::node_pcdata) {
+        if (current_) Verses[current_] += child.value();
+        continue;
+      }
+      if (child.type() != pugi::node_element) continue;
+      std::string_view name = child.name();
+      if (name == "header") continue;
+      if (name == "note") {  // a note is no part of the text, but it separates words
+        if (current_) Verses[current_] += ' ';
+        continue;
+      }
+      if (name == "div" && std::string_view(child.attribute("type").value()) == "book" &&
+          !std::string_view(child.attribute("eID").value()).empty()) {
+        current_ = 0;  // nothing after the end of a book belongs to a verse
+        continue;
+      }
+      if (name == "verse") {
+        if (!std::string_view(child.attribute("eID").value()).empty()) {
+          current_ = 0;
+          continue;
+        }
+        current_ = Ref(child.attribute("osisID").value());
+        Verses[current_];
+        if (std::string_view(child.attribute("sID").value()).empty()) {
+          Read(child);
+          current_ = 0;
+        }
+        continue;
+      }
+      Read(child);
+    }
+  }
+
+ private:
+  static TVerseRef Ref(std::string id) {
+    id = id.substr(0, id.find(' '));
+    std::size_t d1 = id.find('.'), d2 = id.rfind('.');
+    int book = OsisBookNumber(id.substr(0, d1));
+    int chapter = std::stoi(id.substr(d1 + 1, d2 - d1 - 1));
+    if (book == 72 && chapter == 6) book = 73;  // Baruch 6 is the Letter of Jeremiah
+    return MakeVerseRef(book, chapter, std::stoi(id.substr(d2 + 1)));
+  }
+  TVerseRef current_ = 0;
+};
+
+// ---- The book side: the text at a position, reduced to what a reader sees. --------------
+
+// Drops the Strong's numbers and every tag, and decodes the entities the compiler writes.
+std::string VisibleText(std::string_view html) {
+  std::string out;
+  for (std::size_t i = 0; i < html.size();) {
+    if (html.compare(i, 24, "<span class=\"esstrongs\">") == 0) {
+      i = html.find("</span>", i) + 7;
+    } else if (html[i] == '<') {
+      // A heading is a block of its own: its end separates words; inline tags do not.
+      if (html.compare(i, 4, "<div") == 0 || html.compare(i, 5, "</div") == 0) out += ' ';
+      i = html.find('>', i) + 1;
+    } else if (html[i] == '&') {
+      std::size_t semi = html.find(';', i);
+      std::string_view name = html.substr(i + 1, semi - i - 1);
+      static const std::map<std::string_view, std::uint32_t> named = {
+          {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}};
+      std::uint32_t cp = name[0] == '#' ? std::stoul(std::string(name.substr(1))) : named.at(name);
+      char buffer[4];
+      std::int32_t length = 0;
+      [[maybe_unused]] UBool error = false;
+      U8_APPEND(buffer, length, 4, cp, error);
+      out.append(buffer, length);
+      i = semi + 1;
+    } else {
+      out += html[i++];
+    }
+  }
+  return out;
+}
+
+std::string TextAt(TBookReader& reader, std::int32_t position) {
+  std::string_view block = reader.ReadBlock(reader.PageOfPosition(position));
+  std::string anchor = PositionAnchor(position);
+  std::size_t start = block.find(anchor);
+  if (start == std::string_view::npos) return "(no anchor)";
+  start += anchor.size();
+  std::size_t end = block.find("<a name=\"essm\"", start);
+  return VisibleText(block.substr(start, end == std::string_view::npos ? end : end - start));
+}
+
+struct TCheck {
+  std::size_t Verses = 0;
+  std::size_t NotFound = 0;
+  std::size_t Mismatched = 0;
+  std::vector<std::string> Examples;
+};
+
+TCheck CheckBible(const std::string& osisPath) {
+  test::TempFolder dir;
+  std::string package = dir.Path("bible.hbp");
+  CompileOsisFile(osisPath, package, {});
+
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_file(osisPath.c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
+  TOsisVerseText osis;
+  osis.Read(doc);
+
+  TBookReader reader;
+  reader.Open(package, GetFileOpener(), {1, 1});
+  TCheck check;
+  std::int32_t previous = 0;
+  for (const auto& [ref, text] : osis.Verses) {
+    ++check.Verses;
+    std::int32_t position = -1;
+    TBibleRange location;
+    if (reader.FindPosition(ref, position)) {
+      std::int32_t p = position;
+      reader.GetLocation(p, false, location);
+    }
+    if (position <= previous || location.StartRef != ref) {
+      ++check.NotFound;
+      if (check.Examples.size() < 5) check.Examples.push_back("not found: " + FormatVerseRef(ref));
+      continue;
+    }
+    previous = position;
+    std::vector<std::string> expected = PlainWords(text);
+    std::vector<std::string> actual = PlainWords(TextAt(reader, position));
+    if (expected != actual) {
+      ++check.Mismatched;
+      if (check.Examples.size() < 5)
+        check.Examples.push_back(FormatVerseRef(ref) + ": OSIS \"" + text + "\" book \"" +
+                                 TextAt(reader, position) + "\"");
+    }
+  }
+  return check;
+}
+
+class SampleBibles : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SampleBibles, EveryVerseIsFoundAndHoldsItsWords) {
+  std::string path = OsisPath(GetParam());
+  if (path.empty()) GTEST_SKIP() << "the build has not exported " << GetParam() << ".xml";
+  TCheck check = CheckBible(path);
+  std::printf("%s: %zu verses checked\n", GetParam(), check.Verses);
+  EXPECT_EQ(check.NotFound, 0u);
+  EXPECT_EQ(check.Mismatched, 0u);
+  for (const std::string& e : check.Examples) ADD_FAILURE() << e;
+  if (std::string_view(GetParam()) == "kjv") {
+    EXPECT_EQ(check.Verses, 31102u);
+  } else {
+    EXPECT_GT(check.Verses, 37000u);  // the deuterocanonical books included
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(KjvAndWeb, SampleBibles, ::testing::Values("kjv", "web"));
+
+}  // namespace
+}  // namespace vm
