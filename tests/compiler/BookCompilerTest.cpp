@@ -3,6 +3,7 @@
 #include "app/library/BookProperties.h"
 #include "common/reading/FileOpeners.h"
 #include "common/reading/Readers.h"
+#include "common/reading/TocReaders.h"
 #include "common/search/ReadIdx.h"
 #include "common/util/HtmlText.h"
 #include "compiler/BookCompiler.h"
@@ -69,6 +70,16 @@ TEST(BookCompiler, WritesABookTheReaderFindsEveryVerseIn) {
   std::string page(reader.ReadBlock(john4));
   EXPECT_EQ(page.find("<h3 class=\"chapter\">Chapter 4</h3>"), 0u);
   EXPECT_NE(page.find(PositionAnchor(5) + "<span class=\"vb\">"), std::string::npos);
+  // Contents: the books at the top, each with its chapters.
+  TTOCReader toc;
+  toc.SetBook(true, &reader.MapFile(), nullptr);
+  toc.SetData(reader.MapFile().Bytes(), reader.MapFile().SectionOffset(1));
+  EXPECT_EQ(toc.GetChildCount(-1), 3);
+  std::int32_t john4Item = toc.FindItemByPath("John\\Chapter 4", {7, 3});
+  ASSERT_GE(john4Item, 0);
+  EXPECT_EQ(toc.GetItemPosition(john4Item), 5);
+  EXPECT_EQ(toc.GetItemPosition(toc.FindItemByPath("Tobit", {7, 3})), 6);
+
   std::vector<std::int32_t> positions;
   EXPECT_TRUE(reader.FindStrongsPositions("H7225", positions));
   EXPECT_EQ(positions, (std::vector<std::int32_t>{1}));
