@@ -235,6 +235,17 @@ TEST_F(MainWindowTest, ReferenceErrorsShowTheirPageAndKeepTheChapterControls) {
   }
 }
 
+TEST_F(MainWindowTest, MissingErrorTemplateRaisesAndResetsTheErrorState) {
+  Start(kNoIntro);
+  Drain();
+  std::filesystem::remove(dist_->Dir.Path("Data/error.html"));
+  window_.Box->Text = "nonsense";
+  EXPECT_THROW(logic_->NavigatorNavigate(), std::runtime_error);
+  EXPECT_EQ(logic_->Error.ErrorType, etNone);
+  EXPECT_EQ(logic_->Error.ErrorSeverity, etNone);
+  EXPECT_EQ(logic_->Error.ErrorMessage, "");
+}
+
 TEST_F(MainWindowTest, PrevAndNextStopAtBothEndsOfTheBook) {
   Start(Ini("BookID=5:12\nStartLoc=Job 1:2\nAbout=about.html\n"));
   Drain();
@@ -349,6 +360,15 @@ TEST_F(MainWindowTest, PageAssertionIsRetriedOnce) {
   EXPECT_THROW(logic_->NavigatorNavigate(), EAssertionFailed);  // a second failure passes on
   EXPECT_EQ(CurrentFile(), "Jn_3.16.html");
   EXPECT_TRUE(browser_->Visible);
+}
+
+TEST_F(MainWindowTest, PageLargerThanItsEstimateGetsTheRoomItNeeds) {
+  Start(kNoIntro);
+  pages_.Underestimate = true;
+  Drain();
+  EXPECT_EQ(pages_.Calls, 2);
+  const std::string text = test::ReadFile(logic_->PageDir + "Jn_3.16.html");
+  EXPECT_EQ(text.substr(3), test::TStubPages::Html(*logic_->Reader, 2));
 }
 
 TEST_F(MainWindowTest, Windows1252BookGetsNoByteOrderMark) {

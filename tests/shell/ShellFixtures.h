@@ -139,25 +139,27 @@ struct TRecordingWindow : IMainWindow {
 };
 
 // Page assembly for the tests: "<html><body>" and one anchor per position of the page. Can fail
-// its first call with an assertion to exercise the retry.
+// calls with an assertion to exercise the retry, and can underestimate the page's size.
 struct TStubPages {
   int Calls = 0;
   int FailNext = 0;
+  bool Underestimate = false;
   TReaderAccess Access() {
     TReaderAccess access = DefaultReaderAccess();
     access.GetPageSize = [this](IBookReader& r, std::int32_t page, const std::string&,
                                 const std::string&) {
-      return static_cast<int>(Html(r, page).size()) + 1;
+      return Underestimate ? 1 : static_cast<int>(Html(r, page).size()) + 1;
     };
-    access.GetPage = [this](IBookReader& r, std::int32_t page, char* buffer, const std::string&,
-                            const std::string&) {
+    access.GetPage = [this](IBookReader& r, std::int32_t page, std::span<char> buffer,
+                            const std::string&, const std::string&) {
       ++Calls;
       if (FailNext > 0) {
         --FailNext;
         VM_FAIL("Assertion failure");
       }
       const std::string html = Html(r, page);
-      std::memcpy(buffer, html.c_str(), html.size() + 1);
+      if (buffer.size() < html.size() + 1) return -static_cast<std::int32_t>(html.size() + 1);
+      std::memcpy(buffer.data(), html.c_str(), html.size() + 1);
       return static_cast<std::int32_t>(html.size());
     };
     return access;

@@ -401,15 +401,26 @@ void TMainWindowLogic::LoadPage(std::int32_t page) {
   VM_ASSERT(estimate >= 0, "Negative page size");
   std::string buffer(3 * (static_cast<std::size_t>(estimate) + 1 + bom), '\0');
   if (bom) buffer.replace(0, 3, "\xEF\xBB\xBF");
+  // The page after the byte-order mark; a page larger than the estimate gets the room it asks
+  // for.
+  auto assemble = [&] {
+    std::int32_t written =
+        readers_.GetPage(*Reader, page, std::span<char>(buffer).subspan(bom), "", "");
+    if (written < 0) {
+      buffer.resize(bom + static_cast<std::size_t>(-static_cast<std::int64_t>(written)));
+      written = readers_.GetPage(*Reader, page, std::span<char>(buffer).subspan(bom), "", "");
+    }
+    VM_ASSERT(written >= 0 && bom + written < buffer.size(), "Page overran its buffer");
+    return written;
+  };
   std::int32_t written = 0;
   try {
-    written = readers_.GetPage(*Reader, page, buffer.data() + bom, "", "");
+    written = assemble();
   } catch (const EAssertionFailed&) {
     // One retry into the same place. The length excludes the terminating NUL: it must not
     // reach the page file.
-    written = readers_.GetPage(*Reader, page, buffer.data() + bom, "", "");
+    written = assemble();
   }
-  VM_ASSERT(written >= 0 && bom + written < buffer.size(), "Page overran its buffer");
   buffer.resize(bom + static_cast<std::size_t>(written));
 
   ShownPage = page;

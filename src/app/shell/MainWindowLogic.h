@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,9 @@ struct TReaderAccess {
   std::function<std::int32_t(IBookReader& reader, std::int32_t page, const std::string& extraHead,
                              const std::string& bodyAttributes)>
       GetPageSize;
-  // Writes the page and a NUL into `buffer` (GetPageSize bytes); returns the length without NUL.
-  std::function<std::int32_t(IBookReader& reader, std::int32_t page, char* buffer,
+  // Writes the page and a NUL into `buffer`; returns the length without NUL, or -(length + 1)
+  // without writing when `buffer` is too small.
+  std::function<std::int32_t(IBookReader& reader, std::int32_t page, std::span<char> buffer,
                              const std::string& bodyAttributes, const std::string& extraHead)>
       GetPage;
   // Turns search-hit highlighting off for the next page; may be empty.
