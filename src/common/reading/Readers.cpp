@@ -1,5 +1,7 @@
 #include "common/reading/Readers.h"
 
+#include "app/library/LibraryBooks.h"
+#include "common/search/BookIndex.h"
 #include "common/util/Assertions.h"
 
 namespace vm {
@@ -12,28 +14,64 @@ std::string ChangeFileExt(const std::string& fileName, const std::string& ext) {
   return fileName.substr(0, dot) + ext;
 }
 
-TBookReader::TBookReader() : cache_(*this) {}
+std::string FileURLOfPath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : path) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+    if (plain) {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 15];
+    }
+  }
+  return url;
+}
+
+// ---- THaldenReader ------------------------------------------------------------------------
+
+void THaldenReader::SetHits(const TOccurrenceList* list) { Base.SetHits(list); }
+std::string THaldenReader::GetSearchTermHiLiteOff() { return Base.GetSearchTermHiLiteOff(); }
+std::string THaldenReader::GetSearchTermHiLiteOn() { return Base.GetSearchTermHiLiteOn(); }
+void THaldenReader::SetSearchTermHiLiteOff(const std::string& s) { Base.SetSearchTermHiLiteOff(s); }
+void THaldenReader::SetSearchTermHiLiteOn(const std::string& s) { Base.SetSearchTermHiLiteOn(s); }
+bool THaldenReader::IsUtf8() { return false; }
+void THaldenReader::SetSearchWords(const std::string& text) { Base.SetSearchWords(text); }
+
+// ---- TBookReader: creation, open, close ---------------------------------------------------
+
+TBookReader::TBookReader(std::shared_ptr<IBookReaderState> state)
+    : cache_(*this), state_(state ? std::move(state) : std::make_shared<TBookReaderState>()) {}
 
 TBookReader::~TBookReader() { Close(); }
 
 void TBookReader::Open(const std::string& fileName, std::shared_ptr<IFileOpener> opener,
                        TBookID bookID) {
+  // 1-2. A reader can be reopened on another book; keep what a reopen needs.
   Close();
   VM_ASSERT(opener != nullptr, "Assertion failure");
   opener_ = std::move(opener);
-  fileName_ = fileName;
+  FileName = fileName;
   openedWithID_ = bookID;
   everOpened_ = true;
   std::size_t slash = fileName.find_last_of("/\\");
   baseURL_ = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-  baseTag_ = baseURL_.empty() ? std::string() : "<base href=\"" + baseURL_ + "\">\r\n";
+  // The browser resolves the base and the style links as file:// addresses.
+  std::string folderURL = baseURL_.empty() ? std::string() : FileURLOfPath(baseURL_);
+  baseTag_ = baseURL_.empty() ? std::string() : "<base href=\"" + folderURL + "\">\r\n";
 
+  // 3-4, 6. Both files; the ".map" size bounds IsMapPointer.
   datPath_ = ChangeFileExt(fileName, ".dat");
   datView_ = opener_->Open(datPath_);
   mapPath_ = ChangeFileExt(fileName, ".map");
   mapView_ = opener_->Open(mapPath_);
   mapFileSize_ = static_cast<std::uint32_t>(opener_->GetFileSize(mapPath_));
 
+  // 8. The format version is checked before anything else of the book is read, so a book for
+  // a newer program fails with code 2 however its sections are laid out.
   TBookBytes datBytes(datPath_, datView_->Memory(), datView_->Size());
   TBookBytes mapBytes(mapPath_, mapView_->Memory(), mapView_->Size());
   if (!datBytes.Data()) datBytes.Damaged("the file is empty or cannot be mapped");
@@ -41,18 +79,55 @@ void TBookReader::Open(const std::string& fileName, std::shared_ptr<IFileOpener>
     throw EBookReadError(kBookReadNeedsUpdate, kNeedsUpdateMessage);
   if (!mapBytes.Data()) mapBytes.Damaged("the file is empty or cannot be mapped");
 
+  // 5, 7. The identifier and the book information record.
   TDatFile dat(std::move(datBytes));
   TMapFile map(std::move(mapBytes), dat.BlockCount());
   bookID_ = bookID.BookNumber != 0 ? bookID : dat.BookID();
   dat_.emplace(std::move(dat));
   map_.emplace(std::move(map));
   lookups_.emplace(*map_);
-  BindContentsAndTours(*contents_, *tours_, *map_, dat_->IsUtf8());
+
+  // 9, 13. Contents and tours (tour filter off); the dates and the topics of this open.
+  const bool utf8 = dat_->IsUtf8();
+  BindContentsAndTours(*contents_, *tours_, *map_, utf8);
+  dates_ = TDateList(*map_, dat_->Version());
+  if (topics_) topics_->SetBook(&*map_, contents_.get(), utf8, bookID_);
+
+  // 10-11. The word scanner's switches.
+  scanner_.IsBible = dat_->BookType() == btBible;
+  ConfigureScanner();
+
+  // 12, 14.
   cache_.Reset();
-  styleLinkPrefix_ = baseURL_;
+  styleLinkPrefix_ = folderURL;
+  pages_.emplace(*dat_, *map_, cache_, scanner_, state_, bookID_, [this] { ConfigureScanner(); });
+  pages_->Settings = PageSettings();
+}
+
+void TBookReader::ConfigureScanner() {
+  if (scannerConfigured_) return;
+  const TDatFile& dat = DatFile();
+  // The switches every book of this version and encoding gets; an old book keeps the apostrophe
+  // rule only when its index lists the word "'".
+  scanner_.SetSwitches(BookWordScanSwitches(dat));
+  scanner_.IsBible = dat.BookType() == btBible;
+  if (scanner_.ApostropheRule) {
+    // A book without a word index can still be read: an index that is not there lists no word.
+    // A damaged index raises EBookReadError like a damaged book.
+    try {
+      TBookIndex index(FileName, bookID_, opener_);
+      scanner_.ApostropheRule = index.WordExists("'");
+    } catch (const EFileAccessError&) {
+      scanner_.ApostropheRule = false;
+    }
+  }
+  scannerConfigured_ = true;
 }
 
 void TBookReader::Close() {
+  scannerConfigured_ = false;
+  pages_.reset();
+  dates_ = TDateList();
   lookups_.reset();
   map_.reset();
   dat_.reset();
@@ -65,6 +140,27 @@ void TBookReader::Close() {
   mapView_.reset();
   cache_.Reset();
 }
+
+TPageSettings TBookReader::PageSettings() const {
+  TPageSettings settings;
+  settings.BaseTag = baseTag_;
+  settings.StyleLinkPrefix = styleLinkPrefix_;
+  settings.AbsoluteStyleLinks = absoluteStyleLinks_;
+  settings.NoteImageURL = noteImageURL_;
+  return settings;
+}
+
+void TBookReader::SetAbsoluteStyleLinks(bool value) {
+  absoluteStyleLinks_ = value;
+  if (pages_) pages_->Settings.AbsoluteStyleLinks = value;
+}
+
+void TBookReader::SetNoteImageURL(std::string url) {
+  noteImageURL_ = std::move(url);
+  if (pages_) pages_->Settings.NoteImageURL = noteImageURL_;
+}
+
+// ---- Access to the open book --------------------------------------------------------------
 
 const TDatFile& TBookReader::DatFile() const {
   VM_ASSERT(dat_.has_value(), "Assertion failure");
@@ -81,17 +177,38 @@ const TBookLookups& TBookReader::Lookups() const {
   return *lookups_;
 }
 
+TPageAssembler& TBookReader::Pages() {
+  VM_ASSERT(pages_.has_value(), "Assertion failure");
+  return *pages_;
+}
+
+TWordScanner& TBookReader::WordScanner() {
+  ConfigureScanner();
+  return scanner_;
+}
+
+void TBookReader::RequireOpen() const { VM_ASSERT(IsOpen(), "Assertion failure"); }
+
 void TBookReader::RequireBible() const {
   VM_ASSERT(DatFile().BookType() == btBible, "GetContext() functions only good for bibles");
 }
 
-std::string TBookReader::GetBookName() const {
-  std::size_t slash = fileName_.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? fileName_ : fileName_.substr(slash + 1);
+std::string TBookReader::GetBookName() {
+  std::size_t slash = FileName.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
   return name.substr(0, name.find('.'));
 }
 
+TBookLocation TBookReader::MakeBookLocation(std::int32_t value) {
+  return {GetPublisherID(), GetBookNumber(), value};
+}
+
 bool TBookReader::IsUtf8() { return DatFile().IsUtf8(); }
+
+std::uint32_t TBookReader::GetWordScanOptions(std::uint8_t first) {
+  ConfigureScanner();
+  return (scanner_.GetSwitches() & 0xFFFFFF00u) | first;
+}
 
 std::uint8_t TBookReader::GetBookType() { return DatFile().BookType(); }
 
@@ -105,6 +222,8 @@ std::string_view TBookReader::ReadBlock(std::int32_t i) {
   TStoredBlock block = dat.StoredBlock(i);
   return std::string_view(reinterpret_cast<const char*>(block.Data), block.Size);
 }
+
+// ---- Lookups ------------------------------------------------------------------------------
 
 std::int32_t TBookReader::PageOfPosition(std::int32_t position) {
   return Lookups().PageOfPosition(position);
@@ -172,7 +291,7 @@ std::int32_t TBookReader::FindNearestPosition(TVerseRef reference) {
 }
 
 bool TBookReader::NormalizeReference(TVerseRef& reference) {
-  if (!IsOpen() && everOpened_) Open(fileName_, opener_, openedWithID_);
+  if (!IsOpen() && everOpened_) Open(FileName, opener_, openedWithID_);
   return Lookups().NormalizeReference(reference);
 }
 
@@ -207,5 +326,149 @@ bool TBookReader::IsMapPointer(const void* p) {
 }
 
 std::int32_t TBookReader::LookupName(const std::string& name) { return Lookups().LookupName(name); }
+
+// ---- Pages and texts ----------------------------------------------------------------------
+
+std::int32_t TBookReader::GetPageSize(std::int32_t page, const std::string& extraHead,
+                                      const std::string& bodyAttributes) {
+  return Pages().GetPageSize(page, extraHead, bodyAttributes);
+}
+
+std::int32_t TBookReader::GetPage(std::int32_t page, std::span<char> buffer,
+                                  const std::string& bodyAttributes, const std::string& extraHead) {
+  return Pages().GetPage(page, buffer, bodyAttributes, extraHead);
+}
+
+std::string TBookReader::GetPage(std::int32_t page, const std::string& bodyAttributes,
+                                 const std::string& extraHead) {
+  return Pages().GetPage(page, bodyAttributes, extraHead);
+}
+
+std::int32_t TBookReader::WriteHeadMiddle(std::int32_t headBlock, TFastAppendString& dest) {
+  return Pages().WriteHeadMiddle(headBlock, dest);
+}
+
+std::int32_t TBookReader::WritePageBody(std::int32_t page, TFastAppendString& dest) {
+  return Pages().WritePageBody(page, dest);
+}
+
+void TBookReader::BuildPageHead(std::int32_t page, const std::string& extraHead, std::string& html,
+                                const std::string& bodyAttributes) {
+  Pages().BuildPageHead(page, extraHead, html, bodyAttributes);
+}
+
+void TBookReader::BuildText(TOccurrenceList& list, bool wholePages, std::string& html,
+                            bool keepLinks) {
+  Pages().BuildText(list, wholePages, html, keepLinks);
+}
+
+void TBookReader::GetRangeTextEx(const TBibleRange& range, bool wholePages, std::string& html,
+                                 bool keepLinks) {
+  Pages().GetRangeTextEx(range, wholePages, html, keepLinks);
+}
+
+void TBookReader::GetRangeText(const TBibleRange& range, std::string& html) {
+  Pages().GetRangeText(range, html);
+}
+
+void TBookReader::GetRangeTextWithIDs(const TBibleRange& range, std::string& html) {
+  Pages().GetRangeTextWithIDs(range, html);
+}
+
+// ---- Dates and labels ---------------------------------------------------------------------
+
+bool TBookReader::GetDateItemAt(std::int32_t position, TDateItemComplete& item) {
+  RequireOpen();
+  return dates_.GetDateItemAt(position, item);
+}
+
+std::int32_t TBookReader::GetDateCount() {
+  RequireOpen();
+  return dates_.GetDateCount();
+}
+
+std::int32_t TBookReader::GetDatePosition(const std::uint8_t* dateRecord) {
+  return dates_.GetDatePosition(dateRecord);
+}
+
+const std::uint8_t* TBookReader::FindDate(std::uint8_t month, std::uint8_t day,
+                                          std::int32_t group) {
+  RequireOpen();
+  return dates_.FindDate(month, day, group);
+}
+
+const std::uint8_t* TBookReader::GetDateRecord(std::int32_t index) {
+  return dates_.GetDateRecord(index);
+}
+
+std::int32_t TBookReader::GetDateItems(const std::uint8_t* dateRecord, TDateItemArray& items) {
+  return dates_.GetDateItems(dateRecord, items);
+}
+
+std::int32_t TBookReader::GetDateGroup(const std::uint8_t* dateRecord) {
+  return dates_.GetDateGroup(dateRecord);
+}
+
+TSRLinkInfo TBookReader::GetLocationInfo(std::int32_t position, std::int32_t endPosition) {
+  RequireOpen();
+  return vm::GetLocationLabel(*this, *contents_, dates_, position, endPosition);
+}
+
+std::string TBookReader::GetLocationLabel(std::int32_t position, std::int32_t endPosition) {
+  return GetLocationInfo(position, endPosition).Label;
+}
+
+std::shared_ptr<IMainTopics> TBookReader::GetMainTopics() {
+  if (!topics_)
+    topics_ = std::make_shared<TMainTopics>(&MapFile(), contents_.get(), IsUtf8(), bookID_);
+  return topics_;
+}
+
+// ---- Hits and state -----------------------------------------------------------------------
+
+void TBookReader::SetHits(const TOccurrenceList* list) {
+  THaldenReader::SetHits(list);
+  state_->SetHits(list);
+}
+
+void TBookReader::SetHighlightColors(std::span<const TColor> colors) {
+  state_->SetHighlightColors(colors);
+}
+
+void TBookReader::SetSearchWords(const std::string& text) { state_->SetSearchWords(text); }
+std::string TBookReader::GetSearchTermHiLiteOff() { return state_->GetSearchTermHiLiteOff(); }
+std::string TBookReader::GetSearchTermHiLiteOn() { return state_->GetSearchTermHiLiteOn(); }
+void TBookReader::SetSearchTermHiLiteOff(const std::string& s) {
+  state_->SetSearchTermHiLiteOff(s);
+}
+void TBookReader::SetSearchTermHiLiteOn(const std::string& s) { state_->SetSearchTermHiLiteOn(s); }
+bool TBookReader::GetRedLetters() { return state_->GetRedLetters(); }
+void TBookReader::SetRedLetters(bool value) { state_->SetRedLetters(value); }
+bool TBookReader::GetParagraphMode() { return state_->GetParagraphMode(); }
+void TBookReader::SetParagraphMode(bool value) { state_->SetParagraphMode(value); }
+bool TBookReader::GetShowStrongs() { return state_->GetShowStrongs(); }
+void TBookReader::SetShowStrongs(bool value) { state_->SetShowStrongs(value); }
+
+// ---- Readers of library books -------------------------------------------------------------
+
+namespace {
+TSetReaderFactory& SetReaderFactory() {
+  static TSetReaderFactory factory;
+  return factory;
+}
+}  // namespace
+
+void SetSetReaderFactory(TSetReaderFactory factory) { SetReaderFactory() = std::move(factory); }
+
+std::shared_ptr<IBookReader> CreateBookReader(const TLibraryBook& book, TLibraryManager& library) {
+  if (book.SetIndex != -1) {
+    // Volumes of a set are read through the set layer's reader over all its volumes.
+    VM_ASSERT(SetReaderFactory() != nullptr, "No reader for book sets");
+    return SetReaderFactory()(book, library);
+  }
+  auto reader = std::make_shared<TBookReader>();
+  reader->Open(book.FileName, GetFileOpener(), book.BookID);
+  return reader;
+}
 
 }  // namespace vm
