@@ -130,7 +130,6 @@ void TMainWindowLogic::FormCreate(const std::string& programPath,
   // 10. The configured book.
   if (!ConfiguredBook()) {
     ShowConfigError(kMsgBookNotInstalled);
-    Library.reset();
     State = mwsFailed;
     return;
   }
@@ -169,6 +168,7 @@ void TMainWindowLogic::ReadConfig() {
 void TMainWindowLogic::FormDestroy() {
   if (State == mwsClosed) return;
   State = mwsClosed;
+  messages_.clear();
   if (Reader) {
     Reader->Close();
     Reader.reset();
@@ -320,7 +320,7 @@ std::string TMainWindowLogic::HomeCaption() const {
 }
 
 void TMainWindowLogic::OpenBook() {
-  if (Reader || !Library) return;  // without a library (failed start-up) nothing is shown
+  if (Reader || !Library || State == mwsFailed) return;  // a failed start-up shows nothing
   const TLibraryBook* book = ConfiguredBook();
   if (!book || book->BookType != btBible) {
     ShowConfigError(kMsgNotABible);
