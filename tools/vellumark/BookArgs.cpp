@@ -1,0 +1,129 @@
+#include "vellumark/BookArgs.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/library/LibraryManagers.h"
+#include "app/library/LibraryScanners.h"
+#include "app/library/StandardPaths.h"
+#include "common/reading/FileOpeners.h"
+#include "common/scripture/BibleRefs.h"
+#include "common/util/Encodings.h"
+#include "common/util/IniFiles.h"
+#include "common/util/UIServices.h"
+
+namespace vm::cli {
+
+namespace {
+
+constexpr const char* kConfigFileName = "vellumark-reader.ini";
+
+bool EndsWithPackageExt(const std::string& word) {
+  if (word.size() < 4) return false;
+  std::string ext = word.substr(word.size() - 4);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".hbp";
+}
+
+// The library is the folder given; the duplicates report goes to the folder above it.
+class TLibraryFolder : public IPathSupplier {
+ public:
+  explicit TLibraryFolder(std::string folder) : folder_(std::move(folder)) {
+    if (folder_.empty() || folder_.back() != '/') folder_ += '/';
+  }
+  std::string GetPath(std::uint8_t kind) override {
+    return kind == kLibraryPathKind ? folder_ : std::string();
+  }
+  std::string GetUserDataFolder() override {
+    std::string parent = folder_.substr(0, folder_.size() - 1);
+    std::size_t slash = parent.find_last_of('/');
+    return slash == std::string::npos ? std::string("./") : parent.substr(0, slash + 1);
+  }
+
+ private:
+  std::string folder_;
+};
+
+// Loads the library of `paths` as the reader does and finds the book `id` in it.
+bool FindInLibrary(std::shared_ptr<IPathSupplier> paths, TBookID id, TBookArgument& book,
+                   std::string& error) {
+  std::string folder = paths->GetPath(kLibraryPathKind);
+  IsUKLocale = UserLocaleIsUK();
+  auto ui = std::make_shared<TConsoleUIServices>(stderr);
+  TLibraryManager manager(paths, ui, {"-nodups"});
+  manager.Load(std::make_shared<TLibraryBuilder>(ui), 0);
+  const TLibraryBook* found = manager.Books.FindByID(id);
+  if (!found) {
+    error = "book " + BookIDToStr(id) + " is not in the library " + folder;
+    return false;
+  }
+  book.FileName = found->FileName;
+  book.BookID = found->BookID;
+  return true;
+}
+
+}  // namespace
+
+bool ResolveBookArgument(ParsedArgs& parsed, TBookArgument& book, std::string& error) {
+  const std::string* library = parsed.Get("--library");
+  const std::string* id = parsed.Get("--book");
+  if (!parsed.words.empty() && EndsWithPackageExt(parsed.words.front())) {
+    if (library || id) {
+      error = "give either a package path or --library and --book, not both";
+      return false;
+    }
+    // An absolute path, so the page's base address and style links work from anywhere.
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(parsed.words.front(), ec);
+    book.FileName = ec ? parsed.words.front() : path.lexically_normal().string();
+    book.BookID = {0, 0};
+    parsed.words.erase(parsed.words.begin());
+    return true;
+  }
+  if (library || id) {
+    if (!library || !id) {
+      error = "--library and --book go together";
+      return false;
+    }
+    TBookID wanted = StrToBookID(*id);
+    if (!IsValidBookID(wanted)) {
+      error = "--book needs PUB-BOOK, not '" + *id + "'";
+      return false;
+    }
+    return FindInLibrary(std::make_shared<TLibraryFolder>(*library), wanted, book, error);
+  }
+  std::string config = ProgramFolder() + kConfigFileName;
+  TBookID configured = StrToBookID(TIniFile::Load(config).ReadString("General", "BookID", ""));
+  if (!IsValidBookID(configured)) {
+    error = "no BOOK given and no [General] BookID in " + config;
+    return false;
+  }
+  return FindInLibrary(std::make_shared<TPathSupplier>(ProgramFolder()), configured, book, error);
+}
+
+TReadingBook::TReadingBook(const TBookArgument& book) {
+  Reader.Open(book.FileName, GetFileOpener(), book.BookID);
+  Scanner = std::make_unique<TWordScanner>(BookWordScanSwitches(Reader.DatFile()));
+  Pages = std::make_unique<TPageAssembler>(Reader.DatFile(), Reader.MapFile(), Reader.BlockCache(),
+                                           *Scanner, State, Reader.GetBookID());
+  const std::string& base = Reader.BaseURL();
+  Pages->Settings.BaseTag = base.empty() ? std::string() : "<base href=\"" + base + "\">\r\n";
+  Pages->Settings.StyleLinkPrefix = Reader.StyleLinkPrefix();
+  Pages->Settings.AbsoluteStyleLinks = Reader.GetAbsoluteStyleLinks();
+  Pages->Settings.NoteImageURL = NoteImageURL(ProgramFolder());
+}
+
+bool ParseRangeArgument(const std::vector<std::string>& words, TBibleRange& range) {
+  std::string joined;
+  for (const std::string& w : words) joined += (joined.empty() ? "" : " ") + w;
+  if (joined.size() > 2 && joined[0] == '0' && (joined[1] == 'x' || joined[1] == 'X')) {
+    std::optional<TVerseRef> ref = ParseRefArgument(joined);
+    if (!ref) return false;
+    range = {*ref, 0};
+    return true;
+  }
+  return FindBibleRefInText(Utf8ToWindows1252(joined), NullVerseRef, false, range) &&
+         range.StartRef != NullVerseRef;
+}
+
+}  // namespace vm::cli

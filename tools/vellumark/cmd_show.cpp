@@ -1,0 +1,111 @@
+// vellumark show [--html] BOOK REFERENCE...: the text of a reference or range, as the scripture
+// pop-ups show it.
+#include <cstdio>
+#include <exception>
+
+#include "common/search/ParseUtils.h"
+#include "common/util/Encodings.h"
+#include "common/util/Unicode.h"
+#include "vellumark/BookArgs.h"
+#include "vellumark/Commands.h"
+
+namespace vm::cli {
+namespace {
+
+extern const Command kShow;
+
+// The number a verse-number element carries (<span class="versenum" data-n="16">), or "".
+std::string_view VerseNumberOf(std::string_view tag) {
+  if (tag.find("class=\"versenum\"") == std::string_view::npos) return {};
+  std::size_t at = tag.find("data-n=\"");
+  if (at == std::string_view::npos) return {};
+  at += 8;
+  std::size_t end = tag.find('"', at);
+  return end == std::string_view::npos ? std::string_view() : tag.substr(at, end - at);
+}
+
+// Range HTML as plain UTF-8 text: tags dropped (a verse-number element gives its number and a
+// blank), entities decoded, everything else kept.
+std::string PlainText(std::string_view html, bool utf8) {
+  std::string text = utf8 ? std::string(html) : Windows1252ToUtf8(html);
+  std::string out;
+  out.reserve(text.size());
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    if (*p == '<') {
+      const char* start = p;
+      while (p < end && *p != '>') ++p;
+      if (p < end) ++p;
+      std::string_view number = VerseNumberOf(std::string_view(start, p - start));
+      if (!number.empty()) {
+        out += number;
+        out += ' ';
+      }
+    } else if (*p == '&') {
+      const char* start = p;
+      std::int32_t code = DecodeEntity(text, p);
+      if (code > 0) {
+        out += Utf32ToUtf8(std::u32string(1, static_cast<char32_t>(code)));
+      } else {
+        out += '&';
+        p = start + 1;
+      }
+    } else {
+      out += *p++;
+    }
+  }
+  return out;
+}
+
+int RunShow(const std::vector<std::string>& args) {
+  ParsedArgs parsed = SplitArgs(args, kBookOptions, {"--html"});
+  if (!parsed.error.empty()) return UsageError(kShow, parsed.error);
+  TBookArgument book;
+  std::string error;
+  try {
+    if (!ResolveBookArgument(parsed, book, error)) return UsageError(kShow, error);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vellumark: %s\n", e.what());
+    return kExitFailure;
+  }
+  if (parsed.words.empty()) return UsageError(kShow, "expected a REFERENCE");
+  TBibleRange range;
+  if (!ParseRangeArgument(parsed.words, range))
+    return UsageError(kShow, "not a scripture reference: " + parsed.words.front());
+
+  try {
+    TReadingBook reading(book);
+    std::string html;
+    reading.Pages->GetRangeText(range, html);
+    if (html.empty()) {
+      std::fprintf(stderr, "vellumark: the book has no text for the reference\n");
+      return kExitFailure;
+    }
+    std::string text = parsed.Get("--html") ? html : PlainText(html, reading.Reader.IsUtf8());
+    if (text.empty() || text.back() != '\n') text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vellumark: %s\n", e.what());
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+const Command kShow{
+    "show", "the text of a scripture reference or range, as the pop-ups show it",
+    "usage: vellumark show [--html] BOOK REFERENCE...\n"
+    "\n"
+    "Prints the text of REFERENCE (several words allowed; a range such as \"John 3:16-18\"),\n"
+    "cut at the end of the page the range starts on. By default as plain UTF-8 text (tags\n"
+    "dropped, entities decoded, verse numbers kept); with --html as the HTML.\n"
+    "\n"
+    "BOOK is a package path (ending .hbp), or --library DIR --book PUB-BOOK, or neither: the\n"
+    "book configured in vellumark-reader.ini in Library/ beside the program.\n",
+    RunShow};
+
+}  // namespace
+
+VM_REGISTER_COMMAND(kShow);
+
+}  // namespace vm::cli
