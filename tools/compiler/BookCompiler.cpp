@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <mutex>
+#include <span>
 #include <thread>
+#include <unordered_map>
 
 #include "app/library/BookPackageWriter.h"
 #include "common/reading/Readers.h"
@@ -84,6 +87,44 @@ std::vector<std::string> DeflateBlocks(const std::vector<std::string>& blocks) {
   for (std::thread& t : threads) t.join();
   if (failed) throw ECompileError("Cannot compress a text block");
   return out;
+}
+
+// The word index of units: numbered in runs of units on all cores, the runs' words merged in
+// position order (each run's positions follow the previous run's, so occurrences stay sorted).
+std::string BuildIdxOnAllCores(const TIdxWriterOptions& options, std::span<const TIdxUnit> units) {
+  std::size_t n = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  n = std::min(n, units.size() / 1000 + 1);
+  std::vector<std::vector<TIdxWord>> runs(n);
+  std::vector<std::thread> threads;
+  std::exception_ptr error;
+  std::mutex errorLock;
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t begin = units.size() * k / n, end = units.size() * (k + 1) / n;
+    threads.emplace_back([&, k, begin, end] {
+      try {
+        runs[k] = CollectIdxWords(units.subspan(begin, end - begin), options.Switches);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(errorLock);
+        error = std::current_exception();
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  if (error) std::rethrow_exception(error);
+  std::unordered_map<std::string, std::size_t> index;
+  std::vector<TIdxWord> words;
+  for (std::vector<TIdxWord>& run : runs) {
+    for (TIdxWord& w : run) {
+      auto [at, added] = index.try_emplace(w.Word, words.size());
+      if (added) {
+        words.push_back(std::move(w));
+      } else {
+        std::vector<TIdxOccurrence>& to = words[at->second].Occurrences;
+        to.insert(to.end(), w.Occurrences.begin(), w.Occurrences.end());
+      }
+    }
+  }
+  return BuildIdxFromWords(options, std::move(words));
 }
 
 }  // namespace
@@ -205,7 +246,7 @@ TCompileResult CompileBible(const TOsisBible& bible, const std::string& output,
 
   // The index is built beside the compression of the blocks.
   std::future<std::string> idxBytes =
-      std::async(std::launch::async, [&] { return BuildIdx(idxOptions, units); });
+      std::async(std::launch::async, [&] { return BuildIdxOnAllCores(idxOptions, units); });
   if (options.Compress) {
     std::vector<std::string> stored = DeflateBlocks(pages);
     for (std::size_t i = 0; i < pages.size(); ++i)

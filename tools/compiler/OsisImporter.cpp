@@ -807,10 +807,12 @@ TOsisBible ImportOsis(std::string_view xml, const TOsisOptions& options,
 }
 
 TOsisBible ImportOsisFile(const std::string& path, const TOsisOptions& options) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) throw EOsisError(path + ": cannot read the file");
-  std::string xml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) throw EOsisError(path + ": cannot read the file");
+  std::string xml(static_cast<std::size_t>(file.tellg()), '\0');
+  file.seekg(0);
+  file.read(xml.data(), static_cast<std::streamsize>(xml.size()));
+  if (!file) throw EOsisError(path + ": cannot read the file");
   return ImportOsis(xml, options, path);
 }
 
