@@ -8,6 +8,7 @@
 #include "common/util/HtmlText.h"
 #include "compiler/BookCompiler.h"
 #include "compiler/CompilerTestSupport.h"
+#include "compiler/IdxWriter.h"
 
 namespace vm {
 namespace {
@@ -95,6 +96,32 @@ TEST(BookCompiler, WritesABookTheReaderFindsEveryVerseIn) {
   ASSERT_TRUE(blocks[0]->GetNext(occ));
   EXPECT_EQ(occ.Position, 1);
   EXPECT_EQ(occ.WordIndex, 2);
+}
+
+TEST(BookCompiler, WordIndexNumberedInRunsEqualsTheOneOfAllUnitsAtOnce) {
+  // Enough verses for several runs; words recur across runs and within verses.
+  std::string body = "<div type=\"book\" osisID=\"Ps\">";
+  for (int chapter = 1; chapter <= 40; ++chapter) {
+    body += "<chapter osisID=\"Ps." + std::to_string(chapter) + "\">";
+    for (int verse = 1; verse <= 100; ++verse)
+      body += "<verse osisID=\"Ps." + std::to_string(chapter) + "." + std::to_string(verse) +
+              "\">word" + std::to_string(verse % 7) + " <w lemma=\"strong:H" +
+              std::to_string(chapter) + "\">praise</w> the praise w" +
+              std::to_string(chapter * verse) + "</verse>";
+    body += "</chapter>";
+  }
+  body += "</div>";
+  TCompiled c(Osis(body), {});
+  TOsisBible bible = ImportOsis(Osis(body), {}, "in.xml");
+  std::vector<TIdxUnit> units;
+  std::int32_t position = 0;
+  for (const TOsisChapter& chapter : bible.Books[0].Chapters)
+    for (const TOsisVerse& verse : chapter.Verses) units.push_back({++position, verse.Html});
+  TIdxWriterOptions options;
+  options.BookID = {1, 1};
+  options.Version = kDefaultCompilerVersion;
+  options.Switches = BookWordScanSwitches(kDefaultCompilerVersion, true, true, false);
+  EXPECT_EQ(test::ReadAll(ChangeFileExt(c.Package, ".idx")), BuildIdx(options, units));
 }
 
 TEST(BookCompiler, PackageStatesWhatTheInputHolds) {
