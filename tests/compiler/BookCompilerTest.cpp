@@ -14,7 +14,7 @@ namespace vm {
 namespace {
 
 using test::Osis;
-using test::TempFolder;
+using test::TempDir;
 
 // Two books of two chapters' worth, one deuterocanonical, given out of order.
 const std::string kBible = Osis(
@@ -30,7 +30,7 @@ const std::string kBible = Osis(
     "The book</verse></chapter></div>");
 
 struct TCompiled {
-  TempFolder Dir;
+  TempDir Dir;
   TCompileResult Result;
   std::string Package;
   TCompiled(const std::string& osis, const TCompileOptions& options) {
@@ -176,7 +176,7 @@ TEST(BookCompiler, WindowsTextAndUncompressedBlocksAsAsked) {
 }
 
 TEST(BookCompiler, AFailedRunLeavesTheOldBookAsItWas) {
-  TempFolder dir;
+  TempDir dir;
   std::string package = dir.Path("b.hbp");
   std::string input = dir.Write("in.xml", kBible);
   CompileOsisFile(input, package, {});
@@ -185,23 +185,23 @@ TEST(BookCompiler, AFailedRunLeavesTheOldBookAsItWas) {
   std::string bad = dir.Write("bad.xml", Osis("<div type=\"book\" osisID=\"Gen\"><chapter>"));
   EXPECT_THROW(CompileOsisFile(bad, package, {}), EOsisError);
   EXPECT_EQ(test::ReadAll(ChangeFileExt(package, ".dat")), before);
-  EXPECT_EQ(dir.FileCount(), 2 + 4);  // the inputs and the four files of the first run
+  EXPECT_EQ(test::FileCount(dir), 2 + 4);  // the inputs and the four files of the first run
 
   // An output folder that does not exist: nothing is written anywhere.
   EXPECT_THROW(CompileOsisFile(input, dir.Path("missing/b.hbp"), {}), ECompileError);
-  EXPECT_EQ(dir.FileCount(), 2 + 4);
+  EXPECT_EQ(test::FileCount(dir), 2 + 4);
 }
 
 TEST(BookCompiler, RefusesOptionsThatMakeAnUnreadableBook) {
   TOsisBible bible = ImportOsis(kBible, {}, "in.xml");
-  TempFolder dir;
+  TempDir dir;
   TCompileOptions oldUtf8;
   oldUtf8.Version = TCompilerVersion::Make(3, 0, 6, 1);  // read as Windows-1252
   EXPECT_THROW(CompileBible(bible, dir.Path("a.hbp"), oldUtf8), ECompileError);
   TCompileOptions badID;
   badID.BookID = {1, 0};
   EXPECT_THROW(CompileBible(bible, dir.Path("a.hbp"), badID), ECompileError);
-  EXPECT_EQ(dir.FileCount(), 0);
+  EXPECT_EQ(test::FileCount(dir), 0);
 }
 
 TEST(ParseCompilerVersion, ReadsFourNumbers) {

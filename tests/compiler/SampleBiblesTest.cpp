@@ -149,7 +149,7 @@ struct TCheck {
 };
 
 TCheck CheckBible(const std::string& osisPath) {
-  test::TempFolder dir;
+  test::TempDir dir;
   std::string package = dir.Path("bible.hbp");
   CompileOsisFile(osisPath, package, {});
 

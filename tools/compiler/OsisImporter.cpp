@@ -1,5 +1,7 @@
 #include "compiler/OsisImporter.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -41,46 +43,6 @@ constexpr int kLetterOfJeremiah = 73;
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsAsciiWordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// Decodes one UTF-8 sequence at s[i], advancing i; an invalid byte gives U+FFFD.
-char32_t NextCodePoint(std::string_view s, std::size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-  if (extra == 0) return s[i++] & 0x7F;
-  if (extra < 0 || i + extra >= s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t cp = c & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    unsigned char d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  i += extra + 1;
-  return cp;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // "Gen.1.1" (optionally "Work:Gen.1.1") into book, chapter, verse; false when it is not one.
@@ -769,16 +731,24 @@ void AppendHtmlText(std::string& out, std::string_view utf8, TOsisEncoding encod
       }
       continue;
     }
-    char32_t cp = NextCodePoint(utf8, i);
+    UChar32 cp;
+    std::int32_t at = static_cast<std::int32_t>(i);
+    U8_NEXT(utf8.data(), at, static_cast<std::int32_t>(utf8.size()), cp);
+    i = static_cast<std::size_t>(at);
+    if (cp < 0) cp = 0xFFFD;  // an invalid sequence
     if (encoding == oeWindows1252) {
-      if (int b = Windows1252FromCodePoint(cp); b >= 0)
+      if (int b = Windows1252FromCodePoint(static_cast<char32_t>(cp)); b >= 0)
         out += static_cast<char>(b);
       else
         out += "&#" + std::to_string(cp) + ";";
-    } else if (cp <= 0xFFFF && IsWordCodePoint(static_cast<std::int32_t>(cp))) {
+    } else if (cp <= 0xFFFF && IsWordCodePoint(cp)) {
       out += "&#" + std::to_string(cp) + ";";
     } else {
-      AppendUtf8(out, cp);
+      char bytes[U8_MAX_LENGTH];
+      std::int32_t length = 0;
+      [[maybe_unused]] UBool error = false;
+      U8_APPEND(bytes, length, U8_MAX_LENGTH, cp, error);
+      out.append(bytes, static_cast<std::size_t>(length));
     }
   }
 }
