@@ -83,7 +83,7 @@ TEST(OsisImporter, HeadingsAndParagraphMarksComeBeforeTheVerseNumber) {
       "LORD, how are they increased!<l eID=\"b\"/><l level=\"2\" sID=\"c\"/>many"
       "<l eID=\"c\"/></verse>"
       "<verse osisID=\"Ps.3.2\"><div sID=\"d\" type=\"x-p\"/>Many there be</verse>"
-      "</chapter></div>");
+      "<title>Selah</title><verse osisID=\"Ps.3.3\">But thou</verse></chapter></div>");
   const std::string& v1 = VerseOf(bible, MakeVerseRef(19, 3, 1)).Html;
   EXPECT_LT(v1.find("<div class=\"heading psalm\">A Psalm of David.</div>"), v1.find("versenum"));
   EXPECT_LT(v1.find("<span class=\"line\">"), v1.find("versenum"));
@@ -91,6 +91,9 @@ TEST(OsisImporter, HeadingsAndParagraphMarksComeBeforeTheVerseNumber) {
   const std::string& v2 = VerseOf(bible, MakeVerseRef(19, 3, 2)).Html;
   EXPECT_THAT(v2, HasSubstr("<span class=\"pb\"></span><span class=\"vb\"></span><span "
                             "class=\"versenum\" data-n=\"2\"></span>Many there be"));
+  // A heading between verses opens the next verse, before its number.
+  EXPECT_THAT(VerseOf(bible, MakeVerseRef(19, 3, 3)).Html,
+              HasSubstr("<div class=\"heading\">Selah</div><span class=\"vb\"></span>"));
 }
 
 TEST(OsisImporter, NotesStayOutOfTheTextAndCrossReferencesBecomeVerseLinks) {
@@ -127,10 +130,13 @@ TEST(OsisImporter, KeepsColophonsAndLeavesOutTextAfterTheBookEnd) {
 
 TEST(OsisImporter, ReadsMilestoneVersesAndCarriesTheWordsOfJesusAcrossThem) {
   TOsisBible bible = Import(
-      "<div type=\"book\" osisID=\"John\"><chapter osisID=\"John.3\">"
+      "<div type=\"book\" sID=\"b\" osisID=\"John\"/><chapter sID=\"c\" osisID=\"John.3\"/>"
       "<verse sID=\"v1\" osisID=\"John.3.15\"/>that whosoever <q who=\"Jesus\" sID=\"q1\"/>"
-      "believeth<verse eID=\"v1\"/><verse sID=\"v2\" osisID=\"John.3.16\"/>For God so loved"
-      "<q eID=\"q1\"/> the world.<verse eID=\"v2\"/></chapter></div>");
+      "believeth<verse eID=\"v1\"/><chapter eID=\"John.2\"/>"  // a stray end mark
+      "<verse sID=\"v2\" osisID=\"John.3.16\"/>For God so loved"
+      "<q eID=\"q1\"/> the world.<verse eID=\"v2\"/><chapter eID=\"c\"/>"
+      "<div type=\"book\" eID=\"b\"/>");
+  EXPECT_EQ(bible.VerseCount, 2u);
   EXPECT_THAT(VerseOf(bible, MakeVerseRef(43, 3, 15)).Html,
               HasSubstr("<span class=\"JesusWords\">believeth</span> "));
   EXPECT_THAT(VerseOf(bible, MakeVerseRef(43, 3, 16)).Html,
