@@ -1,6 +1,7 @@
 #include "common/reading/PageAssembly.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "common/search/StrongsTypes.h"
@@ -112,19 +113,47 @@ void NeutralizeLinks(std::string_view html, TFastAppendString& dest) {
   dest.Append(html.substr(run));
 }
 
+namespace {
+
+// A cheap test before the recogniser: an opening delimiter, G, g, H or h, and a digit.
+bool MayStartStrongs(const char* p, const char* end) {
+  const char* letter;
+  if (*p == '(' || *p == '[')
+    letter = p + 1;
+  else if (*p == '&' && end - p > 3 && p[1] == 'l' && p[2] == 't' && p[3] == ';')
+    letter = p + 4;
+  else
+    return false;
+  if (end - letter < 2) return false;
+  char c = *letter;
+  return (c == 'G' || c == 'g' || c == 'H' || c == 'h') && letter[1] >= '0' && letter[1] <= '9';
+}
+
+}  // namespace
+
 void AppendWithoutStrongs(std::string_view html, TFastAppendString& dest) {
   const char* begin = html.data();
   const char* end = begin + html.size();
   const char* run = begin;
   TStrongsRef ref;
+  // The bytes that can start a tag or a Strong's number.
+  static constexpr auto kSpecial = [] {
+    std::array<bool, 256> table{};
+    table['<'] = table['&'] = table['('] = table['['] = true;
+    return table;
+  }();
   for (const char* p = begin; p < end;) {
+    if (!kSpecial[static_cast<unsigned char>(*p)]) {
+      ++p;
+      continue;
+    }
     char c = *p;
     if (c == '<') {
       const char* close = static_cast<const char*>(std::memchr(p, '>', end - p));
       p = close ? close + 1 : end;
       continue;
     }
-    if (c == '&' || c == '(' || c == '[') {
+    if (MayStartStrongs(p, end)) {
       std::size_t length = MatchStrongsAt(html, p, ref);
       if (length != 0) {
         // The character before the number goes with it, unless it closes a tag or was already
@@ -480,10 +509,11 @@ void TPageAssembler::BuildTextCore(TOccurrenceList& list, bool wholePages, bool 
       }
     }
     std::size_t anchorLength = FormatAnchor(anchor, j);
-    std::size_t found = run.Block.find(std::string_view(anchor, anchorLength));
-    run.Cursor =
-        found == std::string_view::npos ? run.End() : run.Block.data() + found + anchorLength;
-    if (found != std::string_view::npos && !run.Pending) {
+    // memmem: HTML is full of "<", which makes a first-character search slow.
+    const char* found = static_cast<const char*>(
+        ::memmem(run.Block.data(), run.Block.size(), anchor, anchorLength));
+    run.Cursor = found ? found + anchorLength : run.End();
+    if (found && !run.Pending) {
       run.Pending = run.Cursor;
       run.ExcerptMark = out.Length();
     }
