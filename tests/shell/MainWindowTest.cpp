@@ -21,10 +21,13 @@ std::string Ini(const std::string& general) { return "[General]\n" + general; }
 class MainWindowTest : public ::testing::Test {
  protected:
   // Starts the window on a distribution with `ini` (and `utf8` book text).
-  void Start(const std::string& ini, bool withHelp = true, std::uint8_t utf8 = 1) {
+  // With `readers` the book's own page assembly is used instead of the stub.
+  void Start(const std::string& ini, bool withHelp = true, std::uint8_t utf8 = 1,
+             std::optional<TReaderAccess> readers = std::nullopt) {
     dist_ = std::make_unique<test::TDistribution>(ini, withHelp, utf8);
     test::ServePageFiles(*browser_);
-    logic_ = std::make_unique<TMainWindowLogic>(window_, browser_, nullptr, pages_.Access());
+    logic_ = std::make_unique<TMainWindowLogic>(window_, browser_, nullptr,
+                                                readers ? *readers : pages_.Access());
     logic_->FormCreate(dist_->ProgramPath);
   }
   // Runs the posted messages, as the window's CallAfter does, and lets pending loads finish, as
@@ -151,6 +154,17 @@ TEST_F(MainWindowTest, StartsOnTheStartLocationWithoutIntro) {
   // The pane was hidden while the page was handed over.
   EXPECT_THAT(browser_->VisibilityChanges, ElementsAre(false, true));
   EXPECT_EQ(browser_->DefaultEncoding, "UTF-8");
+}
+
+TEST_F(MainWindowTest, ChapterPageFromTheBooksOwnPageAssembly) {
+  Start(kNoIntro, true, 1, DefaultReaderAccess());
+  Drain();
+  const std::string text = test::ReadFile(logic_->PageDir + "Jn_3.16.html");
+  EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_THAT(text, HasSubstr(TBookWriter::Anchor(19) + "verse 16"));
+  EXPECT_EQ(text.find('\0'), std::string::npos);
+  EXPECT_EQ(AnchorTop(19), 180);
+  EXPECT_EQ(window_.Box->Text, "John 3:16");
 }
 
 TEST_F(MainWindowTest, PageDirIsPrivateAndGoneAfterShutDown) {

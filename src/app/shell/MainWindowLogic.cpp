@@ -48,11 +48,18 @@ TVerseRef WithVerse(TVerseRef ref) { return RefVerse(ref) == 0 ? (ref | 1u) : re
 
 TReaderAccess DefaultReaderAccess() {
   TReaderAccess access;
-  access.CreateReader = [](const TLibraryBook& book, TLibraryManager&) {
-    auto reader = std::make_shared<TBookReader>();
-    reader->Open(book.FileName, GetFileOpener(), book.BookID);
-    return std::shared_ptr<IBookReader>(reader);
+  access.CreateReader = [](const TLibraryBook& book, TLibraryManager& library) {
+    return CreateBookReader(book, library);
   };
+  access.GetPageSize = [](IBookReader& reader, std::int32_t page, const std::string& extraHead,
+                          const std::string& bodyAttributes) {
+    return reader.GetPageSize(page, extraHead, bodyAttributes);
+  };
+  access.GetPage = [](IBookReader& reader, std::int32_t page, std::span<char> buffer,
+                      const std::string& bodyAttributes, const std::string& extraHead) {
+    return reader.GetPage(page, buffer, bodyAttributes, extraHead);
+  };
+  access.ClearHits = [](IBookReader& reader) { reader.SetHits(nullptr); };
   return access;
 }
 

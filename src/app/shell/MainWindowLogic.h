@@ -75,9 +75,8 @@ class IMainWindow {
   virtual void CloseWindow() = 0;
 };
 
-// How the shell reaches the open book. Page assembly and set volumes are reached through these
-// slots so that a reader without them can stand behind the shell; DefaultReaderAccess fills what
-// the readers of this build offer.
+// How the shell opens the book and assembles its pages. The program passes DefaultReaderAccess;
+// tests replace slots to exercise failures.
 struct TReaderAccess {
   // Opens a reader on an installed book (raises on failure).
   std::function<std::shared_ptr<IBookReader>(const TLibraryBook& book, TLibraryManager& library)>
@@ -97,8 +96,8 @@ struct TReaderAccess {
   std::function<TBookID(IBookReader& reader, std::int32_t position)> BookOfPosition;
 };
 
-// CreateReader opens a TBookReader through the process file manager; the other slots are empty
-// until page assembly is wired in by the program.
+// The readers of this build: CreateBookReader, the reader's own page assembly and hits;
+// BookOfPosition stays empty until set readers are wired in.
 TReaderAccess DefaultReaderAccess();
 
 // Work of other parts of the window that runs at fixed points of navigation. Empty slots are
