@@ -1,22 +1,30 @@
 // The reader window's own controls in real windows under Xvfb: the scripture entry box with its
 // drill-down picker, the toolbar image button and the about box.
 #include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+#include <wx/button.h>
 #include <wx/dcscreen.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/panel.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/time.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+#include <wx/webview.h>
 #include <wx/wx.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
+#include "app/shell/wx/AboutBox.h"
+#include "app/shell/wx/ImageButtons.h"
 #include "app/shell/wx/WebViewBrowser.h"
 #include "common/scripture/ScriptureLocations.h"
 #include "common/scripture/controls/DrillDownDlgs.h"
@@ -24,6 +32,8 @@
 
 namespace vm {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Runs the event loop until `done` or the timeout.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
@@ -38,6 +48,20 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
 
 void Pump(int ms) {
   WaitUntil([] { return false; }, ms);
+}
+
+// With VM_SCREENSHOT_DIR set, saves the window `window` there as `name`.png (for looking at).
+void SaveScreenshot(wxWindow* window, const std::string& name) {
+  const char* dir = std::getenv("VM_SCREENSHOT_DIR");
+  if (dir == nullptr) return;
+  Pump(150);
+  const wxSize r = window->GetSize();
+  wxBitmap shot(r.x, r.y);
+  wxMemoryDC mem(shot);
+  wxWindowDC source(window);
+  mem.Blit(0, 0, r.x, r.y, &source, 0, 0);
+  mem.SelectObject(wxNullBitmap);
+  shot.SaveFile(wxString(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
 
 class PickerTest : public ::testing::Test {
@@ -283,6 +307,25 @@ TEST_F(PickerTest, MouseDownElsewhereClosesThePicker) {
   ASSERT_TRUE(WaitUntil([this] { return !combo_->IsDropped(); }));
 }
 
+TEST_F(PickerTest, LosingFocusClosesThePicker) {
+  // Focus events as the toolkit sends them (there is no window manager under Xvfb to move the
+  // keyboard focus between windows).
+  auto loseFocusTo = [this](wxWindow* next) {
+    wxFocusEvent event(wxEVT_KILL_FOCUS, combo_->GetTextCtrl()->GetId());
+    event.SetEventObject(combo_->GetTextCtrl());
+    event.SetWindow(next);
+    combo_->GetTextCtrl()->ProcessWindowEvent(event);
+  };
+  combo_->DropDown();
+  loseFocusTo(&Picker());
+  EXPECT_TRUE(combo_->IsDropped()) << "focus moving into the picker keeps it open";
+  loseFocusTo(panel_);
+  EXPECT_FALSE(combo_->IsDropped());
+  combo_->DropDown();
+  loseFocusTo(nullptr);  // another application
+  EXPECT_FALSE(combo_->IsDropped());
+}
+
 TEST_F(PickerTest, RealPointerPicksACell) {
   combo_->DropDown();
   Pump(100);
@@ -292,16 +335,8 @@ TEST_F(PickerTest, RealPointerPicksACell) {
   sim.MouseMove(Picker().ClientToScreen(Picker().CellCentre(jn)));
   ASSERT_TRUE(WaitUntil([&] { return Model().HotIndex == jn; }));
 
-  if (const char* dir = std::getenv("VM_SCREENSHOT_DIR")) {
-    Pump(100);
-    const wxRect r = Picker().GetScreenRect().Union(combo_->GetScreenRect()).Inflate(6);
-    wxBitmap shot(r.width, r.height);
-    wxMemoryDC mem(shot);
-    wxScreenDC screen;
-    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    mem.SelectObject(wxNullBitmap);
-    shot.SaveFile(wxString(dir) + "/picker.png", wxBITMAP_TYPE_PNG);
-  }
+  SaveScreenshot(&Picker(), "picker");
+  SaveScreenshot(frame_, "entry");
 
   sim.MouseClick();
   ASSERT_TRUE(WaitUntil([&] { return Model().Level() == plChapter; }));
@@ -319,6 +354,185 @@ TEST_F(PickerTest, ScriptureLocationWritesIntoTheBox) {
   Pump(20);
   box->SetText("gone");  // the box is gone: nothing happens
   EXPECT_EQ(box->GetText(), "");
+}
+
+class ImageButtonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame_ = new wxFrame(nullptr, wxID_ANY, "buttons", wxPoint(40, 40), wxSize(300, 120));
+    auto* panel = new wxPanel(frame_);
+    home_ = new TImageButton(panel, wxID_HOME, ToolbarIcon(tiHome, false),
+                             ToolbarIcon(tiHome, true), "Home", "Show the welcome screen");
+    home_->Move(10, 10);
+    red_ = new TImageButton(panel, wxID_ANY, ToolbarIcon(tiRedWords, false),
+                            ToolbarIcon(tiRedWords, true), "Red words",
+                            "Show words of Jesus in red", true);
+    red_->Move(80, 10);
+    panel->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
+      clicks_.push_back({e.GetId(), e.GetInt()});
+    });
+    frame_->Show();
+    ASSERT_TRUE(WaitUntil([this] { return frame_->IsShownOnScreen(); }));
+    Pump(50);
+  }
+  void TearDown() override {
+    frame_->Destroy();
+    Pump(20);
+  }
+
+  wxFrame* frame_ = nullptr;
+  TImageButton* home_ = nullptr;
+  TImageButton* red_ = nullptr;
+  std::vector<std::pair<int, int>> clicks_;
+};
+
+TEST_F(ImageButtonTest, ClicksRaiseButtonEventsAndTwoStateButtonsToggle) {
+  home_->Click();
+  red_->Click();
+  EXPECT_TRUE(red_->IsDown());
+  red_->Click();
+  EXPECT_FALSE(red_->IsDown());
+  red_->SetDown(true);  // set by the program: no event
+  home_->Disable();
+  home_->Click();
+  EXPECT_EQ(clicks_, (std::vector<std::pair<int, int>>{
+                         {wxID_HOME, 0}, {red_->GetId(), 1}, {red_->GetId(), 0}}));
+  EXPECT_EQ(home_->GetToolTipText(), "Show the welcome screen");
+}
+
+TEST_F(ImageButtonTest, RealPointerHoversAndClicks) {
+  wxUIActionSimulator sim;
+  sim.MouseMove(home_->GetScreenRect().GetPosition() + wxPoint(12, 12));
+  ASSERT_TRUE(WaitUntil([this] { return home_->IsHot(); }));
+  EXPECT_FALSE(red_->IsHot());
+  red_->SetDown(true);
+  SaveScreenshot(frame_, "buttons");
+  red_->SetDown(false);
+  sim.MouseClick();
+  ASSERT_TRUE(WaitUntil([this] { return clicks_.size() == 1; }));
+  EXPECT_EQ(clicks_[0].first, wxID_HOME);
+  // Pressing on the button and releasing outside it is no click.
+  sim.MouseDown();
+  sim.MouseMove(red_->GetScreenRect().GetPosition() + wxPoint(12, 12));
+  sim.MouseUp();
+  Pump(100);
+  EXPECT_EQ(clicks_.size(), 1u);
+  EXPECT_FALSE(home_->IsHot());
+}
+
+TEST_F(ImageButtonTest, SizeFollowsImageAndCaptionLines) {
+  const wxSize image = home_->ImageSize();
+  EXPECT_EQ(image, wxSize(24, 24));
+  const wxSize one = home_->GetBestSize();
+  EXPECT_GE(one.x, image.x);
+  home_->SetCaption("Home\npage");
+  EXPECT_GT(home_->GetSize().y, one.y);
+  EXPECT_EQ(home_->CaptionHeight(), 2 * (one.y - image.y - 6));
+}
+
+TEST(ToolbarIcons, VectorIconsScaleAndHoverIsRecoloured) {
+  for (TToolbarIcon icon :
+       {tiHome, tiBack, tiForward, tiPrev, tiNext, tiParagraph, tiRedWords, tiTextSize}) {
+    const wxBitmapBundle normal = ToolbarIcon(icon, false);
+    ASSERT_TRUE(normal.IsOk()) << icon;
+    const wxImage big = normal.GetBitmap(wxSize(48, 48)).ConvertToImage();
+    const wxImage hover = ToolbarIcon(icon, true).GetBitmap(wxSize(48, 48)).ConvertToImage();
+    ASSERT_EQ(big.GetSize(), wxSize(48, 48));
+    int painted = 0, differing = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) {
+        if (big.GetAlpha(x, y) > 128) ++painted;
+        if (big.GetRed(x, y) != hover.GetRed(x, y) || big.GetBlue(x, y) != hover.GetBlue(x, y))
+          ++differing;
+      }
+    EXPECT_GT(painted, 48) << icon;
+    EXPECT_GT(differing, 48) << icon;
+  }
+}
+
+class AboutBoxTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string tmpl = (fs::temp_directory_path() / "vm about-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    std::ofstream(dir_ / "about.html") << "<html><body><p id=\"p\">About this Bible</p>"
+                                          "<a href=\"two.html\">more</a></body></html>";
+    parent_ = new wxFrame(nullptr, wxID_ANY, "parent", wxPoint(0, 0), wxSize(800, 600));
+    parent_->Show();
+  }
+  static void TearDownTestSuite() {
+    parent_->Destroy();
+    Pump(20);
+    fs::remove_all(dir_);
+  }
+  static std::string Page() { return (dir_ / "about.html").string(); }
+
+  static inline fs::path dir_;
+  static inline wxFrame* parent_ = nullptr;
+};
+
+TEST_F(AboutBoxTest, ConfiguredSizeGrowsTheBrowserAndCentresTheNotice) {
+  TAboutBox box(parent_, Page(), 600, 400);
+  box.Show();
+  ASSERT_TRUE(WaitUntil([&] { return box.IsShownOnScreen(); }));
+  EXPECT_EQ(box.GetSize(), wxSize(600, 400));
+  const wxSize client = box.GetClientSize();
+  EXPECT_EQ(box.BrowserPanel()->GetRect(), wxRect(8, 8, client.x - 16, client.y - 62));
+  EXPECT_EQ(box.Browser().View()->GetSize(), box.BrowserPanel()->GetClientSize());
+  const wxRect label = box.CopyrightLabel()->GetRect();
+  EXPECT_EQ(label.x, (client.x - label.width) / 2);
+  EXPECT_EQ(label.y, client.y - 51);
+  EXPECT_EQ(box.CopyrightLabel()->GetLabel(), DefaultAboutNotice());
+  const wxRect ok = box.OKButton()->GetRect();
+  EXPECT_EQ(client.x - ok.x, 82);
+  EXPECT_EQ(client.y - ok.y, 32);
+  EXPECT_EQ(box.GetTitle(), "About");
+}
+
+TEST_F(AboutBoxTest, NoConfiguredSizeKeepsTheDesignedOne) {
+  for (const auto& [width, height] : {std::pair{0, 0}, std::pair{-5, 0}}) {
+    TAboutBox box(parent_, Page(), width, height);
+    EXPECT_EQ(box.GetClientSize(), wxSize(TAboutBox::kDesignedWidth, TAboutBox::kDesignedHeight));
+    EXPECT_EQ(box.BrowserPanel()->GetSize(), wxSize(361, 153));
+  }
+  TAboutBox tall(parent_, Page(), 0, 300);
+  EXPECT_EQ(tall.GetSize().y, 300);
+}
+
+TEST_F(AboutBoxTest, ShowsThePageWithoutAContextMenuAndClosesWithOK) {
+  TAboutBox box(parent_, Page(), 0, 0);
+  box.Show();
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return box.Browser().ReadyState() == READYSTATE_COMPLETE &&
+               box.Browser().View()->GetCurrentURL().EndsWith("about.html");
+      },
+      10000));
+  ASSERT_TRUE(WaitUntil([&] {
+    try {
+      return box.Browser().EvaluateScript("document.getElementById('p').textContent") ==
+             "About this Bible";
+    } catch (...) {
+      return false;
+    }
+  }));
+
+  WebKitContextMenu* menu = webkit_context_menu_new();
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(box.Browser().View()->GetNativeBackend(), "context-menu", menu, nullptr,
+                        nullptr, &handled);
+  g_object_unref(menu);
+  EXPECT_TRUE(handled) << "the about page shows no context menu";
+  SaveScreenshot(&box, "about");
+
+  box.Hide();
+  box.CallAfter([&] {
+    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+    click.SetEventObject(box.OKButton());
+    box.OKButton()->ProcessWindowEvent(click);
+  });
+  EXPECT_EQ(box.ShowModal(), wxID_OK);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace vm {
 
 wxString DefaultAboutNotice() {
-  return wxString::FromUTF8("Vellumark Reader \xC2\xA9 The Vellumark Reader developers");
+  return wxString::FromUTF8("Vellumark Reader \xC2\xA9 The Vellumark developers");
 }
 
 TAboutBox::TAboutBox(wxWindow* parent, const std::string& pagePath, int width, int height,
