@@ -293,6 +293,18 @@ TEST_F(PickerTest, TextsCanBeReplaced) {
   EXPECT_EQ(Model().BackUpCaption, "<< Back");
 }
 
+TEST_F(PickerTest, BookNamesComeFromTheListManager) {
+  auto location = std::make_shared<TScriptureLocation>(nullptr);
+  location->SetNameStyle(1);
+  combo_->SetListManager(location);
+  combo_->DropDown();
+  EXPECT_EQ(Model().Items, location->Names);
+  ASSERT_FALSE(Model().Items.empty());
+  EXPECT_EQ(Model().Items.front(), "Gen") << "the picker asks for abbreviations";
+  ClickBook(43);
+  EXPECT_EQ(Model().DisplayText, "John");
+}
+
 TEST_F(PickerTest, MouseDownElsewhereClosesThePicker) {
   combo_->DropDown();
   wxMouseEvent inside(wxEVT_LEFT_DOWN);
