@@ -1,6 +1,7 @@
 #include "vellumark/BookArgs.h"
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 
 #include "app/library/LibraryManagers.h"
@@ -124,6 +125,24 @@ bool ParseRangeArgument(const std::vector<std::string>& words, TBibleRange& rang
   }
   return FindBibleRefInText(Utf8ToWindows1252(joined), NullVerseRef, false, range) &&
          range.StartRef != NullVerseRef;
+}
+
+int ParseBookAndRange(const Command& command, const std::vector<std::string>& args,
+                      const std::vector<std::string>& flags, ParsedArgs& parsed,
+                      TBookArgument& book, TBibleRange& range) {
+  parsed = SplitArgs(args, kBookOptions, flags);
+  if (!parsed.error.empty()) return UsageError(command, parsed.error);
+  std::string error;
+  try {
+    if (!ResolveBookArgument(parsed, book, error)) return UsageError(command, error);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vellumark: %s\n", e.what());
+    return kExitFailure;
+  }
+  if (parsed.words.empty()) return UsageError(command, "expected a REFERENCE");
+  if (!ParseRangeArgument(parsed.words, range))
+    return UsageError(command, "not a scripture reference: " + parsed.words.front());
+  return -1;
 }
 
 }  // namespace vm::cli

@@ -14,6 +14,7 @@
 #include "common/reading/ReaderState.h"
 #include "common/reading/Readers.h"
 #include "common/util/BookTypes.h"
+#include "vellumark/Commands.h"
 #include "vellumark/ScriptureArgs.h"
 
 namespace vm::cli {
@@ -44,6 +45,13 @@ struct TReadingBook {
   std::shared_ptr<TBookReaderState> State = std::make_shared<TBookReaderState>();
   std::unique_ptr<TPageAssembler> Pages;
 };
+
+// The arguments of a reading command: the given flags, BOOK and a REFERENCE of one or more
+// words. Returns -1 when all are there; otherwise the message is printed and the result is the
+// exit code (kExitUsage, or kExitFailure when loading the library failed).
+int ParseBookAndRange(const Command& command, const std::vector<std::string>& args,
+                      const std::vector<std::string>& flags, ParsedArgs& parsed,
+                      TBookArgument& book, TBibleRange& range);
 
 // The scripture range a REFERENCE of several words names ("John 3:16-18", "Ps 23", "0x2B0310");
 // false when it names none.

@@ -12,20 +12,12 @@ namespace {
 extern const Command kPage;
 
 int RunPage(const std::vector<std::string>& args) {
-  ParsedArgs parsed = SplitArgs(args, kBookOptions, {"--verse-layout", "--no-red", "--strongs"});
-  if (!parsed.error.empty()) return UsageError(kPage, parsed.error);
+  ParsedArgs parsed;
   TBookArgument book;
-  std::string error;
-  try {
-    if (!ResolveBookArgument(parsed, book, error)) return UsageError(kPage, error);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vellumark: %s\n", e.what());
-    return kExitFailure;
-  }
-  if (parsed.words.empty()) return UsageError(kPage, "expected a REFERENCE");
   TBibleRange range;
-  if (!ParseRangeArgument(parsed.words, range))
-    return UsageError(kPage, "not a scripture reference: " + parsed.words.front());
+  int status = ParseBookAndRange(kPage, args, {"--verse-layout", "--no-red", "--strongs"}, parsed,
+                                 book, range);
+  if (status >= 0) return status;
 
   try {
     TReadingBook reading(book);

@@ -59,20 +59,11 @@ std::string PlainText(std::string_view html, bool utf8) {
 }
 
 int RunShow(const std::vector<std::string>& args) {
-  ParsedArgs parsed = SplitArgs(args, kBookOptions, {"--html"});
-  if (!parsed.error.empty()) return UsageError(kShow, parsed.error);
+  ParsedArgs parsed;
   TBookArgument book;
-  std::string error;
-  try {
-    if (!ResolveBookArgument(parsed, book, error)) return UsageError(kShow, error);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vellumark: %s\n", e.what());
-    return kExitFailure;
-  }
-  if (parsed.words.empty()) return UsageError(kShow, "expected a REFERENCE");
   TBibleRange range;
-  if (!ParseRangeArgument(parsed.words, range))
-    return UsageError(kShow, "not a scripture reference: " + parsed.words.front());
+  int status = ParseBookAndRange(kShow, args, {"--html"}, parsed, book, range);
+  if (status >= 0) return status;
 
   try {
     TReadingBook reading(book);
