@@ -406,6 +406,33 @@ TEST_F(MainWindowTest, BookThatIsNoBibleShowsTheConfigurationPageAndIsTriedAgain
   EXPECT_EQ(CurrentFile(), "Jn_3.16.html");
 }
 
+TEST_F(MainWindowTest, HooksRunAtTheirPointsOfNavigation) {
+  dist_ = std::make_unique<test::TDistribution>(kNoIntro);
+  test::ServePageFiles(*browser_);
+  logic_ = std::make_unique<TMainWindowLogic>(window_, browser_, nullptr, pages_.Access());
+  std::vector<std::string> calls;
+  TShellHooks& hooks = logic_->Hooks;
+  hooks.StartPopupManager = [&] { calls.push_back("popups"); };
+  hooks.ApplyDisplayOptions = [&] { calls.push_back("options"); };
+  hooks.CancelPopup = [&] { calls.push_back("cancel"); };
+  hooks.DocumentDisplay = [&](const std::shared_ptr<IHTMLDocument>& d) {
+    calls.push_back("display " + std::filesystem::path(d->URL()).filename().string());
+  };
+  hooks.HighlightRange = [&] { calls.push_back("highlight"); };
+  hooks.InterceptLink = [&](const std::string& url, bool& cancel) {
+    calls.push_back("link " + std::filesystem::path(url).filename().string());
+    cancel = url.find("hvr") == 0;
+  };
+  logic_->FormCreate(dist_->ProgramPath);
+  Drain();
+  // The start-up about:blank is still loading when the first chapter comes: LoadPage waits.
+  EXPECT_THAT(calls,
+              ElementsAre("link about:blank", "popups", "options", "cancel", "display about:blank",
+                          "link Jn_3.16.html", "display Jn_3.16.html", "highlight"));
+  browser_->Navigate("hvr://start/");
+  EXPECT_THAT(browser_->Cancelled, ElementsAre("hvr://start/"));
+}
+
 TEST_F(MainWindowTest, HelpContentsFollowTheHelpFile) {
   Start(kNoIntro, /*withHelp=*/false);
   EXPECT_FALSE(window_.HelpContents);

@@ -122,7 +122,8 @@ enum TMainWindowState { mwsCreated, mwsConfigured, mwsFailed, mwsReady, mwsClose
 
 class TMainWindowLogic {
  public:
-  // `window` and `browser` must outlive the logic; `ui` shows the library's boxes (may be null).
+  // `window` must outlive the logic; `ui` shows the library's boxes (may be null). The logic
+  // takes the browser's BeforeNavigate, DocumentComplete and CommandStateChange events.
   TMainWindowLogic(IMainWindow& window, std::shared_ptr<IBrowser> browser,
                    std::shared_ptr<IUIServices> ui, TReaderAccess readers = DefaultReaderAccess());
   ~TMainWindowLogic();
