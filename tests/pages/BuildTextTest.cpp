@@ -231,3 +231,25 @@ TEST(BuildText, BibleTextWithoutAReferenceIsExcerptedBySentence) {
 
 }  // namespace
 }  // namespace vm::test
+
+namespace vm::test {
+namespace {
+
+TEST(RangeText, OnlyACommentaryKeepsWholeUnitsWithLinks) {
+  struct Case {
+    std::uint8_t type;
+    std::string expected;
+  } cases[] = {
+      {btCommentary, "One two. Three four." + A(2)},
+      {btWordIndexed, "One two."},  // a sentence excerpt
+  };
+  for (const Case& c : cases) {
+    TPagesBook b(Genesis("One two. Three four.", c.type));
+    std::string html;
+    b->GetRangeText({Ref(1, 1, 1), 0}, html);
+    EXPECT_EQ(html, c.expected) << int(c.type);
+  }
+}
+
+}  // namespace
+}  // namespace vm::test
