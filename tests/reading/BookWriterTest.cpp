@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/reading/BookFormat.h"
+#include "common/reading/Readers.h"
 #include "compiler/BookWriter.h"
 
 namespace vm {
@@ -86,6 +87,30 @@ TEST(BookWriter, MapSectionsLayout) {
   ASSERT_EQ(b.U32(groups), 1u);
   EXPECT_EQ(b.Str(groups + b.U32(groups + 4)), "Group");
   EXPECT_EQ(b.U32(groups + 12), 1u);
+}
+
+TEST(BookWriter, IndexUnitsAreThePositionTextsAReaderFinds) {
+  TBookWriter w;
+  w.AddHeadBlock("<html><head>", "", "<body");
+  w.AddPage({{2, "two"}, {1, "one <b>1</b>"}});
+  // Ready HTML: text before the first anchor belongs to no position, a broken anchor ends a
+  // text as any anchor does, and a position anchored again keeps its first text.
+  w.AddPageBlock("<h2>Head</h2>" + TBookWriter::Anchor(5) + "five<a name=\"essm\" id=\"esX\"></a>" +
+                     TBookWriter::Anchor(2) + "again",
+                 5);
+  w.IndexMarked = {5};
+  std::vector<TIdxUnit> units = w.IndexUnits();
+  ASSERT_EQ(units.size(), 3u);
+  EXPECT_EQ(units[0].Position, 1);
+  EXPECT_EQ(units[0].Text, "one <b>1</b>");
+  EXPECT_EQ(units[1].Text, "two");
+  EXPECT_EQ(units[2].Text, "five");
+  EXPECT_TRUE(units[2].Marked);
+  EXPECT_FALSE(units[1].Marked);
+  // The reader cuts the same texts out of a block.
+  EXPECT_EQ(PositionText(TBookWriter::Anchor(1) + "one" + TBookWriter::Anchor(2) + "two", 1),
+            "one");
+  EXPECT_EQ(PositionText("no anchors", 1), "");
 }
 
 }  // namespace

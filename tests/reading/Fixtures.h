@@ -59,4 +59,20 @@ inline TBookWriter SmallBible(bool compressed = true) {
   return w;
 }
 
+// A date-indexed book on the small Bible's pages: contents (firstTitle, "February"), the tour
+// "Walk" with one stop, topics Moses 4 and Abraham 1 (section 9), days Jan 15 (readings at 1 and
+// 2) and Feb 1 (at 4), all in group 0.
+inline TBookWriter DevotionalBook(const std::string& firstTitle) {
+  TBookWriter w = test::SmallBible();
+  w.BookType = btDateIndexed;
+  w.Verses.clear();
+  w.Locations.clear();
+  w.Toc.Items = {{1, 65535, 1, 0, firstTitle, ""}, {4, 65535, 1, 0, "February", ""}};
+  w.Tours = {{0, "Walk", "A walk", {{{2, 65535, 1, 0, "Stop one", ""}}, {}}}};
+  w.Topics = {{"Moses", 4}, {"Abraham", 1}};
+  w.Dates = {{1, 15, {{1, "Morning"}, {2, "Evening"}}, 0}, {2, 1, {{4, "Feb first"}}, 0}};
+  w.DateGroups = true;  // books of 3.7.0.0 on have the group table
+  return w;
+}
+
 }  // namespace vm::test

@@ -342,9 +342,61 @@ std::string TBookWriter::BuildMap() const {
   return out;
 }
 
+std::uint32_t TBookWriter::WordScanSwitches() const {
+  const bool utf8 = IsUtf8Book(static_cast<std::int8_t>(Utf8Flag), CompilerVersion);
+  return BookWordScanSwitches(CompilerVersion, utf8, BookType == btBible, IndexApostropheRule);
+}
+
+std::vector<TIdxUnit> TBookWriter::IndexUnits() const {
+  static constexpr std::string_view kAnchorStart = "<a name=\"essm\" id=\"es";
+  static constexpr std::string_view kAnchorEnd = "\"></a>";
+  std::vector<TIdxUnit> units;
+  for (const TBlock& block : blocks_) {
+    if (block.Head) continue;
+    std::string_view html = block.Data;
+    std::size_t at = html.find(kAnchorStart);
+    while (at != std::string_view::npos) {
+      std::size_t digits = at + kAnchorStart.size();
+      std::size_t end = digits;
+      while (end < html.size() && html[end] >= '0' && html[end] <= '9') ++end;
+      const bool anchor =
+          end > digits && end - digits <= 9 && html.substr(end, kAnchorEnd.size()) == kAnchorEnd;
+      std::size_t textStart = anchor ? end + kAnchorEnd.size() : digits;
+      std::size_t next = html.find(kAnchorStart, textStart);
+      if (anchor) {
+        std::string_view text = html.substr(
+            textStart, next == std::string_view::npos ? std::string_view::npos : next - textStart);
+        units.push_back(
+            {std::stoi(std::string(html.substr(digits, end - digits))), std::string(text), false});
+      }
+      at = next;
+    }
+  }
+  std::stable_sort(units.begin(), units.end(),
+                   [](const TIdxUnit& a, const TIdxUnit& b) { return a.Position < b.Position; });
+  units.erase(
+      std::unique(units.begin(), units.end(),
+                  [](const TIdxUnit& a, const TIdxUnit& b) { return a.Position == b.Position; }),
+      units.end());
+  for (TIdxUnit& unit : units)
+    unit.Marked =
+        std::find(IndexMarked.begin(), IndexMarked.end(), unit.Position) != IndexMarked.end();
+  return units;
+}
+
+std::string TBookWriter::BuildIndex() const {
+  TIdxWriterOptions options;
+  options.BookID = BookID;
+  options.Version = CompilerVersion;
+  options.Switches = WordScanSwitches();
+  return BuildIdx(options, IndexUnits());
+}
+
 void TBookWriter::Write(const std::string& fileName) const {
-  for (const auto& [ext, bytes] :
-       {std::pair{std::string(".dat"), BuildDat()}, std::pair{std::string(".map"), BuildMap()}}) {
+  std::vector<std::pair<std::string, std::string>> files = {{".dat", BuildDat()},
+                                                            {".map", BuildMap()}};
+  if (WriteIndex) files.emplace_back(".idx", BuildIndex());
+  for (const auto& [ext, bytes] : files) {
     std::string path = ChangeFileExt(fileName, ext);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -6,6 +6,7 @@
 //   w.AddPage({{1, "In the beginning"}, {2, "And the earth"}});   // anchors added
 //   w.AddVerse(MakeVerseRef(1, 1, 1), 1);                          // verse record + location
 //   w.Write(dir + "/Book.hbp");                                    // Book.dat and Book.map
+//   w.WriteIndex = true;                                           // and Book.idx
 //
 // Records are written in the order they were added; callers add verse records in ascending
 // reference order and range records in ascending start order, as the reader expects. The
@@ -24,6 +25,7 @@
 #include "common/reading/BookFormat.h"
 #include "common/scripture/BibleUtils.h"
 #include "common/util/BookTypes.h"
+#include "compiler/IdxWriter.h"
 
 namespace vm {
 
@@ -131,6 +133,13 @@ class TBookWriter {
   std::vector<TWriterGroup> TopicGroups;   // 10
   std::vector<TWriterName> Names;          // 11
 
+  // ".idx": Write writes the word index too when WriteIndex is set. IndexApostropheRule numbers
+  // the words of a book older than 3.0.5.0 with the old apostrophe rule (and lists the word "'",
+  // which turns the rule on in the reader); occurrences at IndexMarked positions are marked.
+  bool WriteIndex = false;
+  bool IndexApostropheRule = false;
+  std::vector<std::int32_t> IndexMarked;
+
   // Adds a head block {A; B; part1 part2 part3}; its LastPosition repeats the previous block's
   // (0 for block 0). Returns the block number.
   std::int32_t AddHeadBlock(std::string_view part1, std::string_view part2, std::string_view part3);
@@ -153,7 +162,17 @@ class TBookWriter {
   // The two files' bytes.
   std::string BuildDat() const;
   std::string BuildMap() const;
-  // Writes FileName's ".dat" and ".map" (its extension replaced); throws std::runtime_error.
+  // The word-scanner switches a reader derives for this book (BookWordScanSwitches of the
+  // version, encoding and type, with IndexApostropheRule).
+  std::uint32_t WordScanSwitches() const;
+  // The text of every position as a reader finds it: in each page block, from the end of the
+  // position's anchor to the next anchor or the block's end. Ascending; the first text of a
+  // position anchored twice is kept.
+  std::vector<TIdxUnit> IndexUnits() const;
+  // The ".idx" bytes of IndexUnits, numbered with WordScanSwitches.
+  std::string BuildIndex() const;
+  // Writes FileName's ".dat" and ".map" (its extension replaced), and ".idx" when WriteIndex;
+  // throws std::runtime_error.
   void Write(const std::string& fileName) const;
 
   // <a name="essm" id="es1234"></a>

@@ -3,6 +3,7 @@
 #include "app/library/LibraryBooks.h"
 #include "common/search/BookIndex.h"
 #include "common/util/Assertions.h"
+#include "common/util/HtmlText.h"
 
 namespace vm {
 
@@ -12,6 +13,15 @@ std::string ChangeFileExt(const std::string& fileName, const std::string& ext) {
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
     return fileName + ext;
   return fileName.substr(0, dot) + ext;
+}
+
+std::string_view PositionText(std::string_view block, std::int32_t position) {
+  static constexpr std::string_view kAnyAnchor = "<a name=\"essm\" id=\"es";
+  const std::string anchor = PositionAnchor(position);
+  std::size_t at = block.find(anchor);
+  if (at == std::string_view::npos) return {};
+  block.remove_prefix(at + anchor.size());
+  return block.substr(0, block.find(kAnyAnchor));
 }
 
 std::string FileURLOfPath(std::string_view path) {

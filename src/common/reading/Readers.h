@@ -267,6 +267,10 @@ class TBookReader : public THaldenReader, public IBookReader, private IBlockSour
 // `FileName` with its extension (from the last "." of the last path component) replaced by ext.
 std::string ChangeFileExt(const std::string& fileName, const std::string& ext);
 
+// The text of Position in a page block: from the end of its anchor up to the next position's
+// anchor or the block's end; empty when its anchor is not in the block.
+std::string_view PositionText(std::string_view block, std::int32_t position);
+
 // "file:///a%20b/" for the folder "/a b/": the address of a local path, every byte outside the
 // unreserved set and "/" percent-encoded.
 std::string FileURLOfPath(std::string_view path);

@@ -1,0 +1,44 @@
+// The frame of the reading commands that open one book (search, words, toc, topics, tours,
+// dates, label): options, the BOOK argument, the reader, and the error handling.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/reading/Readers.h"
+#include "vellumark/Commands.h"
+#include "vellumark/ScriptureArgs.h"
+
+// The closing paragraph of every reading command's usage text.
+#define VM_CLI_BOOK_HELP                                                                      \
+  "\n"                                                                                        \
+  "BOOK is a package path (ending .hbp), or --library DIR --book PUB-BOOK, or neither: the\n" \
+  "book configured in vellumark-reader.ini in Library/ beside the program.\n"
+
+namespace vm::cli {
+
+// What a command's body is given: the open reader and the arguments left after BOOK.
+using TReaderCommandBody = std::function<int(TBookReader& reader, ParsedArgs& parsed)>;
+
+// Splits args (withValue and flags besides the BOOK options), resolves BOOK, opens a TBookReader
+// and runs body. Usage errors return kExitUsage with the command's usage; any exception prints
+// "vellumark: MESSAGE" to stderr and returns kExitFailure.
+int RunReaderCommand(const Command& command, const std::vector<std::string>& args,
+                     const std::vector<std::string>& withValue,
+                     const std::vector<std::string>& flags, const TReaderCommandBody& body);
+
+// A whole decimal number ("-12" allowed) into value; false for anything else.
+bool ParseNumberArgument(const std::string& text, std::int32_t& value);
+
+// Thrown by a body for a usage error found after BOOK was resolved.
+struct EUsage {
+  std::string Message;
+};
+
+// Writes text and a line break to stdout.
+void PrintLine(std::string_view text);
+
+}  // namespace vm::cli

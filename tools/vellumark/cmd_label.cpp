@@ -1,0 +1,41 @@
+// vellumark label BOOK POSITION [END]: the label of the place a position belongs to.
+#include <string>
+#include <vector>
+
+#include "vellumark/ReaderCommands.h"
+
+namespace vm::cli {
+namespace {
+
+extern const Command kLabel;
+
+int RunLabel(const std::vector<std::string>& args) {
+  return RunReaderCommand(kLabel, args, {}, {}, [](TBookReader& reader, ParsedArgs& parsed) {
+    const std::vector<std::string>& w = parsed.words;
+    std::int32_t position = 0, end = 0;
+    if (w.empty() || w.size() > 2 || !ParseNumberArgument(w[0], position) ||
+        (w.size() == 2 && !ParseNumberArgument(w[1], end)))
+      throw EUsage{"expected POSITION [END]"};
+    if (w.size() == 1) end = position;
+    TSRLinkInfo info = reader.GetLocationInfo(position, end);
+    PrintLine("short: " + info.ShortLabel);
+    PrintLine("label: " + info.Label);
+    return kExitOk;
+  });
+}
+
+const Command kLabel{
+    "label", "show the location label of a text position",
+    "usage: vellumark label BOOK POSITION [END]\n"
+    "\n"
+    "Prints two lines, \"short: SHORT\" and \"label: LABEL\": the short and the full (HTML) label\n"
+    "of the place POSITION to END (END = POSITION unless given) belongs to: the scripture\n"
+    "range for Bibles and commentaries, the day and reading for date-indexed books, else the\n"
+    "contents title or path.\n" VM_CLI_BOOK_HELP,
+    RunLabel};
+
+}  // namespace
+
+VM_REGISTER_COMMAND(kLabel);
+
+}  // namespace vm::cli

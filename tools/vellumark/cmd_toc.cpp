@@ -1,0 +1,59 @@
+// vellumark toc BOOK [--path PATH]: the table of contents of a book, or the item at a path.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "vellumark/ReaderCommands.h"
+
+namespace vm::cli {
+namespace {
+
+extern const Command kToc;
+
+// The number of ancestors of an item.
+int Depth(TTOCReader& toc, std::int32_t item) {
+  int depth = 0;
+  for (std::int32_t p = toc.ItemParent(item); p != kTopLevel; p = toc.ItemParent(p)) ++depth;
+  return depth;
+}
+
+int RunToc(const std::vector<std::string>& args) {
+  return RunReaderCommand(kToc, args, {"--path"}, {}, [](TBookReader& reader, ParsedArgs& parsed) {
+    if (!parsed.words.empty()) throw EUsage{"unexpected argument: " + parsed.words[0]};
+    TTOCReader& toc = *reader.Contents();
+    if (const std::string* path = parsed.Get("--path")) {
+      std::int32_t item = toc.FindItemByPath(*path, reader.GetBookID());
+      if (item < 0) {
+        std::fprintf(stderr, "vellumark: no contents item at %s\n", path->c_str());
+        return kExitFailure;
+      }
+      PrintLine(std::to_string(item) + "\t" + std::to_string(toc.GetItemPosition(item)) + "\t" +
+                toc.GetPath(item, " - "));
+      return kExitOk;
+    }
+    std::string out;
+    for (std::int32_t i = 0; i < toc.GetCount(); ++i) {
+      out.append(std::to_string(i)).append("\t").append(std::to_string(toc.GetItemPosition(i)));
+      out.append("\t").append(2 * std::size_t(Depth(toc, i)), ' ');
+      out.append(toc.GetTitle(i)).append("\n");
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return kExitOk;
+  });
+}
+
+const Command kToc{
+    "toc", "list the table of contents of a book, or find the item at a path",
+    "usage: vellumark toc BOOK [--path PATH]\n"
+    "\n"
+    "Prints INDEX<TAB>POSITION<TAB>TITLE for every item in document order, the title indented\n"
+    "two spaces per ancestor. With --path (titles separated by backslashes, as in\n"
+    "\"Genesis\\Chapter 1\") prints INDEX<TAB>POSITION<TAB>PATH of that item, the path's titles\n"
+    "joined by \" - \"; exit code 1 when there is none.\n" VM_CLI_BOOK_HELP,
+    RunToc};
+
+}  // namespace
+
+VM_REGISTER_COMMAND(kToc);
+
+}  // namespace vm::cli
