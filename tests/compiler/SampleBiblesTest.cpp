@@ -1,5 +1,5 @@
 // Compiles the two sample Bibles from the OSIS the build exported and checks every verse of the
-// input against the book: the reader finds it at a position of its own, and the text there,
+// input against the book: the reader finds it at a position of its own, and its range text,
 // reduced to plain words, is the verse's text in the OSIS (notes and Strong's numbers aside).
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
@@ -131,14 +131,14 @@ std::string VisibleText(std::string_view html) {
   return out;
 }
 
-std::string TextAt(TBookReader& reader, std::int32_t position) {
-  std::string_view block = reader.ReadBlock(reader.PageOfPosition(position));
-  std::string anchor = PositionAnchor(position);
-  std::size_t start = block.find(anchor);
-  if (start == std::string_view::npos) return "(no anchor)";
-  start += anchor.size();
-  std::size_t end = block.find("<a name=\"essm\"", start);
-  return VisibleText(block.substr(start, end == std::string_view::npos ? end : end - start));
+// The verse's text as the reader gives it for a pop-up, up to the anchor of the next verse. (The
+// range text runs on to the first word of the next verse: for a verse without words, such as
+// the WEB's Luke 17:36, that word is the next verse's.)
+std::string TextOf(TBookReader& reader, TVerseRef ref, std::int32_t position) {
+  std::string html;
+  reader.GetRangeText({ref, 0}, html);
+  std::size_t next = html.find(PositionAnchor(position + 1));
+  return VisibleText(html.substr(0, next));
 }
 
 struct TCheck {
@@ -177,12 +177,13 @@ TCheck CheckBible(const std::string& osisPath) {
     }
     previous = position;
     std::vector<std::string> expected = PlainWords(text);
-    std::vector<std::string> actual = PlainWords(TextAt(reader, position));
+    std::string book = TextOf(reader, ref, position);
+    std::vector<std::string> actual = PlainWords(book);
     if (expected != actual) {
       ++check.Mismatched;
       if (check.Examples.size() < 5)
-        check.Examples.push_back(FormatVerseRef(ref) + ": OSIS \"" + text + "\" book \"" +
-                                 TextAt(reader, position) + "\"");
+        check.Examples.push_back(FormatVerseRef(ref) + ": OSIS \"" + text + "\" book \"" + book +
+                                 "\"");
     }
   }
   return check;
