@@ -33,13 +33,13 @@ TEST_F(PageCommands, PageWritesTheChapterPageWithTheDisplayOptions) {
   TToolRun run = RunVellumark("page '" + package_ + "' Gen 1:2");
   ASSERT_EQ(run.status, 0);
   std::string folder = package_.substr(0, package_.size() - 8);
-  // The layout link carries the reader's style link prefix, whatever form the reader gives it.
-  EXPECT_TRUE(run.out.starts_with("<html><head><base href=\"" + folder +
-                                  "\">\r\n"
-                                  "<link rel=\"stylesheet\" href=\""))
+  // The base address and the layout link's prefix are the book's folder as a file:// URL (the
+  // temporary folder's name needs no percent-encoding).
+  std::string url = "file://" + folder;
+  EXPECT_TRUE(run.out.starts_with("<html><head><base href=\"" + url + "\">\r\n" +
+                                  "<link rel=\"stylesheet\" href=\"" + url +
+                                  "Linked\\paragraph.css\" type=\"text/css\">\r\n"))
       << run.out;
-  EXPECT_NE(run.out.find(folder + "Linked\\paragraph.css\" type=\"text/css\">\r\n"),
-            std::string::npos);
   EXPECT_EQ(run.out.find(".JesusWords"), std::string::npos);
   EXPECT_NE(run.out.find("<style>.esstrongs{display:none ! important;}</style>\r\n</head>"),
             std::string::npos);

@@ -1,13 +1,11 @@
 #include "vellumark/BookArgs.h"
 
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 
 #include "app/library/LibraryManagers.h"
 #include "app/library/LibraryScanners.h"
 #include "app/library/StandardPaths.h"
-#include "common/reading/FileOpeners.h"
 #include "common/scripture/BibleRefs.h"
 #include "common/util/Encodings.h"
 #include "common/util/IniFiles.h"
@@ -24,6 +22,13 @@ bool EndsWithPackageExt(const std::string& word) {
   std::string ext = word.substr(word.size() - 4);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext == ".hbp";
+}
+
+// An absolute path, so a page's base address and style links work from anywhere.
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
 }
 
 // The library is the folder given; the duplicates report goes to the folder above it.
@@ -58,7 +63,7 @@ bool FindInLibrary(std::shared_ptr<IPathSupplier> paths, TBookID id, TBookArgume
     error = "book " + BookIDToStr(id) + " is not in the library " + folder;
     return false;
   }
-  book.FileName = found->FileName;
+  book.FileName = AbsolutePath(found->FileName);
   book.BookID = found->BookID;
   return true;
 }
@@ -73,10 +78,7 @@ bool ResolveBookArgument(ParsedArgs& parsed, TBookArgument& book, std::string& e
       error = "give either a package path or --library and --book, not both";
       return false;
     }
-    // An absolute path, so the page's base address and style links work from anywhere.
-    std::error_code ec;
-    std::filesystem::path path = std::filesystem::absolute(parsed.words.front(), ec);
-    book.FileName = ec ? parsed.words.front() : path.lexically_normal().string();
+    book.FileName = AbsolutePath(parsed.words.front());
     book.BookID = {0, 0};
     parsed.words.erase(parsed.words.begin());
     return true;
@@ -102,18 +104,6 @@ bool ResolveBookArgument(ParsedArgs& parsed, TBookArgument& book, std::string& e
   return FindInLibrary(std::make_shared<TPathSupplier>(ProgramFolder()), configured, book, error);
 }
 
-TReadingBook::TReadingBook(const TBookArgument& book) {
-  Reader.Open(book.FileName, GetFileOpener(), book.BookID);
-  Scanner = std::make_unique<TWordScanner>(BookWordScanSwitches(Reader.DatFile()));
-  Pages = std::make_unique<TPageAssembler>(Reader.DatFile(), Reader.MapFile(), Reader.BlockCache(),
-                                           *Scanner, State, Reader.GetBookID());
-  const std::string& base = Reader.BaseURL();
-  Pages->Settings.BaseTag = base.empty() ? std::string() : "<base href=\"" + base + "\">\r\n";
-  Pages->Settings.StyleLinkPrefix = Reader.StyleLinkPrefix();
-  Pages->Settings.AbsoluteStyleLinks = Reader.GetAbsoluteStyleLinks();
-  Pages->Settings.NoteImageURL = NoteImageURL(ProgramFolder());
-}
-
 bool ParseRangeArgument(const std::vector<std::string>& words, TBibleRange& range) {
   std::string joined;
   for (const std::string& w : words) joined += (joined.empty() ? "" : " ") + w;
@@ -125,24 +115,6 @@ bool ParseRangeArgument(const std::vector<std::string>& words, TBibleRange& rang
   }
   return FindBibleRefInText(Utf8ToWindows1252(joined), NullVerseRef, false, range) &&
          range.StartRef != NullVerseRef;
-}
-
-int ParseBookAndRange(const Command& command, const std::vector<std::string>& args,
-                      const std::vector<std::string>& flags, ParsedArgs& parsed,
-                      TBookArgument& book, TBibleRange& range) {
-  parsed = SplitArgs(args, kBookOptions, flags);
-  if (!parsed.error.empty()) return UsageError(command, parsed.error);
-  std::string error;
-  try {
-    if (!ResolveBookArgument(parsed, book, error)) return UsageError(command, error);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vellumark: %s\n", e.what());
-    return kExitFailure;
-  }
-  if (parsed.words.empty()) return UsageError(command, "expected a REFERENCE");
-  if (!ParseRangeArgument(parsed.words, range))
-    return UsageError(command, "not a scripture reference: " + parsed.words.front());
-  return -1;
 }
 
 }  // namespace vm::cli

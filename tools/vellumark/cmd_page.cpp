@@ -1,10 +1,10 @@
 // vellumark page [--verse-layout] [--no-red] [--strongs] BOOK REFERENCE...: the complete HTML
 // page of the chapter holding a reference, byte for byte as the reader shows it.
 #include <cstdio>
-#include <exception>
 
+#include "app/library/StandardPaths.h"
 #include "vellumark/BookArgs.h"
-#include "vellumark/Commands.h"
+#include "vellumark/ReaderCommands.h"
 
 namespace vm::cli {
 namespace {
@@ -12,33 +12,28 @@ namespace {
 extern const Command kPage;
 
 int RunPage(const std::vector<std::string>& args) {
-  ParsedArgs parsed;
-  TBookArgument book;
-  TBibleRange range;
-  int status = ParseBookAndRange(kPage, args, {"--verse-layout", "--no-red", "--strongs"}, parsed,
-                                 book, range);
-  if (status >= 0) return status;
-
-  try {
-    TReadingBook reading(book);
-    reading.State->SetParagraphMode(!parsed.Get("--verse-layout"));
-    reading.State->SetRedLetters(!parsed.Get("--no-red"));
-    reading.State->SetShowStrongs(parsed.Get("--strongs") != nullptr);
-    TVerseRef ref = range.StartRef;
-    reading.Reader.NormalizeReference(ref);
-    std::int32_t position = -1;
-    if (!reading.Reader.FindPosition(ref, position)) {
-      std::fprintf(stderr, "vellumark: the book has no text for the reference\n");
-      return kExitFailure;
-    }
-    std::int32_t page = reading.Reader.PageOfPosition(position);
-    std::string_view html = reading.Pages->GetPageView(page, "");
-    std::fwrite(html.data(), 1, html.size(), stdout);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vellumark: %s\n", e.what());
-    return kExitFailure;
-  }
-  return kExitOk;
+  return RunReaderCommand(
+      kPage, args, {}, {"--verse-layout", "--no-red", "--strongs"},
+      [](TBookReader& reader, ParsedArgs& parsed) {
+        TBibleRange range;
+        if (parsed.words.empty()) throw EUsage{"expected a REFERENCE"};
+        if (!ParseRangeArgument(parsed.words, range))
+          throw EUsage{"not a scripture reference: " + parsed.words.front()};
+        reader.SetParagraphMode(!parsed.Get("--verse-layout"));
+        reader.SetRedLetters(!parsed.Get("--no-red"));
+        reader.SetShowStrongs(parsed.Get("--strongs") != nullptr);
+        reader.SetNoteImageURL(NoteImageURL(ProgramFolder()));
+        TVerseRef ref = range.StartRef;
+        reader.NormalizeReference(ref);
+        std::int32_t position = -1;
+        if (!reader.FindPosition(ref, position)) {
+          std::fprintf(stderr, "vellumark: the book has no text for the reference\n");
+          return kExitFailure;
+        }
+        std::string html = reader.GetPage(reader.PageOfPosition(position), "", "");
+        std::fwrite(html.data(), 1, html.size(), stdout);
+        return kExitOk;
+      });
 }
 
 const Command kPage{
@@ -48,10 +43,7 @@ const Command kPage{
     "Writes the exact bytes of the page the reader shows for REFERENCE (several words allowed,\n"
     "or hexadecimal 0xBBCCVV): the page holding the nearest reference the book has. Paragraph\n"
     "layout and red words are on unless switched off; Strong's numbers are hidden unless\n"
-    "--strongs.\n"
-    "\n"
-    "BOOK is a package path (ending .hbp), or --library DIR --book PUB-BOOK, or neither: the\n"
-    "book configured in vellumark-reader.ini in Library/ beside the program.\n",
+    "--strongs.\n" VM_CLI_BOOK_HELP,
     RunPage};
 
 }  // namespace

@@ -1,13 +1,12 @@
 // vellumark show [--html] BOOK REFERENCE...: the text of a reference or range, as the scripture
 // pop-ups show it.
 #include <cstdio>
-#include <exception>
 
 #include "common/search/ParseUtils.h"
 #include "common/util/Encodings.h"
 #include "common/util/Unicode.h"
 #include "vellumark/BookArgs.h"
-#include "vellumark/Commands.h"
+#include "vellumark/ReaderCommands.h"
 
 namespace vm::cli {
 namespace {
@@ -59,28 +58,22 @@ std::string PlainText(std::string_view html, bool utf8) {
 }
 
 int RunShow(const std::vector<std::string>& args) {
-  ParsedArgs parsed;
-  TBookArgument book;
-  TBibleRange range;
-  int status = ParseBookAndRange(kShow, args, {"--html"}, parsed, book, range);
-  if (status >= 0) return status;
-
-  try {
-    TReadingBook reading(book);
+  return RunReaderCommand(kShow, args, {}, {"--html"}, [](TBookReader& reader, ParsedArgs& parsed) {
+    TBibleRange range;
+    if (parsed.words.empty()) throw EUsage{"expected a REFERENCE"};
+    if (!ParseRangeArgument(parsed.words, range))
+      throw EUsage{"not a scripture reference: " + parsed.words.front()};
     std::string html;
-    reading.Pages->GetRangeText(range, html);
+    reader.GetRangeText(range, html);
     if (html.empty()) {
       std::fprintf(stderr, "vellumark: the book has no text for the reference\n");
       return kExitFailure;
     }
-    std::string text = parsed.Get("--html") ? html : PlainText(html, reading.Reader.IsUtf8());
+    std::string text = parsed.Get("--html") ? html : PlainText(html, reader.IsUtf8());
     if (text.empty() || text.back() != '\n') text += '\n';
     std::fwrite(text.data(), 1, text.size(), stdout);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vellumark: %s\n", e.what());
-    return kExitFailure;
-  }
-  return kExitOk;
+    return kExitOk;
+  });
 }
 
 const Command kShow{
@@ -89,10 +82,7 @@ const Command kShow{
     "\n"
     "Prints the text of REFERENCE (several words allowed; a range such as \"John 3:16-18\"),\n"
     "cut at the end of the page the range starts on. By default as plain UTF-8 text (tags\n"
-    "dropped, entities decoded, verse numbers kept); with --html as the HTML.\n"
-    "\n"
-    "BOOK is a package path (ending .hbp), or --library DIR --book PUB-BOOK, or neither: the\n"
-    "book configured in vellumark-reader.ini in Library/ beside the program.\n",
+    "dropped, entities decoded, verse numbers kept); with --html as the HTML.\n" VM_CLI_BOOK_HELP,
     RunShow};
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "common/reading/Readers.h"
 #include "common/search/StrongsTypes.h"
 #include "common/util/Assertions.h"
 #include "common/util/HtmlText.h"
@@ -75,20 +76,7 @@ std::string NoteImageURL(std::string_view programFolder) {
   std::string path(programFolder);
   if (path.empty() || path.back() != '/') path += '/';
   path += kNoteImageFile;
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : path) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain) {
-      url += static_cast<char>(c);
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    }
-  }
-  return url;
+  return FileURLOfPath(path);
 }
 
 std::uint32_t BookWordScanSwitches(const TDatFile& dat) {
