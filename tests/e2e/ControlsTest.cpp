@@ -64,9 +64,18 @@ void SaveScreenshot(wxWindow* window, const std::string& name) {
   shot.SaveFile(wxString(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
 
+// Without a window manager the keyboard focus follows the pointer: parking it on the bare screen
+// lets every test start with no window of the program holding the focus.
+void ParkPointer() {
+  const wxRect screen = wxDisplay(0u).GetGeometry();
+  wxUIActionSimulator().MouseMove(screen.GetRight() - 2, screen.GetTop() + 2);
+  Pump(20);
+}
+
 class PickerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ParkPointer();
     frame_ = new wxFrame(nullptr, wxID_ANY, "controls", wxPoint(40, 40), wxSize(500, 300));
     panel_ = new wxPanel(frame_);
     combo_ = new TScriptureCombo(panel_, wxID_ANY, wxPoint(10, 10));
@@ -243,6 +252,15 @@ TEST_F(PickerTest, ButtonTogglesThePicker) {
   EXPECT_TRUE(combo_->IsDropped());
   combo_->SetDropped(false);
   EXPECT_FALSE(combo_->IsDropped());
+
+  // The real pointer on the drop-down button at the box's right end.
+  wxUIActionSimulator sim;
+  const wxRect box = combo_->GetScreenRect();
+  sim.MouseMove(box.GetRight() - combo_->GetButtonSize().x / 2, box.y + box.height / 2);
+  sim.MouseClick();
+  ASSERT_TRUE(WaitUntil([this] { return combo_->IsDropped(); }));
+  sim.MouseClick();
+  EXPECT_TRUE(WaitUntil([this] { return !combo_->IsDropped(); }));
 }
 
 TEST_F(PickerTest, OpensBelowTheBoxAndInsideTheWorkArea) {
@@ -371,6 +389,7 @@ TEST_F(PickerTest, ScriptureLocationWritesIntoTheBox) {
 class ImageButtonTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ParkPointer();
     frame_ = new wxFrame(nullptr, wxID_ANY, "buttons", wxPoint(40, 40), wxSize(300, 120));
     auto* panel = new wxPanel(frame_);
     home_ = new TImageButton(panel, wxID_HOME, ToolbarIcon(tiHome, false),
