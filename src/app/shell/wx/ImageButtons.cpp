@@ -91,10 +91,15 @@ TImageButton::TImageButton(wxWindow* parent, wxWindowID id, const wxBitmapBundle
   SetCaption(caption);
   SetHint(hint);
   Bind(wxEVT_PAINT, &TImageButton::OnPaint, this);
-  Bind(wxEVT_ENTER_WINDOW, [this](wxMouseEvent&) { SetHot(true); });
-  Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent&) {
+  // Entering and leaving stay visible to other handlers (the window shows the hint).
+  Bind(wxEVT_ENTER_WINDOW, [this](wxMouseEvent& event) {
+    SetHot(true);
+    event.Skip();
+  });
+  Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& event) {
     SetHot(false);
     Refresh();
+    event.Skip();
   });
   Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) {
     pressing_ = true;

@@ -4,6 +4,8 @@
 #include <wx/eventfilter.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 #include "common/scripture/controls/DrillDownDlgs.h"
 
 namespace vm {
@@ -209,7 +211,8 @@ void TScriptureCombo::PlacePicker() {
   const auto [x, y] = PlacePopupInWorkArea(
       anchor_.x, anchor_.y, size.x, size.y,
       {area.GetLeft(), area.GetTop(), area.GetRight() + 1, area.GetBottom() + 1});
-  picker_->Move(x, y);
+  // A picker larger than the work area keeps its top-left corner on it.
+  picker_->Move(std::max(x, area.GetLeft()), std::max(y, area.GetTop()));
 }
 
 }  // namespace vm
