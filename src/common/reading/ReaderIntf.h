@@ -26,8 +26,9 @@ struct TDateItem;
 struct TDateItemComplete;
 using TDateItemArray = std::vector<TDateItem>;
 
-// Operations are declared in slot order. Every operation except Open and Close requires an open
-// reader (asserting "Assertion failure" otherwise); absence is -1, 0, false or empty.
+// Operations are declared in slot order. The operations that read the book require an open
+// reader (asserting "Assertion failure" otherwise); the hits and display state do not. Absence
+// is -1, 0, false or empty, never an exception.
 class IBookReader {
  public:
   virtual ~IBookReader() = default;
