@@ -263,6 +263,15 @@ TEST(ReaderPages, BaseTagAndStyleLinksUseTheFoldersFileAddress) {
   EXPECT_THAT(page, testing::HasSubstr("href=\"bible.css\""));
   reader.SetAbsoluteStyleLinks(true);  // reaches the open book's page assembly
   EXPECT_THAT(reader.GetPage(1, "", ""), testing::HasSubstr("href=\"" + url + "bible.css\""));
+
+  // A relative file name keeps its folder as given; its address is absolute.
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path(""));
+  const std::string here = FileURLOfPath(std::filesystem::current_path().string() + "/");
+  reader.Open("My #1 Books/Bible.hbp", GetFileOpener(), {0, 0});
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(reader.GetBaseURL(), "My #1 Books/");
+  EXPECT_EQ(reader.BaseTag(), "<base href=\"" + here + "My%20%231%20Books/\">\r\n");
 }
 
 TEST(ReaderPages, TheBufferFormNeverWritesPastTheBuffer) {

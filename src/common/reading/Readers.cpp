@@ -1,5 +1,7 @@
 #include "common/reading/Readers.h"
 
+#include <filesystem>
+
 #include "app/library/LibraryBooks.h"
 #include "common/search/BookIndex.h"
 #include "common/util/Assertions.h"
@@ -69,8 +71,13 @@ void TBookReader::Open(const std::string& fileName, std::shared_ptr<IFileOpener>
   everOpened_ = true;
   std::size_t slash = fileName.find_last_of("/\\");
   baseURL_ = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-  // The browser resolves the base and the style links as file:// addresses.
-  std::string folderURL = baseURL_.empty() ? std::string() : FileURLOfPath(baseURL_);
+  // The browser resolves the base and the style links as file:// addresses of absolute paths.
+  std::string folderURL;
+  if (!baseURL_.empty()) {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::absolute(baseURL_, ec);
+    folderURL = FileURLOfPath(ec ? baseURL_ : folder.lexically_normal().string());
+  }
   baseTag_ = baseURL_.empty() ? std::string() : "<base href=\"" + folderURL + "\">\r\n";
 
   // 3-4, 6. Both files; the ".map" size bounds IsMapPointer.
