@@ -253,3 +253,24 @@ TEST(RangeText, OnlyACommentaryKeepsWholeUnitsWithLinks) {
 
 }  // namespace
 }  // namespace vm::test
+
+namespace vm::test {
+namespace {
+
+TEST(BuildText, AnExcerptAcrossTwoPagesTakesEachPageToItsEnd) {
+  for (bool compressed : {true, false}) {
+    TBookWriter w = Genesis();
+    w.Compressed = compressed;
+    TPagesBook b(w);
+    b.State->SetShowStrongs(true);
+    b.State->SetSearchTermHiLiteOn("[");
+    b.State->SetSearchTermHiLiteOff("]");
+    // The cache holds one block: page 1's pending text must be taken before page 2 is read.
+    EXPECT_EQ(Build(b, {Occ(3, 0, 1), Occ(4, 0, 5)}, false, true),
+              "[Light] was good.Evening and morning.")
+        << "compressed " << compressed;
+  }
+}
+
+}  // namespace
+}  // namespace vm::test
