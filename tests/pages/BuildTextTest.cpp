@@ -229,12 +229,6 @@ TEST(BuildText, BibleTextWithoutAReferenceIsExcerptedBySentence) {
             "An introduction. <b>...</b>  It speaks of [light]. <b>...</b> In the [beginning].");
 }
 
-}  // namespace
-}  // namespace vm::test
-
-namespace vm::test {
-namespace {
-
 TEST(RangeText, OnlyACommentaryKeepsWholeUnitsWithLinks) {
   struct Case {
     std::uint8_t type;
@@ -250,12 +244,6 @@ TEST(RangeText, OnlyACommentaryKeepsWholeUnitsWithLinks) {
     EXPECT_EQ(html, c.expected) << int(c.type);
   }
 }
-
-}  // namespace
-}  // namespace vm::test
-
-namespace vm::test {
-namespace {
 
 TEST(BuildText, AnExcerptAcrossTwoPagesTakesEachPageToItsEnd) {
   for (bool compressed : {true, false}) {
