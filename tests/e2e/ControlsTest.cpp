@@ -72,14 +72,10 @@ void ParkPointer() {
   Pump(20);
 }
 
-class PickerTest : public ::testing::Test {
+// A test with one frame of its own, shown on the screen and destroyed after the test.
+class WindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ParkPointer();
-    frame_ = new wxFrame(nullptr, wxID_ANY, "controls", wxPoint(40, 40), wxSize(500, 300));
-    panel_ = new wxPanel(frame_);
-    combo_ = new TScriptureCombo(panel_, wxID_ANY, wxPoint(10, 10));
-    combo_->OnNavigate = [this] { navigated_.push_back(combo_->GetText()); };
+  void ShowFrame() {
     frame_->Show();
     ASSERT_TRUE(WaitUntil([this] { return frame_->IsShownOnScreen(); }));
     Pump(50);
@@ -87,6 +83,20 @@ class PickerTest : public ::testing::Test {
   void TearDown() override {
     frame_->Destroy();
     Pump(20);
+  }
+
+  wxFrame* frame_ = nullptr;
+};
+
+class PickerTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    ParkPointer();
+    frame_ = new wxFrame(nullptr, wxID_ANY, "controls", wxPoint(40, 40), wxSize(500, 300));
+    panel_ = new wxPanel(frame_);
+    combo_ = new TScriptureCombo(panel_, wxID_ANY, wxPoint(10, 10));
+    combo_->OnNavigate = [this] { navigated_.push_back(combo_->GetText()); };
+    ShowFrame();
   }
 
   TDrillDownWindow& Picker() { return combo_->Picker(); }
@@ -119,7 +129,6 @@ class PickerTest : public ::testing::Test {
         .GetClientArea();
   }
 
-  wxFrame* frame_ = nullptr;
   wxPanel* panel_ = nullptr;
   TScriptureCombo* combo_ = nullptr;
   std::vector<std::string> navigated_;
@@ -386,7 +395,7 @@ TEST_F(PickerTest, ScriptureLocationWritesIntoTheBox) {
   EXPECT_EQ(box->GetText(), "");
 }
 
-class ImageButtonTest : public ::testing::Test {
+class ImageButtonTest : public WindowTest {
  protected:
   void SetUp() override {
     ParkPointer();
@@ -402,16 +411,9 @@ class ImageButtonTest : public ::testing::Test {
     panel->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
       clicks_.push_back({e.GetId(), e.GetInt()});
     });
-    frame_->Show();
-    ASSERT_TRUE(WaitUntil([this] { return frame_->IsShownOnScreen(); }));
-    Pump(50);
-  }
-  void TearDown() override {
-    frame_->Destroy();
-    Pump(20);
+    ShowFrame();
   }
 
-  wxFrame* frame_ = nullptr;
   TImageButton* home_ = nullptr;
   TImageButton* red_ = nullptr;
   std::vector<std::pair<int, int>> clicks_;
