@@ -27,16 +27,80 @@ char LowerAscii(char c) { return IsUpper(c) ? char(c + 32) : c; }
 // Character classes of the token scanner.
 constexpr std::uint8_t kSingleChar = 1;  // a token of its own: LF CR ' ( ) , - / : ; [ ] dashes
 constexpr std::uint8_t kTokenChar = 2;   // continues a token: "." digit ":" ASCII letter
+constexpr std::uint8_t kLetterChar = 4;  // an ASCII letter
 constexpr std::array<std::uint8_t, 256> kCharClass = [] {
   std::array<std::uint8_t, 256> t{};
   for (unsigned char c : std::string_view("\n\r'(),-/:;[]\x96\x97", 14)) t[c] |= kSingleChar;
-  for (int c = 0; c < 256; ++c)
-    if (c == '.' || c == ':' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
-        (c >= 'A' && c <= 'Z'))
-      t[c] |= kTokenChar;
+  for (int c = 0; c < 256; ++c) {
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (c == '.' || c == ':' || (c >= '0' && c <= '9') || letter) t[c] |= kTokenChar;
+    if (letter) t[c] |= kLetterChar;
+  }
   return t;
 }();
 std::uint8_t CharClass(char c) { return kCharClass[static_cast<unsigned char>(c)]; }
+
+// GetTokenType by the first character alone: every token GetTokenType gives a type other than
+// rtWord for begins with a blank, a digit, ",", a dash or one of a, c, t, v (either case); the
+// last four still need the word list (kByWordList).
+constexpr std::uint8_t kByWordList = 0xFF;
+constexpr std::array<std::uint8_t, 256> kFirstCharType = [] {
+  std::array<std::uint8_t, 256> t{};
+  t.fill(rtWord);
+  t[' '] = rtBlank;
+  for (int c = '0'; c <= '9'; ++c) t[c] = rtNumber;
+  t[','] = rtComma;
+  t['-'] = t[0x96] = t[0x97] = rtRange;
+  for (char c : std::string_view("actvACTV")) t[static_cast<unsigned char>(c)] = kByWordList;
+  return t;
+}();
+
+// The quick test of BookNameMayBeginWith, inline for the parser's hot loop. The table records
+// which first three characters no accepted name begins with; it is filled from BibleAbbrevs()
+// during start-up, and before that, all zero, it rules nothing out, so it is never wrong.
+struct TNameHeads {
+  // Accepted names hold only ASCII letters, digits and "(", ")", "-", "."; every other byte,
+  // lower-cased as the lookup does it, is none of them, and gets code 0, which no name has.
+  static int Code(char c) { return kCodes[static_cast<unsigned char>(c)]; }
+  static constexpr std::array<std::uint8_t, 256> kCodes = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 'a' + 'A'] = std::uint8_t(c - 'a' + 1);
+    for (int c = '0'; c <= '9'; ++c) t[c] = std::uint8_t(c - '0' + 27);
+    t['('] = 37;
+    t[')'] = 38;
+    t['-'] = 39;
+    t['.'] = 40;
+    return t;
+  }();
+  // Bit c of NoThird[pair]: no name begins with the pair and then code c; bit 63: no name begins
+  // with the pair at all.
+  std::array<std::uint64_t, 64 * 64> NoThird;
+};
+TNameHeads gNameHeads;  // zero-initialised
+
+const bool gNameHeadsFilled = [] {
+  std::array<std::uint64_t, 64 * 64> thirds{};
+  std::array<bool, 64 * 64> pairs{};
+  for (const TBibleAbbrev& row : BibleAbbrevs()) {
+    int pair = TNameHeads::Code(row.Name[0]) * 64 + TNameHeads::Code(row.Name[1]);
+    pairs[pair] = true;
+    if (row.Name.size() >= 3) thirds[pair] |= std::uint64_t(1) << TNameHeads::Code(row.Name[2]);
+  }
+  constexpr std::uint64_t kNoPair = std::uint64_t(1) << 63;
+  for (std::size_t i = 0; i < thirds.size(); ++i)
+    gNameHeads.NoThird[i] = (~thirds[i] & ~kNoPair) | (pairs[i] ? 0 : kNoPair);
+  return true;
+}();
+
+// False when no accepted name begins with the first three characters of name (two when the
+// third is "."): LookupBookName of name, or of name followed by more, then fails. Names shorter
+// than three characters or with a blank among the first three are not judged.
+[[gnu::always_inline]] inline bool MayBeBookName(std::string_view name) {
+  if (name.size() < 3 || name[0] == ' ' || name[1] == ' ' || name[2] == ' ') return true;
+  std::uint64_t no = gNameHeads.NoThird[TNameHeads::Code(name[0]) * 64 + TNameHeads::Code(name[1])];
+  int bit = name[2] == '.' ? 63 : TNameHeads::Code(name[2]);
+  return (no >> bit & 1) == 0;
+}
 
 bool HasBook(TVerseRef r) { return RefBook(r) != 0; }
 bool HasChapter(TVerseRef r) { return RefChapter(r) != 0; }
@@ -58,6 +122,19 @@ constexpr std::string_view kTokenWords[] = {
     "chapter", "chapters", "chs", "chs.", "v",     "v.",    "verse",
     "verses",  "vs",       "vs.", "vss",  "vss.",  "vv",    "vv."};
 
+// A word of at most 8 bytes as one integer (byte i in bits 8i..8i+7), for quick comparisons.
+constexpr std::uint64_t PackWord(std::string_view w) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < w.size(); ++i)
+    v |= std::uint64_t(static_cast<unsigned char>(w[i])) << (8 * i);
+  return v;
+}
+constexpr auto kPackedTokenWords = [] {
+  std::array<std::uint64_t, std::size(kTokenWords)> t{};
+  for (std::size_t i = 0; i < t.size(); ++i) t[i] = PackWord(kTokenWords[i]);
+  return t;
+}();
+
 // Number of decimal digits of a positive value.
 int DigitCount(int v) {
   int n = 1;
@@ -65,11 +142,16 @@ int DigitCount(int v) {
   return n;
 }
 
+// Whether word begins like a number word (a Roman numeral, "First" .. "Fourth").
+bool MayBeNumberWord(std::string_view word) {
+  if (word.empty()) return false;
+  char c = word[0];
+  return c == 'I' || c == 'V' || c == 'F' || c == 'S' || c == 'T';
+}
+
 // The value NumberWordValue gives as text.
 int NumberWordNumber(std::string_view word) {
-  if (word.empty()) return 0;
-  char c = word[0];
-  if (c != 'I' && c != 'V' && c != 'F' && c != 'S' && c != 'T') return 0;
+  if (!MayBeNumberWord(word)) return 0;
   if (std::all_of(word.begin(), word.end(), [](char x) { return x == 'I' || x == 'V'; })) {
     int n = 0;
     for (char c : word) n = c == 'I' ? n + 1 : 5 - n;
@@ -110,10 +192,25 @@ class TRefParser {
   void AddPart(TRefPart part, int value, std::string_view text = {});
   void ClearPendingPrefix();
   bool FinishPart();
-  void EmitRef();
+  void EmitRef() {
+    ClearPendingPrefix();
+    if (inRef_) {
+      EmitBuiltRef();
+    } else {
+      // Nothing under construction: FinishPart would only clear CurRef and LastPartOk.
+      curRef_ = 0;
+      lastPartOk_ = false;
+    }
+    bookText_.clear();
+  }
+  void EmitBuiltRef();
   bool ComputeInLink() const;
   bool TextBeginsWith(char c) const { return At(text_) == c; }
   TRefToken TokenType(std::string_view token) const {
+    if (!token.empty()) {
+      std::uint8_t type = kFirstCharType[static_cast<unsigned char>(token[0])];
+      if (type != kByWordList) return TRefToken(type);
+    }
     return GetTokenType(token, continuation_, contextRef_, options_);
   }
   // The word path of the main loop; returns false to leave the loop, true to take the next
@@ -183,11 +280,11 @@ bool TRefParser::NextToken() {
   const char* p = scanPos_;
   const char* const end = end_;
   auto at = [end](const char* q) { return q < end ? *q : '\0'; };
-  for (;;) {
-    char c = at(p);
-    if (IsSeparator(c)) {
-      ++p;
-    } else if (c == '<') {
+  const bool lineBreaksSeparate = !Opt(roSpaceOnly);
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (c == ' ' || ((c == '\r' || c == '\n') && lineBreaksSeparate)) continue;
+    if (c == '<') {
       ++p;
       bool closing = at(p) == '/';
       if (closing) ++p;
@@ -200,24 +297,24 @@ bool TRefParser::NextToken() {
         return true;
       }
       while (at(p) != '\0' && at(p) != '>') ++p;
-      if (at(p) == '>') ++p;
+      if (at(p) != '>') --p;  // the loop steps over the ">" (or stays at the end)
     } else if (c == '&') {
       for (char e = at(p); e != '\0' && e != ' ' && e != ';' && e != '<'; e = at(p)) ++p;
-      if (at(p) != '\0') ++p;
+      if (at(p) == '\0') --p;  // the loop steps over the entity's last character
     } else {
       break;
     }
   }
   scanPos_ = p;
-  nextTokenStart_ = scanPos_;
+  nextTokenStart_ = p;
   nextDecimal_ = false;
 
-  if (At(nextTokenStart_ - 1) == ';') {
-    if (cur_ != kEmDashToken && StartsWithNoCase(nextTokenStart_ - 7, "&mdash;")) {
+  if (p > begin_ && p[-1] == ';') {
+    if (cur_ != kEmDashToken && StartsWithNoCase(p - 7, "&mdash;")) {
       next_ = kEmDashToken;
       return true;
     }
-    if (cur_ != kEnDashToken && StartsWithNoCase(nextTokenStart_ - 7, "&ndash;")) {
+    if (cur_ != kEnDashToken && StartsWithNoCase(p - 7, "&ndash;")) {
       next_ = kEnDashToken;
       return true;
     }
@@ -242,11 +339,11 @@ void TRefParser::ScanToken() {
     const char* lastNonDotAt = nullptr;
     bool decimal = false;
     for (;;) {
-      char ch = at(p);
-      ++p;
+      // p < end: the first character is not the 0 of the end, later ones are token characters.
+      char ch = *p++;
       // A run of letters continues the token and changes nothing else.
-      if (IsLetter(ch)) {
-        while (p < end && IsLetter(*p)) ++p;
+      if (CharClass(ch) & kLetterChar) {
+        while (p < end && (CharClass(*p) & kLetterChar)) ++p;
         ch = p[-1];
       }
       if (ch == '.') {
@@ -367,8 +464,8 @@ bool TRefParser::FinishPart() {
   return ok;
 }
 
-void TRefParser::EmitRef() {
-  ClearPendingPrefix();
+// EmitRef with a reference under construction.
+void TRefParser::EmitBuiltRef() {
   if (FinishPart() && !found_) {
     // A work outside the Bible is matched but not reported; that holds for a range ending in
     // one too ("John 3:16-Enoch 1:9"), which no book could show.
@@ -381,7 +478,6 @@ void TRefParser::EmitRef() {
   }
   inRef_ = false;
   curRef_ = 0;
-  bookText_.clear();
 }
 
 bool TRefParser::ComputeInLink() const {
@@ -416,7 +512,8 @@ bool TRefParser::Run() {
     VM_ASSERT(!cur_.empty(), "Assertion failure");
     // Split the token into fields at "." and ":".
     int n[3] = {0, 0, 0};
-    {
+    // A token that starts with neither 1-9 nor a field delimiter has N1 = 0, so no fields.
+    if (char c0 = cur_[0]; IsDigit1to9(c0) || c0 == '.' || c0 == ':') {
       // N2 and N3 matter only when N1 is a number.
       std::size_t i = 0, f = 0;
       while (f < 3 && (f == 0 || n[0] > 0)) {
@@ -531,7 +628,7 @@ bool TRefParser::WordPath(int n1, bool& fallback) {
   }
   int book = 0;
   // NumberWordValue gives "0" for anything but a number word, and no name begins with "0".
-  int numberWord = NumberWordNumber(prev_);
+  int numberWord = MayBeNumberWord(prev_) ? NumberWordNumber(prev_) : 0;
   if ((numberWord > 0 && LookupBookName(std::to_string(numberWord), cur_, book, false)) ||
       (prev_.size() == 1 && (IsDigit1to4(prev_[0]) || prev_[0] == 'I') &&
        LookupBookName(prev_, cur_, book, false))) {
@@ -542,7 +639,7 @@ bool TRefParser::WordPath(int n1, bool& fallback) {
     return true;
   }
   if (!prev_.empty() && (IsUpper(prev_[0]) || (IsLower(prev_[0]) && Opt(roRelative))) &&
-      LookupBookName(prev_, cur_, book, true)) {
+      MayBeBookName(prev_) && LookupBookName(prev_, cur_, book, true)) {
     if (book > 0) {
       pendingPrefix_ = false;
       curRef_ = WithBook(curRef_, book);
@@ -567,7 +664,7 @@ bool TRefParser::WordPath(int n1, bool& fallback) {
       }
     }
   }
-  if (LookupBookName(cur_, book, true)) {
+  if (MayBeBookName(cur_) && LookupBookName(cur_, book, true)) {
     bool notBook = (!IsDigit1to4(c0) && !IsUpper(c0) && !Opt(roRelative) &&
                     !Opt(roLowerCaseBooks) && book != kNonBibleBook) ||
                    (book == 43 && (StartsWithNoCase(nextTokenStart_, "the Baptist") ||
@@ -710,12 +807,10 @@ TRefToken GetTokenType(std::string_view token, bool continuation, TVerseRef cont
   std::string_view t(lower, token.size());
   if (t == "through" || t == "thru") return rtRange;
   if (c != 'a' && c != 'c' && c != 'v') return rtWord;
+  const std::uint64_t packed = PackWord(t);
   bool listed = false;
-  for (std::string_view w : kTokenWords)
-    if (w.size() == t.size() && w[0] == c && std::equal(w.begin(), w.end(), t.begin())) {
-      listed = true;
-      break;
-    }
+  for (std::size_t i = 0; i < kPackedTokenWords.size(); ++i)
+    if (kPackedTokenWords[i] == packed && kTokenWords[i].size() == t.size()) listed = true;
   if (!listed) return rtWord;
   switch (c) {
     case 'a':

@@ -386,8 +386,25 @@ bool BinarySearch(int count, Compare compare, int& at) {
   return found;
 }
 
+// The first characters of a word list's entries.
+using TInitials = std::array<bool, 256>;
 template <std::size_t N>
-bool InWordList(const std::string_view (&list)[N], std::string_view name) {
+constexpr TInitials Initials(const std::string_view (&list)[N]) {
+  TInitials t{};
+  for (std::string_view w : list) t[static_cast<unsigned char>(w[0])] = true;
+  return t;
+}
+constexpr TInitials kCommonWordInitials = Initials(kCommonWords);
+constexpr TInitials kCommonLowerWordInitials = Initials(kCommonLowerWords);
+
+template <std::size_t N>
+bool InWordList(const std::string_view (&list)[N], const TInitials& initials,
+                std::string_view name) {
+  // The normalised name begins with the first non-blank character: when no entry begins with
+  // that character (or there is none), no entry can be equal.
+  std::size_t first = 0;
+  while (first < name.size() && name[first] == ' ') ++first;
+  if (first == name.size() || !initials[static_cast<unsigned char>(name[first])]) return false;
   TNormalName normal(name, {}, false);
   if (normal.TooLong()) return false;
   std::string_view s = normal.View();
@@ -396,47 +413,57 @@ bool InWordList(const std::string_view (&list)[N], std::string_view name) {
       int(N), [&](int i) { return CompareBytes(list[i], s); }, at);
 }
 
-// A quick test that rules out most inputs before the binary search: an input of n >= 2
-// characters can only equal a row (whole or as a prefix) that begins with the input's first
-// min(n, 3) characters. Characters are folded to 6-bit codes; 0 is a character no row has.
-class TRowPrefixes {
- public:
-  TRowPrefixes() {
-    for (const TBibleAbbrev& row : kAbbrevs) {
-      int pair = Code(row.Name[0]) * 64 + Code(row.Name[1]);
-      pairs_[pair] = true;
-      if (row.Name.size() >= 3) thirds_[pair] |= std::uint64_t(1) << Code(row.Name[2]);
-    }
-  }
-  // first3 holds the input's first min(n, 3) lower-cased characters.
-  bool MayMatch(const char* first3, std::size_t n) const {
-    int c0 = Code(first3[0]), c1 = Code(first3[1]);
-    if (c0 == 0 || c1 == 0) return false;
-    int pair = c0 * 64 + c1;
-    if (n == 2) return pairs_[pair];
-    int c2 = Code(first3[2]);
-    return c2 != 0 && (thirds_[pair] >> c2 & 1) != 0;
-  }
+// The characters of the accepted names folded to 6-bit codes, upper and lower case alike (the
+// lookup lower-cases its input); 0 is a character no name has. Only ASCII letters, digits and
+// "(", ")", "-", "." occur in the names, and every byte whose Windows-1252 lower case is one of
+// them is ASCII itself.
+constexpr std::array<std::uint8_t, 256> kNameCodes = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 'a' + 'A'] = std::uint8_t(c - 'a' + 1);
+  for (int c = '0'; c <= '9'; ++c) t[c] = std::uint8_t(c - '0' + 27);
+  t['('] = 37;
+  t[')'] = 38;
+  t['-'] = 39;
+  t['.'] = 40;
+  return t;
+}();
+constexpr int NameCode(char c) { return kNameCodes[static_cast<unsigned char>(c)]; }
+constexpr int PairIndex(char a, char b) { return NameCode(a) * 64 + NameCode(b); }
 
- private:
-  static int Code(char c) { return kCodes[static_cast<unsigned char>(c)]; }
-  static constexpr std::array<std::uint8_t, 256> kCodes = [] {
-    std::array<std::uint8_t, 256> t{};
-    for (int c = 'a'; c <= 'z'; ++c) t[c] = std::uint8_t(c - 'a' + 1);
-    for (int c = '0'; c <= '9'; ++c) t[c] = std::uint8_t(c - '0' + 27);
-    t['('] = 37;
-    t[')'] = 38;
-    t['-'] = 39;
-    t['.'] = 40;
-    return t;
-  }();
-  bool pairs_[64 * 64] = {};
-  std::uint64_t thirds_[64 * 64] = {};
+// The rows beginning with each pair of characters: rows are sorted, so they are consecutive
+// (every name has at least two characters).
+struct TRowRange {
+  std::uint8_t First = 0;
+  std::uint8_t Count = 0;
 };
+constexpr std::array<TRowRange, 64 * 64> kPairRows = [] {
+  std::array<TRowRange, 64 * 64> t{};
+  for (std::size_t i = 0; i < std::size(kAbbrevs); ++i) {
+    std::string_view name = kAbbrevs[i].Name;
+    TRowRange& r = t[PairIndex(name[0], name[1])];
+    if (r.Count == 0) r.First = std::uint8_t(i);
+    ++r.Count;
+  }
+  return t;
+}();
 
-const TRowPrefixes& RowPrefixes() {
-  static const TRowPrefixes prefixes;
-  return prefixes;
+// Narrows the rows [lo, hi), which share their first k characters, to those with c next: they
+// are consecutive, after any row that ends there. False when none is left.
+bool NarrowRows(std::size_t k, char c, int& lo, int& hi) {
+  while (lo < hi && (kAbbrevs[lo].Name.size() <= k || kAbbrevs[lo].Name[k] != c)) ++lo;
+  int h = lo;
+  while (h < hi && kAbbrevs[h].Name.size() > k && kAbbrevs[h].Name[k] == c) ++h;
+  hi = h;
+  return lo < hi;
+}
+
+// Whether only blanks follow position i of parts[part] in the two parts.
+bool OnlyBlanksAfter(const std::string_view (&parts)[2], int part, std::size_t i) {
+  for (; part < 2; ++part, i = std::string_view::npos) {
+    std::string_view rest = parts[part].substr(i == std::string_view::npos ? 0 : i + 1);
+    if (rest.find_first_not_of(' ') != std::string_view::npos) return false;
+  }
+  return true;
 }
 
 const std::array<TChapterArray, kBookCount>& VerseCounts() {
@@ -575,50 +602,49 @@ bool LookupBookName(std::string_view name, int& book, bool partial) {
   return LookupBookName(name, {}, book, partial);
 }
 
-bool LookupBookName(std::string_view first, std::string_view second, int& book, bool partial) {
-  // The first three characters as the normalised name will have them, for the quick test.
-  char head[3];
-  std::size_t headLen = 0;
-  for (std::size_t i = 0; i < first.size() && headLen < 3; ++i)
-    if (first[i] != ' ') head[headLen++] = AnsiLower(first[i]);
-  for (std::size_t i = 0; i < second.size() && headLen < 3; ++i)
-    if (second[i] != ' ') head[headLen++] = AnsiLower(second[i]);
-  if (headLen < 2) return false;
-  // A third character "." may be the trailing one the lookup drops: then only the pair counts.
-  if (headLen == 3 && head[2] == '.') headLen = 2;
-  if (!RowPrefixes().MayMatch(head, headLen)) return false;
+// Longer than every accepted name (the longest has 25 characters).
+constexpr std::size_t kMaxNameLen = 32;
 
-  TNormalName normal(first, second, true);
-  const std::string_view input = normal.View();
-  const std::size_t len = input.size();
-  if (len < 2 || normal.TooLong()) return false;
-  // Ordinary words ("the", "to", "is") pass the quick test again and again: remember the last
-  // answers for short inputs. The lookup is a pure function, so a cached answer is exact.
-  struct TCacheEntry {
-    std::uint64_t Key = 0;
-    std::uint8_t Tag = 0;  // 2 * length + partial; 0 for an empty slot
-    bool Found = false;
-    std::int16_t Book = 0;
-  };
-  thread_local TCacheEntry cache[256];
-  TCacheEntry* slot = nullptr;
-  std::uint64_t key = 0;
-  const auto tag = std::uint8_t(2 * len + (partial ? 1 : 0));
-  if (len <= 8) {
-    for (std::size_t i = 0; i < len; ++i)
-      key |= std::uint64_t(static_cast<unsigned char>(input[i])) << (8 * i);
-    std::uint64_t h = (key ^ tag) * 0x9E3779B97F4A7C15ull;
-    slot = &cache[h >> 56];
-    if (slot->Tag == tag && slot->Key == key) {
-      if (slot->Found) book = slot->Book;
-      return slot->Found;
+bool LookupBookName(std::string_view first, std::string_view second, int& book, bool partial) {
+  // Normalise (drop blanks and one trailing ".", lower-case) character by character, keeping
+  // [lo, hi) the rows that begin with the input so far: a match, whole or by prefix, needs a
+  // row that begins with the whole input, so the lookup fails as soon as none is left.
+  const std::string_view parts[2] = {first, second};
+  char buf[kMaxNameLen];
+  std::size_t len = 0;
+  int lo = 0, hi = 0;
+  for (int part = 0; part < 2; ++part) {
+    const std::string_view s = parts[part];
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      char c = s[i];
+      if (c == ' ') continue;
+      if (c == '.' && OnlyBlanksAfter(parts, part, i)) break;  // the trailing "." is dropped
+      if (len == kMaxNameLen) return false;                    // longer than every row
+      c = AnsiLower(c);
+      buf[len] = c;
+      if (len == 1) {
+        const TRowRange r = kPairRows[PairIndex(buf[0], c)];
+        lo = r.First;
+        hi = r.First + r.Count;
+        if (lo == hi) return false;
+      } else if (len >= 2 && !NarrowRows(len, c, lo, hi)) {
+        return false;
+      }
+      ++len;
     }
   }
-  int result = 0;
-  bool found = FindBookRow(input, partial, result);
-  if (slot != nullptr) *slot = {key, tag, found, std::int16_t(result)};
-  if (found) book = result;
-  return found;
+  if (len < 2) return false;
+  const std::string_view input(buf, len);
+  if (partial) {
+    // Every comparison is by prefix, so the comparisons along the table are ordered and the
+    // binary search ends at the first row that begins with the input.
+    const TBibleAbbrev& row = kAbbrevs[lo];
+    book = row.Book;
+    if (int(len) < row.MinLen || (row.MinLen == 0 && len < row.Name.size())) book = -book;
+    return true;
+  }
+  // Whole and prefix comparisons mixed: only the prescribed search gives the row.
+  return FindBookRow(input, false, book);
 }
 
 namespace {
@@ -646,8 +672,12 @@ bool FindBookRow(std::string_view input, bool partial, int& book) {
 
 }  // namespace
 
-bool IsCommonWord(std::string_view name) { return InWordList(kCommonWords, name); }
+bool IsCommonWord(std::string_view name) {
+  return InWordList(kCommonWords, kCommonWordInitials, name);
+}
 
-bool IsCommonLowerWord(std::string_view name) { return InWordList(kCommonLowerWords, name); }
+bool IsCommonLowerWord(std::string_view name) {
+  return InWordList(kCommonLowerWords, kCommonLowerWordInitials, name);
+}
 
 }  // namespace vm
