@@ -8,6 +8,7 @@
 #include "common/search/StrongsTypes.h"
 #include "common/util/Assertions.h"
 #include "common/util/HtmlText.h"
+#include "common/util/StrUtils.h"
 
 namespace vm {
 

@@ -26,23 +26,6 @@ std::string_view PositionText(std::string_view block, std::int32_t position) {
   return block.substr(0, block.find(kAnyAnchor));
 }
 
-std::string FileURLOfPath(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : path) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain) {
-      url += static_cast<char>(c);
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    }
-  }
-  return url;
-}
-
 // ---- THaldenReader ------------------------------------------------------------------------
 
 void THaldenReader::SetHits(const TOccurrenceList* list) { Base.SetHits(list); }

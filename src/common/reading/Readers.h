@@ -24,6 +24,7 @@
 #include "common/reading/TocReaders.h"
 #include "common/reading/Tours.h"
 #include "common/search/ParseUtils.h"
+#include "common/util/StrUtils.h"
 
 namespace vm {
 
@@ -270,10 +271,6 @@ std::string ChangeFileExt(const std::string& fileName, const std::string& ext);
 // The text of Position in a page block: from the end of its anchor up to the next position's
 // anchor or the block's end; empty when its anchor is not in the block.
 std::string_view PositionText(std::string_view block, std::int32_t position);
-
-// "file:///a%20b/" for the folder "/a b/": the address of a local path, every byte outside the
-// unreserved set and "/" percent-encoded.
-std::string FileURLOfPath(std::string_view path);
 
 // Opens a reader on a library book: a TBookReader for a book in no set (SetIndex -1), else the
 // set reader the set layer installed with SetSetReaderFactory (asserting "No reader for book

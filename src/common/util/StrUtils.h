@@ -38,4 +38,8 @@ int ScanBackward(std::string_view text, std::string_view pattern, int start);
 void FetchBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker,
                   std::string& result, int& from);
 
+// "file:///a%20b/" for the folder "/a b/": the address of a local path, every byte outside the
+// unreserved set and "/" percent-encoded.
+std::string FileURLOfPath(std::string_view path);
+
 }  // namespace vm

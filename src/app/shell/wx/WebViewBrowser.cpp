@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/shell/wx/ScriptValues.h"
+#include "common/util/StrUtils.h"
 
 namespace vm {
 
@@ -55,11 +56,6 @@ void EvaluationFinished(GObject* source, GAsyncResult* result, gpointer data) {
 TBrowserRect RectOf(const TScriptValue& v) {
   if (v.Items.size() != 4) throw EBrowserError("Malformed rectangle from the page");
   return {v.Items[0].Int(), v.Items[1].Int(), v.Items[2].Int(), v.Items[3].Int()};
-}
-
-bool IsUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~' || c == '/';
 }
 
 }  // namespace
@@ -293,20 +289,7 @@ std::shared_ptr<IHTMLDocument> TWebPopup::Document() {
 
 void PrepareWebKitEnvironment() { setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0); }
 
-std::string FileURLFromPath(const std::string& path) {
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (unsigned char c : path) {
-    if (IsUnreserved(c)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
+std::string FileURLFromPath(const std::string& path) { return FileURLOfPath(path); }
 
 TWebViewBrowser::TWebViewBrowser(wxWindow* parent) : bridge_(std::make_shared<TScriptBridge>()) {
   PrepareWebKitEnvironment();
