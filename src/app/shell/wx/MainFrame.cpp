@@ -1,0 +1,469 @@
+#include "app/shell/wx/MainFrame.h"
+
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/webview.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+
+#include "app/shell/PageFiles.h"
+#include "app/shell/wx/AboutBox.h"
+#include "app/shell/wx/ImageButtons.h"
+#include "app/shell/wx/WebViewBrowser.h"
+#include "common/scripture/controls/ScriptureCombos.h"
+
+namespace vm {
+
+namespace {
+
+// The designed toolbar: caption label, hint and icon of every button, left to right.
+struct TButtonDesign {
+  const char* Caption;
+  const char* Hint;
+  TToolbarIcon Icon;
+  bool TwoState;
+};
+
+constexpr TButtonDesign kButtons[tbCount] = {
+    {"Home", "Show the welcome screen", tiHome, false},
+    {"Back", "Go back one page", tiBack, false},
+    {"Forward", "Go to forward one page", tiForward, false},
+    {"Prev", "Go to previous chapter", tiPrev, false},
+    {"Next", "Go to next chapter", tiNext, false},
+    {"Paragraph", "Toggle paragraph/verse mode", tiParagraph, true},
+    {"Red words", "Show words of Jesus in red", tiRedWords, true},
+    {"Text size", "Change text size", tiTextSize, false},
+};
+
+// The configuration keys of the label and the button of each toolbar button.
+constexpr const char* kLabelKeys[tbCount] = {
+    "HomeButtonLabel",     "BackHistoryButtonLabel", "ForwardHistoryButtonLabel",
+    "PrevButtonLabel",     "NextButtonLabel",        "ParagraphFormatButtonLabel",
+    "RedWordsButtonLabel", "TextSizeButtonLabel"};
+constexpr const char* kButtonKeys[tbCount] = {
+    "HomeButton", "BackHistoryButton",     "ForwardHistoryButton", "PrevButton",
+    "NextButton", "ParagraphFormatButton", "RedWordsButton",       "TextSizeButton"};
+
+constexpr int kIconSize = 24;
+
+enum {
+  idButtonFirst = wxID_HIGHEST + 100,
+  idHelpContents = idButtonFirst + tbCount,
+};
+
+wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+
+// A menu caption with its hotkey marker removed: "E&xit" -> "Exit".
+wxString WithoutHotkey(const wxString& caption) {
+  wxString plain = caption;
+  plain.Replace("&", "");
+  return plain;
+}
+
+}  // namespace
+
+TFrameCommand FrameKeyCommand(int keyCode, int modifiers) {
+  if (modifiers == wxMOD_ALT) {
+    if (keyCode == WXK_LEFT || keyCode == WXK_NUMPAD_LEFT) return fcBack;
+    if (keyCode == WXK_RIGHT || keyCode == WXK_NUMPAD_RIGHT) return fcForward;
+    if (keyCode == 'X' || keyCode == 'x') return fcExit;
+  }
+  if (modifiers == wxMOD_CONTROL) {
+    if (keyCode == 'L' || keyCode == 'l') return fcFocusNavigator;
+    if (keyCode == 'Q' || keyCode == 'q') return fcExit;
+  }
+  if (modifiers == wxMOD_NONE && keyCode == WXK_F1) return fcHelpContents;
+  return fcNone;
+}
+
+void TWxUIServices::ShowInformation(const std::string& text) {
+  wxMessageBox(FromUtf8(text), wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(),
+               wxOK | wxICON_INFORMATION, parent_);
+}
+
+void TWxUIServices::ShowError(const std::string& text) {
+  wxMessageBox(FromUtf8(text), wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(),
+               wxOK | wxICON_ERROR, parent_);
+}
+
+TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
+    : wxFrame(nullptr, wxID_ANY, kAppTitle, wxDefaultPosition,
+              wxSize(kDesignedWidth, kDesignedHeight)),
+      ui_(ui ? std::move(ui) : std::make_shared<TWxUIServices>(this)) {
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  CreateToolbar();
+  sizer->Add(toolbar_, 0, wxEXPAND);
+  browser_ = std::make_shared<TWebViewBrowser>(this);
+  sizer->Add(browser_->View(), 1, wxEXPAND);
+  SetSizer(sizer);
+  CreateStatusBar(1);
+  SetStatusBarPane(-1);  // menu help texts do not replace the page's status text
+  CreateMenus();
+
+  logic_ = std::make_unique<TMainWindowLogic>(*this, browser_, ui_);
+  // The logic takes the browser's events; the frame reports their errors and traces start-up.
+  TBrowserEvents& events = browser_->Events();
+  events.BeforeNavigate = [this, before = events.BeforeNavigate](const std::string& url,
+                                                                 bool& cancel) {
+    Guarded([&] { before(url, cancel); });
+  };
+  events.DocumentComplete = [this, complete = events.DocumentComplete](
+                                const std::shared_ptr<IHTMLDocument>& document,
+                                const std::string& url) {
+    // A completion held back while a script call ran may arrive after the pane has moved on to
+    // another page; its document is gone, so it is dropped.
+    if (!IsShownDocument(url)) return;
+    Guarded([&] { complete(document, url); });
+    TraceDocument(url);
+  };
+  events.CommandStateChange = [this, change = events.CommandStateChange](int command, bool enable) {
+    Guarded([&] { change(command, enable); });
+  };
+  events.ShowContextMenu = [] { return true; };  // the pane shows no context menu
+  BindEvents();
+}
+
+TMainFrame::~TMainFrame() {
+  // The logic first: its shut-down still reaches the browser and the navigator.
+  logic_.reset();
+  if (!contentsOnMenu_) delete contentsItem_;
+}
+
+void TMainFrame::CreateToolbar() {
+  toolbar_ = new wxPanel(this, wxID_ANY);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  auto addButton = [&](TToolbarButton b) {
+    const TButtonDesign& d = kButtons[b];
+    buttons_[b] = new TImageButton(
+        toolbar_, idButtonFirst + static_cast<int>(b), ToolbarIcon(d.Icon, false, kIconSize),
+        ToolbarIcon(d.Icon, true, kIconSize), d.Caption, d.Hint, d.TwoState);
+    row->Add(buttons_[b], 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
+  };
+  const int dividerHeight = FromDIP(44);
+  row->AddSpacer(4);
+  addButton(tbHome);
+  addButton(tbBack);
+  addButton(tbForward);
+  homeDivider_ = CreateToolbarDivider(toolbar_, dividerHeight);
+  row->Add(homeDivider_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
+
+  auto* navigatorColumn = new wxBoxSizer(wxVERTICAL);
+  navigatorLabel_ = new wxStaticText(toolbar_, wxID_ANY, "Enter scripture reference:");
+  navigator_ = new TScriptureCombo(toolbar_);
+  navigatorColumn->Add(navigatorLabel_, 0, wxBOTTOM, 1);
+  navigatorColumn->Add(navigator_, 0, wxEXPAND);
+  row->Add(navigatorColumn, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+
+  addButton(tbPrev);
+  addButton(tbNext);
+  navDivider_ = CreateToolbarDivider(toolbar_, dividerHeight);
+  row->Add(navDivider_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
+  addButton(tbParagraph);
+  addButton(tbRedWords);
+  addButton(tbTextSize);
+  row->AddSpacer(4);
+
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(row, 0, wxTOP | wxBOTTOM, 2);
+  column->Add(new wxStaticLine(toolbar_), 0, wxEXPAND);
+  toolbar_->SetSizer(column);
+}
+
+void TMainFrame::CreateMenus() {
+  auto* file = new wxMenu;
+  file->Append(wxID_EXIT, "E&xit\tCtrl+Q");
+  helpMenu_ = new wxMenu;
+  contentsItem_ = helpMenu_->Append(idHelpContents, "Contents\tF1");
+  helpMenu_->Append(wxID_ABOUT, "About");
+  auto* bar = new wxMenuBar;
+  bar->Append(file, "&File");
+  bar->Append(helpMenu_, "&Help");
+  SetMenuBar(bar);
+}
+
+void TMainFrame::BindEvents() {
+  for (int b = 0; b < tbCount; ++b) {
+    TImageButton* button = buttons_[b];
+    button->Bind(wxEVT_BUTTON,
+                 [this, b](wxCommandEvent&) { ButtonClicked(static_cast<TToolbarButton>(b)); });
+    button->Bind(wxEVT_ENTER_WINDOW, [this, button](wxMouseEvent& event) {
+      ShowHint(button->GetHint());
+      event.Skip();
+    });
+    button->Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& event) {
+      ShowHint(wxString());
+      event.Skip();
+    });
+  }
+  navigator_->OnNavigate = [this] { Guarded([this] { logic_->NavigatorNavigate(); }); };
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { RunCommand(fcExit); }, wxID_EXIT);
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { RunCommand(fcHelpContents); }, idHelpContents);
+  Bind(
+      wxEVT_MENU,
+      [this](wxCommandEvent&) {
+        Guarded([this] {
+          ShowAbout(this, logic_->DataDir + logic_->Config.About, logic_->Config.AboutBoxWidth,
+                    logic_->Config.AboutBoxHeight);
+        });
+      },
+      wxID_ABOUT);
+  Bind(wxEVT_CLOSE_WINDOW, &TMainFrame::OnClose, this);
+  Bind(wxEVT_CHAR_HOOK, &TMainFrame::OnCharHook, this);
+}
+
+bool TMainFrame::Guarded(const std::function<void()>& action) {
+  try {
+    action();
+    return true;
+  } catch (const std::exception& error) {
+    ui_->ShowError(error.what());
+  } catch (...) {
+    ui_->ShowError("An unknown error occurred.");
+  }
+  return false;
+}
+
+void TMainFrame::Start(const std::string& programPath, std::vector<std::string> commandLine) {
+  Guarded([&] { logic_->FormCreate(programPath, std::move(commandLine)); });
+}
+
+bool TMainFrame::IsShownDocument(const std::string& url) const {
+  wxWebView* view = browser_->View();
+  if (!view) return false;
+  auto withoutFragment = [](const std::string& address) {
+    return address.substr(0, address.find('#'));
+  };
+  return withoutFragment(view->GetCurrentURL().utf8_string()) == withoutFragment(url);
+}
+
+void TMainFrame::SetStartupTrace(bool trace, bool quit) {
+  trace_ = trace;
+  traceQuit_ = quit;
+}
+
+void TMainFrame::TraceDocument(const std::string& url) {
+  if (!trace_ || traced_ || RefChapter(RefFromPageFileName(url)) == 0) return;
+  traced_ = true;
+  const double now =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  std::fprintf(stderr, "vellumark-reader: first chapter complete at %.6f\n", now);
+  std::fflush(stderr);
+  if (traceQuit_) CallAfter([this] { Close(); });
+}
+
+void TMainFrame::ButtonClicked(TToolbarButton button) {
+  Guarded([&] {
+    switch (button) {
+      case tbHome:
+        logic_->HomeButtonClick();
+        break;
+      case tbBack:
+        logic_->BackHistoryButtonClick();
+        break;
+      case tbForward:
+        logic_->ForwardHistoryButtonClick();
+        break;
+      case tbPrev:
+        logic_->PrevButtonClick();
+        break;
+      case tbNext:
+        logic_->NextButtonClick();
+        break;
+      default:
+        break;  // the display options have no handlers in this window yet
+    }
+  });
+}
+
+void TMainFrame::RunCommand(TFrameCommand command) {
+  switch (command) {
+    case fcBack:
+      if (buttons_[tbBack]->IsEnabled()) Guarded([this] { logic_->BackHistoryButtonClick(); });
+      break;
+    case fcForward:
+      if (buttons_[tbForward]->IsEnabled())
+        Guarded([this] { logic_->ForwardHistoryButtonClick(); });
+      break;
+    case fcFocusNavigator:
+      navigator_->SetFocus();
+      navigator_->GetTextCtrl()->SelectAll();
+      break;
+    case fcHelpContents:
+      if (contentsOnMenu_) Guarded([this] { logic_->HelpContentsMenuClick(); });
+      break;
+    case fcExit:
+      Guarded([this] { logic_->FileExitItemClick(); });
+      break;
+    case fcNone:
+      break;
+  }
+}
+
+void TMainFrame::OnCharHook(wxKeyEvent& event) {
+  const TFrameCommand command = FrameKeyCommand(event.GetKeyCode(), event.GetModifiers());
+  // F1 and Ctrl+Q are the menu's own accelerators.
+  if (command == fcNone || command == fcHelpContents ||
+      (command == fcExit && event.GetModifiers() == wxMOD_CONTROL)) {
+    event.Skip();
+    return;
+  }
+  RunCommand(command);
+}
+
+void TMainFrame::ShowHint(const wxString& hint) {
+  // A hint shows while the pointer rests on its control; the page's text returns afterwards.
+  if (hint.empty()) {
+    if (!hintShown_) return;
+    hintShown_ = false;
+    GetStatusBar()->SetStatusText(pageStatus_);
+    return;
+  }
+  const wxString page = pageStatus_;
+  Guarded([&] { logic_->ApplicationEventsHint(hint.utf8_string()); });
+  pageStatus_ = page;
+  hintShown_ = true;
+}
+
+void TMainFrame::OnClose(wxCloseEvent& event) {
+  if (closing_) {
+    event.Skip();
+    return;
+  }
+  closing_ = true;
+  Guarded([this] { logic_->FormDestroy(); });
+  Destroy();
+}
+
+// ---- IMainWindow ----
+
+void TMainFrame::SetCaption(const std::string& caption) {
+  SetTitle(FromUtf8(caption));
+  if (wxTheApp) wxTheApp->SetAppDisplayName(FromUtf8(caption));
+}
+
+void TMainFrame::SetStatusText(const std::string& text) {
+  GetStatusBar()->SetStatusText(FromUtf8(text));
+  pageStatus_ = FromUtf8(text);
+  hintShown_ = false;
+}
+
+std::shared_ptr<IScriptureEntryBox> TMainFrame::Navigator() { return navigator_->EntryBox(); }
+
+void TMainFrame::EnableChapterControls(bool enabled, bool paragraphPressed, bool redWordsPressed) {
+  for (TToolbarButton b : {tbPrev, tbNext, tbParagraph, tbRedWords}) buttons_[b]->Enable(enabled);
+  homeDivider_->Enable(enabled);
+  navDivider_->Enable(enabled);
+  if (enabled) {
+    buttons_[tbParagraph]->SetDown(paragraphPressed);
+    buttons_[tbRedWords]->SetDown(redWordsPressed);
+  }
+}
+
+void TMainFrame::EnableHistoryButton(int command, bool enabled) {
+  if (command == CSC_NAVIGATEBACK) buttons_[tbBack]->Enable(enabled);
+  if (command == CSC_NAVIGATEFORWARD) buttons_[tbForward]->Enable(enabled);
+}
+
+wxMenuItem* TMainFrame::HelpContentsItem() const {
+  return contentsOnMenu_ ? contentsItem_ : nullptr;
+}
+
+void TMainFrame::SetHelpContentsVisible(bool visible) {
+  if (visible == contentsOnMenu_) return;
+  if (visible)
+    helpMenu_->Insert(0, contentsItem_);
+  else
+    helpMenu_->Remove(contentsItem_);
+  contentsOnMenu_ = visible;
+}
+
+void TMainFrame::HideHomeButton() {
+  buttons_[tbHome]->Hide();
+  homeDivider_->Hide();
+  toolbar_->Layout();
+}
+
+void TMainFrame::HideRedWordsButton() {
+  buttons_[tbRedWords]->Hide();
+  toolbar_->Layout();
+}
+
+TScreenRect TMainFrame::WorkArea() {
+  const int index = wxDisplay::GetFromWindow(this);
+  const wxRect area = wxDisplay(static_cast<unsigned>(index < 0 ? 0 : index)).GetClientArea();
+  return {area.GetLeft(), area.GetTop(), area.GetRight() + 1, area.GetBottom() + 1};
+}
+
+int TMainFrame::CurrentWidth() { return GetSize().x; }
+
+int TMainFrame::CurrentHeight() { return GetSize().y; }
+
+void TMainFrame::ApplyPlacement(const TWindowPlacement& placement) {
+  const TScreenRect& r = placement.Bounds;
+  SetSize(r.Left, r.Top, r.Width(), r.Height());
+  if (placement.Maximized) Maximize();
+}
+
+void TMainFrame::ApplyCustomisation(const TIniFile& ini) {
+  // The toolbar texts: labels ("$" breaks a line) and hints.
+  for (int b = 0; b < tbCount; ++b) {
+    TImageButton* button = buttons_[b];
+    std::string label = ini.ReadString("ButtonLabels", kLabelKeys[b], "");
+    for (char& c : label)
+      if (c == '$') c = '\n';
+    if (!label.empty()) button->SetCaption(FromUtf8(label));
+    const std::string hint = ini.ReadString("ButtonHints", kButtonKeys[b], "");
+    if (!hint.empty()) button->SetHint(FromUtf8(hint));
+  }
+  // The navigator's label (also when empty) and the picker's texts.
+  const std::string caption =
+      ini.ReadString("ScriptureDropDown", "Caption", navigatorLabel_->GetLabel().utf8_string());
+  navigatorLabel_->SetLabel(FromUtf8(caption));
+  auto optional = [&](const char* key) -> std::optional<std::string> {
+    std::string value = ini.ReadString("ScriptureDropDown", key, "");
+    if (value.empty()) return std::nullopt;
+    return value;
+  };
+  navigator_->SetTexts(optional("Book"), optional("Back"), optional("Close"));
+  // The main menu's captions, keyed by the designed caption without its hotkey marker.
+  wxMenuBar* bar = GetMenuBar();
+  for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
+    const std::string key = WithoutHotkey(bar->GetMenuLabel(m)).utf8_string();
+    const std::string menuCaption = ini.ReadString("MainMenu", key, "");
+    if (!menuCaption.empty()) bar->SetMenuLabel(m, FromUtf8(menuCaption));
+    for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+      const wxString accel = item->GetItemLabel().AfterFirst('\t');
+      const std::string itemKey = WithoutHotkey(item->GetItemLabelText()).utf8_string();
+      const std::string itemCaption = ini.ReadString("MainMenu", itemKey, "");
+      if (!itemCaption.empty())
+        item->SetItemLabel(FromUtf8(itemCaption) + (accel.empty() ? "" : "\t" + accel));
+    }
+  }
+  if (contentsItem_ && !contentsOnMenu_) {
+    const std::string contents = ini.ReadString("MainMenu", "Contents", "");
+    if (!contents.empty()) contentsItem_->SetItemLabel(FromUtf8(contents) + "\tF1");
+  }
+  toolbar_->Layout();
+  Layout();
+}
+
+void TMainFrame::MessagePosted() {
+  CallAfter([this] { Guarded([this] { logic_->ProcessPostedMessages(); }); });
+}
+
+void TMainFrame::CloseWindow() { Close(); }
+
+}  // namespace vm

@@ -1,0 +1,143 @@
+// The reader's main window: the toolbar (image buttons with their labels, dividers, the navigator
+// label and entry box), the WebKit pane, the status bar and the File and Help menus around one
+// TMainWindowLogic, which holds every decision. The frame implements IMainWindow for the logic,
+// routes its controls' events to it and reports any error that reaches it in an error box, the
+// window staying open.
+#pragma once
+
+#include <wx/frame.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/MainWindowLogic.h"
+
+class wxMenu;
+class wxMenuItem;
+class wxPanel;
+class wxStaticLine;
+class wxStaticText;
+
+namespace vm {
+
+class TImageButton;
+class TScriptureCombo;
+class TWebViewBrowser;
+
+// The toolbar's buttons in their order from left to right.
+enum TToolbarButton {
+  tbHome,
+  tbBack,
+  tbForward,
+  tbPrev,
+  tbNext,
+  tbParagraph,
+  tbRedWords,
+  tbTextSize,
+  tbCount
+};
+
+// What a key pressed anywhere in the window asks of it.
+enum TFrameCommand { fcNone, fcBack, fcForward, fcFocusNavigator, fcHelpContents, fcExit };
+
+// Alt+Left back, Alt+Right forward, Ctrl+L the navigator, F1 help contents, Ctrl+Q and Alt+X exit;
+// fcNone for every other key. `modifiers` is a combination of wxMOD_ALT, wxMOD_CONTROL, ...
+TFrameCommand FrameKeyCommand(int keyCode, int modifiers);
+
+// Message boxes of the library and the general error handler, shown modally over `parent`.
+class TWxUIServices : public IUIServices {
+ public:
+  explicit TWxUIServices(wxWindow* parent = nullptr) : parent_(parent) {}
+  void ShowInformation(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+
+ private:
+  wxWindow* parent_;
+};
+
+class TMainFrame : public wxFrame, public IMainWindow {
+ public:
+  // Builds the window and its controls (not yet shown, no page loaded). `ui` shows the boxes of
+  // the library and of the general error handler; null gives message boxes over this window.
+  explicit TMainFrame(std::shared_ptr<IUIServices> ui = nullptr);
+  ~TMainFrame() override;
+
+  // The start-up sequence for the program at `programPath` (see TMainWindowLogic::FormCreate).
+  // An error is reported by the general error handler and leaves the window open.
+  void Start(const std::string& programPath, std::vector<std::string> commandLine = {});
+
+  // Runs `action`; any exception it raises is shown by the general error handler. Returns false
+  // when it raised.
+  bool Guarded(const std::function<void()>& action);
+
+  // With `trace` set, the first chapter page's document-complete writes a time stamp line to
+  // stderr ("vellumark-reader: first chapter complete at <seconds since the epoch>"), and with
+  // `quit` the window then closes. For start-up measurements.
+  void SetStartupTrace(bool trace, bool quit);
+
+  TMainWindowLogic& Logic() { return *logic_; }
+  TWebViewBrowser& Browser() { return *browser_; }
+  TScriptureCombo* NavigatorBox() const { return navigator_; }
+  wxStaticText* NavigatorLabel() const { return navigatorLabel_; }
+  TImageButton* Button(TToolbarButton button) const { return buttons_[button]; }
+  wxStaticLine* HomeDivider() const { return homeDivider_; }
+  wxStaticLine* NavDivider() const { return navDivider_; }
+  wxPanel* Toolbar() const { return toolbar_; }
+  // The Help > Contents entry, or null while it is not on the menu.
+  wxMenuItem* HelpContentsItem() const;
+
+  // Acts on a frame command as the keys do.
+  void RunCommand(TFrameCommand command);
+
+  // ---- IMainWindow ----
+  void SetCaption(const std::string& caption) override;
+  void SetStatusText(const std::string& text) override;
+  std::shared_ptr<IScriptureEntryBox> Navigator() override;
+  void EnableChapterControls(bool enabled, bool paragraphPressed, bool redWordsPressed) override;
+  void EnableHistoryButton(int command, bool enabled) override;
+  void SetHelpContentsVisible(bool visible) override;
+  void HideHomeButton() override;
+  void HideRedWordsButton() override;
+  TScreenRect WorkArea() override;
+  int CurrentWidth() override;
+  int CurrentHeight() override;
+  void ApplyPlacement(const TWindowPlacement& placement) override;
+  void ApplyCustomisation(const TIniFile& ini) override;
+  void MessagePosted() override;
+  void CloseWindow() override;
+
+ private:
+  void CreateToolbar();
+  void CreateMenus();
+  void BindEvents();
+  void ButtonClicked(TToolbarButton button);
+  void ShowHint(const wxString& hint);
+  void OnClose(wxCloseEvent& event);
+  void OnCharHook(wxKeyEvent& event);
+  void TraceDocument(const std::string& url);
+  // Whether `url` is the address of the document the pane shows (fragments aside).
+  bool IsShownDocument(const std::string& url) const;
+
+  std::shared_ptr<IUIServices> ui_;
+  wxPanel* toolbar_ = nullptr;
+  TImageButton* buttons_[tbCount] = {};
+  wxStaticLine* homeDivider_ = nullptr;
+  wxStaticLine* navDivider_ = nullptr;
+  wxStaticText* navigatorLabel_ = nullptr;
+  TScriptureCombo* navigator_ = nullptr;
+  wxMenu* helpMenu_ = nullptr;
+  wxMenuItem* contentsItem_ = nullptr;
+  bool contentsOnMenu_ = true;
+  std::shared_ptr<TWebViewBrowser> browser_;
+  std::unique_ptr<TMainWindowLogic> logic_;
+  wxString pageStatus_;  // the status text the pages set, shown again when a hint ends
+  bool hintShown_ = false;
+  bool trace_ = false;
+  bool traceQuit_ = false;
+  bool traced_ = false;
+  bool closing_ = false;
+};
+
+}  // namespace vm

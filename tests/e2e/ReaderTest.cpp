@@ -1,0 +1,382 @@
+// The reader's main window in the real WebKit engine under Xvfb, on the sample distribution that
+// the build lays out in $VM_BUILD_DIR/dist: start-up, typed references, chapter steps, the
+// history, error pages, the keys of the window and shut-down; and the program itself started as a
+// process.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/statline.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/time.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+#include <wx/webview.h>
+#include <wx/wx.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "app/shell/wx/ImageButtons.h"
+#include "app/shell/wx/MainFrame.h"
+#include "app/shell/wx/WebViewBrowser.h"
+#include "common/scripture/controls/ScriptureCombos.h"
+
+namespace vm {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  const long long end = wxGetLocalTimeMillis().GetValue() + timeoutMs;
+  while (!done()) {
+    if (wxGetLocalTimeMillis().GetValue() > end) return false;
+    wxTheApp->Yield(true);
+    wxMilliSleep(2);
+  }
+  return true;
+}
+
+void Pump(int ms) {
+  WaitUntil([] { return false; }, ms);
+}
+
+fs::path DistDir() {
+  const char* build = std::getenv("VM_BUILD_DIR");
+  return fs::path(build ? build : "build") / "dist";
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A fresh folder under the system temporary folder, removed by the destructor.
+struct TTempFolder {
+  fs::path Path;
+  TTempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "vm-reader-test-XXXXXX").string();
+    Path = mkdtemp(pattern.data());
+  }
+  ~TTempFolder() {
+    std::error_code error;
+    fs::remove_all(Path, error);
+  }
+};
+
+// A program folder over the sample distribution: its Data, Help and Library, and its
+// configuration with every line starting with one of `drop` removed and `extra` added to
+// [General].
+fs::path MakeProgramFolder(const fs::path& folder, const std::vector<std::string>& drop,
+                           const std::string& extra = "") {
+  for (const char* name : {"Data", "Help", "Library"})
+    fs::create_directory_symlink(DistDir() / name, folder / name);
+  std::istringstream in(ReadFile(DistDir() / "vellumark-reader.ini"));
+  std::ofstream out(folder / "vellumark-reader.ini");
+  for (std::string line; std::getline(in, line);) {
+    bool dropped = false;
+    for (const std::string& prefix : drop) dropped = dropped || line.rfind(prefix, 0) == 0;
+    if (!dropped) out << line << "\n";
+    if (line == "[General]") out << extra;
+  }
+  return folder / "vellumark-reader";
+}
+
+class ReaderWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(fs::exists(DistDir() / "Library" / "kjv.hbp")) << DistDir(); }
+
+  void TearDown() override {
+    if (frame_) CloseFrame();
+  }
+
+  // Opens the window on a program folder whose configuration drops `drop` lines (the sample's
+  // own Caption by default, so that the designed caption shows).
+  void Open(const std::vector<std::string>& drop = {"Caption="}, const std::string& extra = "") {
+    const fs::path program = MakeProgramFolder(folder_.Path, drop, extra);
+    boxes_ = std::make_shared<TRecordingUIServices>();
+    frame_ = new TMainFrame(boxes_);
+    frame_->Show();
+    frame_->Start(program.string());
+    ASSERT_TRUE(WaitUntil([&] { return frame_->IsShownOnScreen(); }));
+  }
+
+  void CloseFrame() {
+    frame_->Close(true);
+    frame_ = nullptr;
+    Pump(30);
+  }
+
+  TMainWindowLogic& Logic() { return frame_->Logic(); }
+  wxWebView* View() { return frame_->Browser().View(); }
+  std::string Url() { return View()->GetCurrentURL().utf8_string(); }
+  std::string Script(const std::string& js) { return frame_->Browser().EvaluateScript(js); }
+  std::string PageText() { return Script("document.body ? document.body.innerText : ''"); }
+  std::string NavigatorText() { return frame_->NavigatorBox()->GetText(); }
+
+  // The page shown has finished loading and its address ends with `name`.
+  bool WaitForPage(const std::string& name) {
+    return WaitUntil([&] {
+      const std::string url = Url();
+      return url.size() >= name.size() &&
+             url.compare(url.size() - name.size(), name.size(), name) == 0 &&
+             frame_->Browser().ReadyState() == READYSTATE_COMPLETE &&
+             Logic().PendingMessages().empty();
+    });
+  }
+
+  // Types `text` into the navigator and presses Enter there.
+  void TypeReference(const std::string& text) {
+    frame_->NavigatorBox()->SetText(text);
+    wxTextCtrl* field = frame_->NavigatorBox()->GetTextCtrl();
+    wxKeyEvent enter(wxEVT_CHAR_HOOK);
+    enter.m_keyCode = WXK_RETURN;
+    enter.SetEventObject(field);
+    field->ProcessWindowEvent(enter);
+  }
+
+  void Click(TToolbarButton button) { frame_->Button(button)->Click(); }
+
+  // The top of the anchor of the verse shown and that of the next position, in view pixels, with
+  // the view's height: [a, b, h].
+  std::vector<int> VerseGeometry() {
+    const std::string a = Logic().Reader->GetPositionAnchorName(Logic().CurrentPosition);
+    const std::string b = Logic().Reader->GetPositionAnchorName(Logic().CurrentPosition + 1);
+    const std::string js =
+        "(function(){function top(n){var e=document.getElementsByName(n)[0]||"
+        "document.getElementById(n);return e?Math.round(e.getBoundingClientRect().top):-99999;}"
+        "return [top('" +
+        a + "'),top('" + b + "'),window.innerHeight].join(' ');})()";
+    std::istringstream in(Script(js));
+    std::vector<int> values(3);
+    in >> values[0] >> values[1] >> values[2];
+    return values;
+  }
+
+  TTempFolder folder_;
+  // The general error handler's boxes, recorded instead of shown.
+  std::shared_ptr<TRecordingUIServices> boxes_;
+  TMainFrame* frame_ = nullptr;
+};
+
+// With VM_SCREENSHOT_DIR set, saves what the screen shows of `window` there as `name`.png.
+void SaveScreenshot(wxWindow* window, const std::string& name) {
+  const char* dir = std::getenv("VM_SCREENSHOT_DIR");
+  if (dir == nullptr) return;
+  Pump(300);
+  const wxRect r = window->GetScreenRect();
+  wxBitmap shot(r.width, r.height);
+  wxMemoryDC mem(shot);
+  wxScreenDC screen;
+  mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+  mem.SelectObject(wxNullBitmap);
+  shot.SaveFile(wxString(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+}
+
+TEST_F(ReaderWindowTest, WelcomePageTypedReferenceChapterStepsHistoryAndShutDown) {
+  Open();
+  // The welcome page, with the chapter controls off until a chapter shows.
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  EXPECT_EQ(frame_->GetTitle(), "Reader by Quenwick");
+  EXPECT_FALSE(frame_->Button(tbPrev)->IsEnabled());
+  EXPECT_TRUE(frame_->Button(tbHome)->IsShown());
+  EXPECT_TRUE(WaitUntil(
+      [&] { return PageText().find("Welcome to the Vellumark Reader") != std::string::npos; }));
+  const fs::path pageDir = Logic().PageDir;
+  ASSERT_FALSE(pageDir.empty());
+
+  // jn 3:16 + Enter: John 3 from its own page file, verse 16 in the middle of the view.
+  TypeReference("jn 3:16");
+  ASSERT_TRUE(WaitForPage("/Jn_3.16.html"));
+  EXPECT_TRUE(fs::is_regular_file(pageDir / "Jn_3.16.html"));
+  EXPECT_EQ(frame_->GetTitle(), "Reader by Quenwick - King James Version");
+  EXPECT_EQ(wxTheApp->GetAppDisplayName(), "Reader by Quenwick - King James Version");
+  EXPECT_EQ(NavigatorText(), "John 3:16");
+  EXPECT_EQ(frame_->GetStatusBar()->GetStatusText(), "King James Version (public domain)");
+  EXPECT_TRUE(frame_->Button(tbPrev)->IsEnabled());
+  EXPECT_TRUE(frame_->Button(tbBack)->IsEnabled());
+  EXPECT_FALSE(frame_->Button(tbForward)->IsEnabled());
+  EXPECT_NE(PageText().find("For God so loved the world"), std::string::npos);
+  {
+    const std::vector<int> g = VerseGeometry();
+    ASSERT_GT(g[1], g[0]);
+    EXPECT_NEAR(g[0], (g[2] - (g[1] - g[0])) / 2, 2) << "verse 16 centred in the view";
+  }
+  SaveScreenshot(frame_, "reader-john3");
+
+  // Next, Prev: each chapter from a page file of its own.
+  Click(tbNext);
+  ASSERT_TRUE(WaitForPage("/Jn_4.1.html"));
+  EXPECT_EQ(NavigatorText(), "John 4:1");
+  Click(tbPrev);
+  ASSERT_TRUE(WaitForPage("/Jn_3.1.html"));
+  EXPECT_EQ(NavigatorText(), "John 3:1");
+  EXPECT_TRUE(fs::is_regular_file(pageDir / "Jn_4.1.html"));
+
+  // Back and Forward step the pane's history; navigator and buttons follow the page.
+  Click(tbBack);
+  ASSERT_TRUE(WaitForPage("/Jn_4.1.html"));
+  EXPECT_EQ(NavigatorText(), "John 4:1");
+  EXPECT_TRUE(WaitUntil([&] { return frame_->Button(tbForward)->IsEnabled(); }));
+  Click(tbForward);
+  ASSERT_TRUE(WaitForPage("/Jn_3.1.html"));
+  EXPECT_EQ(NavigatorText(), "John 3:1");
+  EXPECT_TRUE(WaitUntil([&] { return !frame_->Button(tbForward)->IsEnabled(); }));
+  // Next steps from the chapter on show after the history moved.
+  Click(tbNext);
+  ASSERT_TRUE(WaitForPage("/Jn_4.1.html"));
+
+  // Text that is no reference: the error page, the typed text escaped, chapter buttons on.
+  TypeReference("<i>xyzzy</i>");
+  ASSERT_TRUE(
+      WaitUntil([&] { return PageText().find("wasn't able to understand") != std::string::npos; }));
+  EXPECT_NE(PageText().find("<i>xyzzy</i>"), std::string::npos) << "shown as text, not markup";
+  EXPECT_TRUE(frame_->Button(tbNext)->IsEnabled());
+  EXPECT_TRUE(boxes_->Boxes.empty()) << boxes_->Boxes[0].Text;
+
+  // Home shows the welcome page again.
+  Click(tbHome);
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  EXPECT_EQ(frame_->GetTitle(), "Reader by Quenwick");
+
+  // Closing the window deletes the page folder and all its files.
+  ASSERT_TRUE(fs::exists(pageDir));
+  CloseFrame();
+  EXPECT_FALSE(fs::exists(pageDir));
+}
+
+TEST_F(ReaderWindowTest, WithoutIntroTheStartLocationShowsAtOnceAndHomeIsHidden) {
+  Open({"Intro="});
+  ASSERT_TRUE(WaitForPage("/Jn_1.1.html"));
+  EXPECT_EQ(frame_->GetTitle(), "Vellumark Reader - King James Version");
+  EXPECT_FALSE(frame_->Button(tbHome)->IsShown());
+  EXPECT_FALSE(frame_->HomeDivider()->IsShown());
+  EXPECT_TRUE(frame_->Button(tbNext)->IsEnabled());
+  // Prev from the first chapter of John steps back into the last of Luke.
+  Click(tbPrev);
+  ASSERT_TRUE(WaitForPage("/Lk_24.1.html"));
+  EXPECT_EQ(NavigatorText(), "Luke 24:1");
+}
+
+TEST_F(ReaderWindowTest, KeysOfTheWindowReachItFromThePage) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  TypeReference("jn 3:16");
+  ASSERT_TRUE(WaitForPage("/Jn_3.16.html"));
+
+  // Real key presses with the focus in the page: Alt+Left goes back, Alt+Right forward.
+  wxUIActionSimulator sim;
+  const wxRect pane = View()->GetScreenRect();
+  sim.MouseMove(pane.GetLeft() + pane.GetWidth() / 2, pane.GetTop() + pane.GetHeight() / 2);
+  Pump(30);
+  sim.MouseClick();
+  Pump(100);
+  sim.Char(WXK_LEFT, wxMOD_ALT);
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  ASSERT_TRUE(WaitUntil([&] { return frame_->Button(tbForward)->IsEnabled(); }));
+  sim.Char(WXK_RIGHT, wxMOD_ALT);
+  ASSERT_TRUE(WaitForPage("/Jn_3.16.html"));
+  EXPECT_EQ(NavigatorText(), "John 3:16");
+
+  // Ctrl+L puts the focus into the navigator with all of its text selected.
+  sim.Char('L', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitUntil([&] {
+    long from = 0, to = 0;
+    frame_->NavigatorBox()->GetTextCtrl()->GetSelection(&from, &to);
+    return from == 0 && to == static_cast<long>(NavigatorText().size());
+  }));
+  EXPECT_EQ(wxWindow::FindFocus(), frame_->NavigatorBox()->GetTextCtrl());
+
+  // F1 shows the help contents; Backspace in the page steps back to the chapter.
+  sim.Char(WXK_F1);
+  ASSERT_TRUE(WaitForPage("/Help/index.html"));
+  sim.MouseClick();
+  Pump(100);
+  sim.Char(WXK_BACK);
+  ASSERT_TRUE(WaitForPage("/Jn_3.16.html"));
+}
+
+TEST_F(ReaderWindowTest, FailedStartUpShowsTheErrorPageAndTheMenusStillWork) {
+  Open({"BookID="}, "BookID=nonsense\n");
+  ASSERT_TRUE(WaitUntil(
+      [&] { return PageText().find("Invalid Book ID in config file.") != std::string::npos; }));
+  EXPECT_EQ(Logic().State, mwsFailed);
+  EXPECT_FALSE(frame_->Button(tbPrev)->IsEnabled());
+
+  // Typing a reference changes nothing; Help > Contents still shows the help page.
+  TypeReference("jn 3:16");
+  Pump(100);
+  EXPECT_NE(PageText().find("Invalid Book ID in config file."), std::string::npos);
+  ASSERT_NE(frame_->HelpContentsItem(), nullptr);
+  wxCommandEvent contents(wxEVT_MENU, frame_->HelpContentsItem()->GetId());
+  frame_->ProcessWindowEvent(contents);
+  ASSERT_TRUE(WaitForPage("/Help/index.html"));
+
+  // File > Exit closes the window and removes its page folder.
+  const fs::path pageDir = Logic().PageDir;
+  wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+  frame_->ProcessWindowEvent(exit);
+  frame_ = nullptr;
+  Pump(50);
+  EXPECT_FALSE(fs::exists(pageDir));
+}
+
+TEST_F(ReaderWindowTest, ErrorsReachingTheWindowAreShownAndItStaysOpen) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  // The page folder vanishes behind the window's back: writing the chapter page fails.
+  fs::remove_all(Logic().PageDir);
+  TypeReference("jn 3:16");
+  ASSERT_EQ(boxes_->Boxes.size(), 1u);
+  EXPECT_EQ(boxes_->Boxes[0].Kind, TRecordingUIServices::bkError);
+  EXPECT_TRUE(frame_->IsShown());
+  EXPECT_TRUE(View()->IsShown()) << "the pane is shown again after the failure";
+}
+
+// The program itself: started in a folder of its own, it finds its configuration beside the
+// executable, shows the first chapter, and leaves no page folder behind when it closes.
+TEST(ReaderProgram, StartsFromItsOwnFolderAndCleansUpOnExit) {
+  TTempFolder program, temp;
+  const fs::path exe = DistDir() / "vellumark-reader";
+  ASSERT_TRUE(fs::exists(exe));
+  MakeProgramFolder(program.Path, {"Intro="});
+  fs::copy_file(exe, program.Path / "vellumark-reader");
+  const std::string command = "TMPDIR='" + temp.Path.string() +
+                              "' VM_STARTUP_TRACE=quit timeout 30 '" +
+                              (program.Path / "vellumark-reader").string() + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  const int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_NE(output.find("vellumark-reader: first chapter complete at "), std::string::npos)
+      << output;
+  EXPECT_TRUE(fs::is_empty(temp.Path)) << "the page folder is removed at exit";
+}
+
+}  // namespace
+}  // namespace vm
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  vm::PrepareWebKitEnvironment();
+  wxApp::SetInstance(new wxApp());
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
+  wxInitAllImageHandlers();
+  const int result = RUN_ALL_TESTS();
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}
