@@ -18,48 +18,7 @@ using ::testing::IsEmpty;
 
 std::string Ini(const std::string& general) { return "[General]\n" + general; }
 
-class MainWindowTest : public ::testing::Test {
- protected:
-  // Starts the window on a distribution with `ini` (and `utf8` book text).
-  // With `readers` the book's own page assembly is used instead of the stub.
-  void Start(const std::string& ini, bool withHelp = true, std::uint8_t utf8 = 1,
-             std::optional<TReaderAccess> readers = std::nullopt) {
-    dist_ = std::make_unique<test::TDistribution>(ini, withHelp, utf8);
-    test::ServePageFiles(*browser_);
-    logic_ = std::make_unique<TMainWindowLogic>(window_, browser_, nullptr,
-                                                readers ? *readers : pages_.Access());
-    logic_->FormCreate(dist_->ProgramPath);
-  }
-  // Runs the posted messages, as the window's CallAfter does, and lets pending loads finish, as
-  // the event loop does.
-  void Drain() {
-    do {
-      logic_->ProcessPostedMessages();
-    } while (browser_->CompleteLoad());
-  }
-  void Type(const std::string& text) {
-    window_.Box->Text = text;
-    logic_->NavigatorNavigate();
-    Drain();
-  }
-  std::string LastMemoryPage() const {
-    return browser_->MemoryPages.empty() ? std::string() : browser_->MemoryPages.back();
-  }
-  std::string CurrentFile() const {
-    return std::filesystem::path(browser_->FakeDocument()->Url).filename().string();
-  }
-  // The view top of the anchor of `position` in the shown document.
-  int AnchorTop(std::int32_t position) {
-    auto element = browser_->Document()->GetElement("es" + std::to_string(position));
-    return element ? element->BoundingRect().Top : -1;
-  }
-
-  std::shared_ptr<TFakeBrowser> browser_ = std::make_shared<TFakeBrowser>();
-  test::TRecordingWindow window_;
-  test::TStubPages pages_;
-  std::unique_ptr<test::TDistribution> dist_;
-  std::unique_ptr<TMainWindowLogic> logic_;
-};
+using MainWindowTest = test::TShellFixture;
 
 const std::string kNoIntro =
     Ini("Caption=Test Reader\nBookID=5-12\nStartLoc=Jn 3:16\nAbout=about.html\n"

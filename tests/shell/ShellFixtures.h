@@ -3,6 +3,7 @@
 // and page assembly by a stub that writes one anchor per position.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/library/BookPackageWriter.h"
+#include "app/links/JumpManager.h"
 #include "app/shell/FakeBrowser.h"
 #include "app/shell/MainWindowLogic.h"
 #include "common/reading/FileOpeners.h"
@@ -219,5 +221,61 @@ inline const char* kStandardIni =
     "About=about.html\n"
     "HomeCopyright=Home (c)\n"
     "BibleCopyright=Bible (c)\n";
+
+// A started window on a distribution, the fake browser serving its page files.
+class TShellFixture : public ::testing::Test {
+ protected:
+  // Starts the window on a distribution with `ini` (and `utf8` book text).
+  // With `readers` the book's own page assembly is used instead of the stub.
+  void Start(const std::string& ini, bool withHelp = true, std::uint8_t utf8 = 1,
+             std::optional<TReaderAccess> readers = std::nullopt) {
+    dist_ = std::make_unique<TDistribution>(ini, withHelp, utf8);
+    ServePageFiles(*browser_);
+    logic_ = std::make_unique<TMainWindowLogic>(window_, browser_, ui_,
+                                                readers ? *readers : pages_.Access());
+    logic_->LaunchProcess = [this](const std::vector<std::string>& argv) {
+      launched_.push_back(argv);
+      return true;
+    };
+    logic_->FormCreate(dist_->ProgramPath);
+    // No test hands an address to the system's opener.
+    if (logic_->JumpManager)
+      logic_->JumpManager->OnExternal = [this](const std::string& address) {
+        opened_.push_back(address);
+      };
+  }
+  // Runs the posted messages, as the window's CallAfter does, and lets pending loads finish, as
+  // the event loop does.
+  void Drain() {
+    do {
+      logic_->ProcessPostedMessages();
+    } while (browser_->CompleteLoad());
+  }
+  void Type(const std::string& text) {
+    window_.Box->Text = text;
+    logic_->NavigatorNavigate();
+    Drain();
+  }
+  std::string LastMemoryPage() const {
+    return browser_->MemoryPages.empty() ? std::string() : browser_->MemoryPages.back();
+  }
+  std::string CurrentFile() const {
+    return std::filesystem::path(browser_->FakeDocument()->Url).filename().string();
+  }
+  // The view top of the anchor of `position` in the shown document.
+  int AnchorTop(std::int32_t position) {
+    auto element = browser_->Document()->GetElement("es" + std::to_string(position));
+    return element ? element->BoundingRect().Top : -1;
+  }
+
+  std::shared_ptr<TFakeBrowser> browser_ = std::make_shared<TFakeBrowser>();
+  TRecordingWindow window_;
+  TStubPages pages_;
+  std::shared_ptr<TRecordingUIServices> ui_ = std::make_shared<TRecordingUIServices>();
+  std::vector<std::string> opened_;                 // addresses for the system's opener
+  std::vector<std::vector<std::string>> launched_;  // programs started by "run" links
+  std::unique_ptr<TDistribution> dist_;
+  std::unique_ptr<TMainWindowLogic> logic_;
+};
 
 }  // namespace vm::test

@@ -72,7 +72,14 @@ TMainWindowLogic::TMainWindowLogic(IMainWindow& window, std::shared_ptr<IBrowser
   VM_ASSERT(browser_ != nullptr, "The main window needs a browser");
   TBrowserEvents& events = browser_->Events();
   events.BeforeNavigate = [this](const std::string& url, bool& cancel) {
-    BrowserBeforeNavigate2(url, cancel);
+    try {
+      BrowserBeforeNavigate2(url, cancel);
+    } catch (const std::exception& error) {
+      // A link that cannot be decoded is not followed.
+      cancel = true;
+      if (!ui_) throw;
+      ui_->ShowError(error.what());
+    }
   };
   events.DocumentComplete = [this](const std::shared_ptr<IHTMLDocument>& document,
                                    const std::string& url) {
@@ -153,10 +160,7 @@ void TMainWindowLogic::FormCreate(const std::string& programPath,
   if (Hooks.StartPopupManager) Hooks.StartPopupManager();
   JumpManager =
       CreateJumpManager(*Library, ui_, [this](const TLibraryBook& book, const TJumpParams& params) {
-        if (book.BookType != btBible) return 0;
-        const std::string ref = QueryValue(params, "ref");
-        if (!ref.empty()) PostMessage({WM_SHOWSCRIPTURE, srReference, StrToVerseRef(ref)});
-        return 0;
+        return OnBookLink(book, params);
       });
   if (Config.HideRedWordsButton) window_.HideRedWordsButton();
   State = mwsReady;
@@ -241,6 +245,10 @@ void TMainWindowLogic::ShowScripture(int kind, TVerseRef ref) {
 // ---- browser events ----
 
 void TMainWindowLogic::BrowserBeforeNavigate2(const std::string& url, bool& cancel) {
+  InterceptLink(url, cancel);
+  if (Hooks.InterceptLink) Hooks.InterceptLink(url, cancel);
+  // A cancelled navigation leaves the page on show: its controls and page events stay.
+  if (cancel) return;
   DetachDocumentEvents();
   const TVerseRef ref = RefFromPageFileName(url);
   const bool chapterPage = RefChapter(ref) > 0;
@@ -255,7 +263,70 @@ void TMainWindowLogic::BrowserBeforeNavigate2(const std::string& url, bool& canc
     window_.SetStatusText(Config.HomeCopyright);
     window_.Navigator()->SetText("");
   }
-  if (Hooks.InterceptLink) Hooks.InterceptLink(url, cancel);
+}
+
+// ---- link interception ----
+
+void TMainWindowLogic::InterceptLink(const std::string& url, bool& cancel) {
+  const TUrlParts parts = CrackUrl(url);
+  bool handed = false;
+  if (parts.Kind != usUnknown) {
+    if (url.find("verse.asp") != std::string::npos) {
+      HandLinkToJumpManager(url);
+      handed = true;  // dispatched once, whatever follows
+    } else if (parts.Kind == usHttp) {
+      cancel = false;  // a plain web link opens in the pane
+      return;
+    }
+  } else if (IsPrivateLink(parts)) {
+    cancel = true;  // stays cancelled also when the argument cannot be decoded
+    RunPrivateLink(parts);
+    return;
+  }
+  if (!cancel) cancel = parts.Host.find(kBookSiteMarker) != std::string::npos;
+  if (!cancel && !handed) HandLinkToJumpManager(url);
+}
+
+void TMainWindowLogic::HandLinkToJumpManager(const std::string& url) {
+  // Until the book is opened no text is shown; links are then in the configured book's context.
+  const TBookID context = IsValidBookID(ShownBookID) ? ShownBookID : Config.BookID;
+  if (JumpManager) JumpManager->HandleLink(context, url);
+}
+
+void TMainWindowLogic::RunPrivateLink(const TUrlParts& parts) {
+  const std::string command = PrivateLinkCommand(parts);
+  const std::string argument = PrivateLinkArgument(parts);
+  if (command == kCommandStart) {
+    PostMessage({WM_SHOWSCRIPTURE, srStartLocation, 0});
+  } else if (argument.empty()) {
+    return;
+  } else if (command == kCommandVerse) {
+    const TBibleRange range = VerseLinkRange(argument);
+    RangeStart = range.StartRef;
+    RangeEnd = range.EndRef;
+    PostMessage({WM_SHOWSCRIPTURE, srRangeStart, range.StartRef});
+  } else if (command == kCommandRun) {
+    // Only pages of this program may start programs; a link in any other page is ignored.
+    if (IsLocalDocument(browser_->Document(), LocalFolders()))
+      RunProgram(SplitRunArgument(argument), ExeDir, LaunchProcess);  // failures are silent
+  }
+}
+
+int TMainWindowLogic::OnBookLink(const TLibraryBook& book, const std::vector<std::string>& params) {
+  if (book.BookType != btBible) return 0;
+  const std::string ref = QueryValue(params, "ref");
+  if (!ref.empty()) PostMessage({WM_SHOWSCRIPTURE, srReference, StrToVerseRef(ref)});
+  return 0;
+}
+
+std::vector<std::string> TMainWindowLogic::LocalFolders() const {
+  std::vector<std::string> folders{PageDir};
+  if (!ExeDir.empty()) {
+    folders.push_back(DataDir);
+    folders.push_back(HelpDir);
+    folders.push_back(Library ? Library->Paths[kLibraryPathKind] : ExeDir + "Library/");
+  }
+  return folders;
 }
 
 void TMainWindowLogic::BrowserDocumentComplete(const std::shared_ptr<IHTMLDocument>& document,

@@ -16,6 +16,7 @@
 #include "app/shell/Browser.h"
 #include "app/shell/Config.h"
 #include "app/shell/ErrorPages.h"
+#include "app/shell/LinkInterception.h"
 #include "common/reading/ReaderIntf.h"
 #include "common/scripture/ScriptureLocations.h"
 #include "common/util/UIServices.h"
@@ -111,7 +112,8 @@ struct TShellHooks {
   std::function<void()> HighlightRange;
   // Before a page is generated: close the scripture pop-up.
   std::function<void()> CancelPopup;
-  // Before-navigate after the page bookkeeping: link interception (may cancel).
+  // Before-navigate after the built-in link interception, before the page bookkeeping: further
+  // handling of the address (may cancel).
   std::function<void(const std::string& url, bool& cancel)> InterceptLink;
   // The last start-up steps of the pop-up manager (before the jump manager is created).
   std::function<void()> StartPopupManager;
@@ -162,6 +164,11 @@ class TMainWindowLogic {
   void ApplicationEventsHint(const std::string& hint) { window_.SetStatusText(hint); }
 
   // ---- browser events (assigned to the browser by the constructor) ----
+  // Link interception (InterceptLink), then, when the navigation goes ahead, the page
+  // bookkeeping: page events detached, chapter controls, caption, status bar and navigator
+  // follow the target. A cancelled navigation leaves the page on show as it is. Errors (a broken
+  // escape in a link) pass to the caller; through the browser's event they go to the error box
+  // and the navigation is cancelled.
   void BrowserBeforeNavigate2(const std::string& url, bool& cancel);
   void BrowserDocumentComplete(const std::shared_ptr<IHTMLDocument>& document,
                                const std::string& url);
@@ -194,9 +201,25 @@ class TMainWindowLogic {
   void ShowErrorPage();
   void EnableChapterControls(bool enabled);
 
-  // The page events of the current document: the Backspace key steps back.
+  // The page events of the current document and of its frames' documents: the Backspace key
+  // steps back. Detach ends every subscription; documents already gone are skipped.
   void AttachDocumentEvents();
   void DetachDocumentEvents();
+
+  // ---- link interception ----
+  // Decides where a navigation to `url` goes: private command links are cancelled and run
+  // ("start", "verse", "run"); "verse.asp" links and any other address that is no plain HTTP
+  // link go to the jump manager once; hosts of the book site are cancelled. Raises
+  // EUrlDecodeError for a broken escape (a private link stays cancelled).
+  void InterceptLink(const std::string& url, bool& cancel);
+  // The jump manager's book-link handler: a Bible link with a non-empty "ref" posts
+  // WM_SHOWSCRIPTURE (srReference, the parsed reference; 0, the start location, when it does
+  // not parse). Always 0.
+  int OnBookLink(const TLibraryBook& book, const std::vector<std::string>& params);
+  // The folders whose pages may hold "run" links: the page folder, Data/, Help/, the library.
+  std::vector<std::string> LocalFolders() const;
+  // How "run" links start programs; tests replace it with a recorder.
+  TProcessLauncher LaunchProcess = SpawnDetached;
 
   // ---- state, read by the window and by the tests ----
   TConfig Config;
@@ -236,6 +259,9 @@ class TMainWindowLogic {
   // chapter page it is (ShownPage 0 for any other page), so that a later reference or chapter
   // step starts from what is shown.
   void FollowShownDocument(const std::string& url);
+  // Step 7 of before-navigate: the command of a private link.
+  void RunPrivateLink(const TUrlParts& parts);
+  void HandLinkToJumpManager(const std::string& url);
 
   IMainWindow& window_;
   std::shared_ptr<IBrowser> browser_;

@@ -1,0 +1,422 @@
+// Link interception: the private command links, where each kind of address goes, the pages that
+// may start programs, and the helpers behind them (argument decoding, the verse range, the split
+// of a "run" argument, program resolution, local documents, the link under an event).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "ShellFixtures.h"
+#include "app/shell/LinkInterception.h"
+
+namespace vm {
+namespace {
+
+using test::Ref;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// ---- helpers ----
+
+TEST(PrivateLinkTest, SchemeCommandAndArgument) {
+  struct Case {
+    const char* url;
+    bool isPrivate;
+    const char* command;
+    const char* argument;
+  } cases[] = {
+      {"hvr://verse/?jn%203:16", true, "verse", "jn 3:16"},
+      {"hvr://VERSE/?Jn+3:16-18", true, "verse", "Jn 3:16-18"},
+      {"hvr://start/", true, "start", ""},
+      {"hvr://Start", true, "start", ""},
+      // The argument keeps its letter case and its query and fragment characters.
+      {"hvr://run/?/opt/Tools/Viewer%20-Open%20a%26b#2", true, "run",
+       "/opt/Tools/Viewer -Open a&b#2"},
+      {"hvr://verse/Jude+3", true, "verse", "Jude 3"},  // without "?"
+      {"hvrx://start/", true, "start", ""},             // the scheme begins with "hvr"
+      {"HVR://start/", false, "", ""},
+      {"Hvr://start/", false, "", ""},
+      {"http://hvr/start", false, "", ""},
+      {"hvr.htm", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const TUrlParts parts = CrackUrl(c.url);
+    ASSERT_EQ(IsPrivateLink(parts), c.isPrivate);
+    if (!c.isPrivate) continue;
+    EXPECT_EQ(PrivateLinkCommand(parts), c.command);
+    EXPECT_EQ(PrivateLinkArgument(parts), c.argument);
+  }
+  EXPECT_THROW(PrivateLinkArgument(CrackUrl("hvr://verse/?jn%2")), EUrlDecodeError);
+}
+
+TEST(PrivateLinkTest, VerseRangeTakesChapterOneOfOneChapterBooks) {
+  struct Case {
+    const char* argument;
+    TBibleRange range;
+  } cases[] = {
+      {"john 3:16-18", {Ref(43, 3, 16), Ref(43, 3, 18)}},
+      {"GENESIS 1:1", {Ref(1, 1, 1), 0}},
+      {"jude 3", {Ref(65, 1, 3), 0}},
+      {"jude 2-4", {Ref(65, 1, 2), Ref(65, 1, 4)}},
+      {"3 john 2", {Ref(64, 1, 2), 0}},
+      {"see jn 4:2 and more", {Ref(43, 4, 2), 0}},
+      {"nothing here", {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    EXPECT_EQ(VerseLinkRange(c.argument), c.range);
+  }
+}
+
+TEST(RunArgumentTest, ProgramAndParameters) {
+  struct Case {
+    const char* argument;
+    TRunCommand command;
+  } cases[] = {
+      {"Viewer", {"Viewer", {}}},
+      {"/usr/bin/Viewer Guide.PDF", {"/usr/bin/Viewer", {"Guide.PDF"}}},
+      {"viewer  -a   -b ", {"viewer", {"-a", "-b"}}},
+      {"viewer \"two words\" x\"y z\"", {"viewer", {"two words", "xy z"}}},
+      {"viewer \"\"", {"viewer", {""}}},
+      {"\"/opt/My Tools/viewer\" -x", {"/opt/My Tools/viewer", {"-x"}}},
+      {"\"/opt/unclosed", {"/opt/unclosed", {}}},
+      {"viewer;rm -rf x", {"viewer;rm", {"-rf", "x"}}},  // no shell: ";" is a plain character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    EXPECT_EQ(SplitRunArgument(c.argument), c.command);
+  }
+}
+
+TEST(RunArgumentTest, ProgramsStartWithTheirParametersAndDocumentsGoToTheOpener) {
+  test::TShellDir dir;
+  dir.Write("Tools/Run Me", "#!/bin/sh\n");
+  ::chmod(dir.Path("Tools/Run Me").c_str(), 0755);
+  dir.Write("Guide.pdf", "%PDF");
+  dir.Write("tool", "#!/bin/sh\n");
+  ::chmod(dir.Path("tool").c_str(), 0755);
+  const std::string folder = dir.Path();
+
+  std::vector<std::vector<std::string>> launched;
+  auto launch = [&](const std::vector<std::string>& argv) {
+    launched.push_back(argv);
+    return true;
+  };
+  struct Case {
+    TRunCommand command;
+    std::vector<std::string> argv;  // empty: nothing started
+  } cases[] = {
+      {{"Tools/Run Me", {"-a", "b c"}}, {folder + "Tools/Run Me", "-a", "b c"}},
+      {{dir.Path("Tools/Run Me"), {}}, {dir.Path("Tools/Run Me")}},
+      {{"tool", {"x"}}, {folder + "tool", "x"}},  // the program folder before PATH
+      {{"Guide.pdf", {"ignored"}}, {"xdg-open", folder + "Guide.pdf"}},
+      {{"Tools", {}}, {"xdg-open", folder + "Tools"}},
+      {{"https://www.example.org/help", {}}, {"xdg-open", "https://www.example.org/help"}},
+      {{"Missing.pdf", {}}, {}},
+      {{"tools/run me", {}}, {}},  // letter case counts on this file system
+      {{"", {"x"}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command.Program);
+    launched.clear();
+    EXPECT_EQ(RunProgram(c.command, folder, launch), !c.argv.empty());
+    if (c.argv.empty())
+      EXPECT_THAT(launched, IsEmpty());
+    else
+      EXPECT_THAT(launched, ElementsAre(c.argv));
+  }
+  // A bare name that is not in the program folder comes from PATH.
+  launched.clear();
+  EXPECT_TRUE(RunProgram({"sh", {"-c", "true"}}, folder, launch));
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(launched[0][0]).filename(), "sh");
+  EXPECT_TRUE(launched[0][0].front() == '/');
+}
+
+TEST(RunArgumentTest, SpawnReportsWhetherTheProgramStarted) {
+  EXPECT_TRUE(SpawnDetached({"/bin/true"}));
+  EXPECT_FALSE(SpawnDetached({"/nonexistent/program"}));
+  EXPECT_FALSE(SpawnDetached({}));
+}
+
+TEST(LocalDocumentTest, OnlyFilesInsideTheProgramsFolders) {
+  test::TShellDir dir;
+  dir.Write("Data/welcome.html", "x");
+  dir.Write("Data/with space#1.html", "x");
+  dir.Write("Outside/page.html", "x");
+  std::filesystem::create_directory_symlink(dir.Path("Outside"), dir.Path("Data/link"));
+  const std::vector<std::string> folders{"", dir.Path("Data/"), dir.Path("Help/")};
+  struct Case {
+    std::string url;
+    bool local;
+  } cases[] = {
+      {dir.Path("Data/welcome.html"), true},
+      {"file://" + dir.Path("Data/with%20space%231.html"), true},
+      {"file://localhost" + dir.Path("Data/welcome.html"), true},
+      {"file://otherhost" + dir.Path("Data/welcome.html"), false},
+      {dir.Path("Data/../Outside/page.html"), false},
+      {dir.Path("Data/link/page.html"), false},  // a symbolic link out of the folder
+      {dir.Path("Outside/page.html"), false},
+      {dir.Path("Data/missing.html"), false},
+      {dir.Path("Data"), false},
+      {"https://www.example.org/Data/welcome.html", false},
+      {"about:blank", false},
+      {"Data/welcome.html", false},  // relative: not a document address
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(IsLocalFileIn(c.url, folders), c.local);
+  }
+
+  // Frames count too, at any depth.
+  auto top = TFakeDocument::Create(dir.Path("Data/welcome.html"));
+  auto frame = TFakeDocument::Create("file://" + dir.Path("Data/with%20space%231.html"));
+  top->AddFrame(frame, top->AddElement("IFRAME", {}));
+  EXPECT_TRUE(IsLocalDocument(top, folders));
+  auto remote = TFakeDocument::Create("https://www.example.org/");
+  frame->AddFrame(remote, frame->AddElement("IFRAME", {}));
+  EXPECT_FALSE(IsLocalDocument(top, folders));
+  EXPECT_FALSE(IsLocalDocument(nullptr, folders));
+  auto stale = TFakeDocument::Create(dir.Path("Data/welcome.html"));
+  stale->Unload();
+  EXPECT_FALSE(IsLocalDocument(stale, folders));
+}
+
+TEST(EventLinkTest, FirstAnchorAboveTheSourceBelowTheBody) {
+  auto doc = TFakeDocument::Create("about:blank");
+  auto div = doc->AddElement("DIV", {});
+  auto link = doc->AddElement("A", {{"href", "x"}}, {}, div);
+  auto span = doc->AddElement("SPAN", {}, {}, link);
+  auto bare = doc->AddElement("SPAN", {}, {}, div);
+  EXPECT_EQ(FindEventLink(span), link);
+  EXPECT_EQ(FindEventLink(link), link);
+  EXPECT_EQ(FindEventLink(bare), nullptr);
+  EXPECT_EQ(FindEventLink(doc->FakeBody()), nullptr);
+  EXPECT_EQ(FindEventLink(nullptr), nullptr);
+}
+
+// ---- the window ----
+
+class LinkInterceptionTest : public test::TShellFixture {
+ protected:
+  // Starts on the welcome page, the book not yet open.
+  void StartOnWelcome() {
+    Start(test::kStandardIni);
+    Drain();
+    ASSERT_EQ(CurrentFile(), "welcome.html");
+  }
+  // Clicks a link: the browser's before-navigate with the shown page as the link's document.
+  // True when the navigation was cancelled.
+  bool Click(const std::string& url) {
+    const std::size_t cancelled = browser_->Cancelled.size();
+    browser_->Navigate(url);
+    return browser_->Cancelled.size() > cancelled;
+  }
+  std::vector<TShellMessage> Posted() const {
+    return {logic_->PendingMessages().begin(), logic_->PendingMessages().end()};
+  }
+};
+
+TEST_F(LinkInterceptionTest, EachKindOfAddressGoesWhereItBelongs) {
+  StartOnWelcome();
+  const TShellMessage start{WM_SHOWSCRIPTURE, srStartLocation, 0};
+  const TShellMessage john42{WM_SHOWSCRIPTURE, srReference, Ref(43, 4, 2)};
+  const TShellMessage unparsed{WM_SHOWSCRIPTURE, srReference, 0};  // shows the start location
+  struct Case {
+    const char* url;
+    bool cancelled;
+    std::vector<TShellMessage> posted;
+    std::vector<std::string> opened;
+  } cases[] = {
+      {"hvr://start/", true, {start}, {}},
+      {"hvr://START/", true, {start}, {}},
+      {"hvr://verse/", true, {}, {}},  // no argument: nothing to show
+      {"hvr://nosuch/?x", true, {}, {}},
+      // Not private: an outside address like any other.
+      {"HVR://start/", false, {}, {"HVR://start/"}},
+      {"http://www.example.org/a.htm", false, {}, {}},
+      {"https://www.example.org/a.htm", false, {}, {"https://www.example.org/a.htm"}},
+      {"mailto:someone@example.org", false, {}, {"mailto:someone@example.org"}},
+      // Book links: shown in this program's book, once.
+      {"http://www.quenwickbooks.example/verse.asp?ref=Jn+4:2", true, {john42}, {}},
+      {"http://www.example.org/verse.asp?ref=Jn+4:2", false, {john42}, {}},
+      {"verse.asp?ref=Jn%204:2", false, {john42}, {}},
+      {"http://www.example.org/verse.asp?ref=not+a+reference", false, {unparsed}, {}},
+      // The book site is never followed.
+      {"https://www.quenwickbooks.example/book.asp?pub=5&book=12&ref=Jn+4:2", true, {}, {}},
+      {"ftp://files.quenwickbooks.example/x", true, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    opened_.clear();
+    const std::size_t pending = logic_->PendingMessages().size();
+    EXPECT_EQ(Click(c.url), c.cancelled);
+    const std::vector<TShellMessage> all = Posted();
+    EXPECT_EQ(std::vector<TShellMessage>(all.begin() + pending, all.end()), c.posted);
+    EXPECT_EQ(opened_, c.opened);
+  }
+}
+
+TEST_F(LinkInterceptionTest, StartAndVerseLinksShowTheirPlace) {
+  StartOnWelcome();
+  EXPECT_TRUE(Click("hvr://Start/"));
+  Drain();
+  EXPECT_EQ(CurrentFile(), "Jn_3.16.html");
+  EXPECT_EQ(window_.Box->Text, "John 3:16");
+
+  struct Case {
+    const char* url;
+    const char* file;
+    const char* navigator;
+    TVerseRef rangeStart, rangeEnd;
+  } cases[] = {
+      {"hvr://verse/?John+3:2-4", "Jn_3.2.html", "John 3:2", Ref(43, 3, 2), Ref(43, 3, 4)},
+      {"hvr://VERSE/?JUDE%202", "Jude_1.2.html", "Jude 1:2", Ref(65, 1, 2), 0},
+      // No reference at all: the start location.
+      {"hvr://verse/?nothing", "Jn_3.16.html", "John 3:16", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_TRUE(Click(c.url));
+    EXPECT_EQ(logic_->RangeStart, c.rangeStart);
+    EXPECT_EQ(logic_->RangeEnd, c.rangeEnd);
+    Drain();
+    EXPECT_EQ(CurrentFile(), c.file);
+    EXPECT_EQ(window_.Box->Text, c.navigator);
+  }
+}
+
+TEST_F(LinkInterceptionTest, CancelledLinkLeavesTheShownPageAsItIs) {
+  Start(test::kStandardIni);
+  logic_->PostMessage({WM_SHOWSCRIPTURE, srStartLocation, 0});
+  Drain();
+  Type("jn 3:10");
+  ASSERT_EQ(window_.ChapterControls, true);
+  EXPECT_TRUE(Click("https://www.quenwickbooks.example/index.htm"));
+  EXPECT_EQ(window_.Box->Text, "John 3:10");
+  EXPECT_EQ(window_.ChapterControls, true);
+  EXPECT_EQ(window_.Caption, "Test Reader - Test Bible");
+  // Backspace still works on the page.
+  TDocumentEvent key{dekKeyDown, browser_->FakeDocument()->FakeBody(), 8};
+  EXPECT_EQ(browser_->FakeDocument()->FireEvent(key), 1);
+  browser_->ProcessEvents();
+  EXPECT_EQ(CurrentFile(), "welcome.html");
+}
+
+TEST_F(LinkInterceptionTest, BrokenEscapeIsReportedAndStaysCancelled) {
+  StartOnWelcome();
+  EXPECT_TRUE(Click("hvr://verse/?jn%zz"));
+  EXPECT_THAT(ui_->Boxes, ElementsAre(TRecordingUIServices::TBox{
+                              TRecordingUIServices::bkError,
+                              "Invalid URL encoded character (%zz) at position 3"}));
+  EXPECT_TRUE(Click("http://www.example.org/verse.asp?ref=%"));  // not followed either
+  EXPECT_EQ(ui_->Boxes.size(), 2u);
+  EXPECT_THAT(logic_->PendingMessages(), IsEmpty());
+
+  bool cancel = false;  // called directly, the error passes to the caller
+  EXPECT_THROW(logic_->BrowserBeforeNavigate2("hvr://run/?%", cancel), EUrlDecodeError);
+  EXPECT_TRUE(cancel);
+}
+
+TEST_F(LinkInterceptionTest, RunLinksStartProgramsOnlyFromThisProgramsPages) {
+  Start(test::kStandardIni);
+  dist_->Dir.Write("Tools/Viewer", "#!/bin/sh\n");
+  ::chmod(dist_->Dir.Path("Tools/Viewer").c_str(), 0755);
+  const std::string run = "hvr://run/?Tools/Viewer%20-Page%20%22Two%20Words%22";
+  const std::vector<std::string> argv{dist_->Dir.Path("Tools/Viewer"), "-Page", "Two Words"};
+  test::TShellDir elsewhere;
+  elsewhere.Write("page.html", "<html></html>");
+  dist_->Dir.Write("Data/framed.html", "<html></html>");
+  browser_->Pages[dist_->Dir.Path("Data/framed.html")] = [](const std::string& url) {
+    auto doc = TFakeDocument::Create(url);
+    doc->AddFrame(TFakeDocument::Create("https://www.example.org/ad.html"),
+                  doc->AddElement("IFRAME", {}));
+    return doc;
+  };
+
+  struct Case {
+    std::string page;  // the document holding the link; "" for the chapter page
+    bool started;
+  } cases[] = {
+      {dist_->Dir.Path("Data/welcome.html"), true},
+      {dist_->Dir.Path("Help/index.html"), true},
+      {"", true},
+      {"https://www.example.org/page.html", false},
+      {elsewhere.Path("page.html"), false},
+      {dist_->Dir.Path("Data/framed.html"), false},  // a remote frame in a local page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    if (c.page.empty())
+      logic_->PostMessage({WM_SHOWSCRIPTURE, srStartLocation, 0});
+    else
+      browser_->Navigate(c.page);
+    Drain();
+    launched_.clear();
+    EXPECT_TRUE(Click(run));
+    if (c.started)
+      EXPECT_THAT(launched_, ElementsAre(argv));
+    else
+      EXPECT_THAT(launched_, IsEmpty());
+  }
+  // The error page (a document from memory) starts nothing either.
+  Type("nonsense");
+  launched_.clear();
+  EXPECT_TRUE(Click(run));
+  EXPECT_THAT(launched_, IsEmpty());
+}
+
+TEST_F(LinkInterceptionTest, BookLinksShowOnlyInABible) {
+  Start(test::kStandardIni);
+  TLibraryBook* book = logic_->Library->Books.FindByID({5, 12});
+  struct Case {
+    TBookType type;
+    std::vector<std::string> params;
+    std::vector<TShellMessage> posted;
+  } cases[] = {
+      {btBible, {"ref=jn 4:2"}, {{WM_SHOWSCRIPTURE, srReference, Ref(43, 4, 2)}}},
+      {btBible, {"REF=xyz"}, {{WM_SHOWSCRIPTURE, srReference, 0}}},
+      {btBible, {"ref="}, {}},
+      {btBible, {"pub=5"}, {}},
+      {btCommentary, {"ref=jn 4:2"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params[0]);
+    Drain();
+    book->BookType = c.type;
+    EXPECT_EQ(logic_->OnBookLink(*book, c.params), 0);
+    EXPECT_EQ(Posted(), c.posted);
+  }
+  book->BookType = btBible;
+  EXPECT_EQ(logic_->JumpManager->OnBook(*book, {"ref=jn 3:1"}), 0);  // the start-up step
+  EXPECT_THAT(Posted(), ElementsAre(TShellMessage{WM_SHOWSCRIPTURE, srReference, Ref(43, 3, 1)}));
+}
+
+TEST_F(LinkInterceptionTest, PageEventsOfEveryFrameDocument) {
+  Start(test::kStandardIni);
+  dist_->Dir.Write("Data/frames.html", "<html></html>");
+  std::shared_ptr<TFakeDocument> inner;
+  browser_->Pages[dist_->Dir.Path("Data/frames.html")] = [&](const std::string& url) {
+    auto doc = TFakeDocument::Create(url);
+    inner = TFakeDocument::Create(dist_->Dir.Path("Data/welcome.html"));
+    doc->AddFrame(inner, doc->AddElement("FRAME", {}));
+    return doc;
+  };
+  Drain();
+  browser_->Navigate(dist_->Dir.Path("Data/frames.html"));
+  Drain();
+  auto top = browser_->FakeDocument();
+  EXPECT_EQ(top->SubscriptionCount(), 1);
+  EXPECT_EQ(inner->SubscriptionCount(), 1);
+  // Backspace in the frame steps back.
+  EXPECT_EQ(inner->FireEvent({dekKeyDown, inner->FakeBody(), 8}), 1);
+  browser_->ProcessEvents();
+  EXPECT_EQ(CurrentFile(), "welcome.html");
+  EXPECT_EQ(top->SubscriptionCount(), 0);
+  EXPECT_EQ(inner->SubscriptionCount(), 0);
+}
+
+}  // namespace
+}  // namespace vm
