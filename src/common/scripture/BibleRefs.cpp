@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/util/Assertions.h"
 #include "common/util/HtmlText.h"
@@ -59,19 +61,9 @@ constexpr std::array<std::uint8_t, 256> kFirstCharType = [] {
 // which first three characters no accepted name begins with; it is filled from BibleAbbrevs()
 // during start-up, and before that, all zero, it rules nothing out, so it is never wrong.
 struct TNameHeads {
-  // Accepted names hold only ASCII letters, digits and "(", ")", "-", "."; every other byte,
-  // lower-cased as the lookup does it, is none of them, and gets code 0, which no name has.
-  static int Code(char c) { return kCodes[static_cast<unsigned char>(c)]; }
-  static constexpr std::array<std::uint8_t, 256> kCodes = [] {
-    std::array<std::uint8_t, 256> t{};
-    for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 'a' + 'A'] = std::uint8_t(c - 'a' + 1);
-    for (int c = '0'; c <= '9'; ++c) t[c] = std::uint8_t(c - '0' + 27);
-    t['('] = 37;
-    t[')'] = 38;
-    t['-'] = 39;
-    t['.'] = 40;
-    return t;
-  }();
+  // Every byte whose Windows-1252 lower case is a name character is ASCII, so the codes of a
+  // name are those of its lower case.
+  static int Code(char c) { return BookNameCharCode(c); }
   // Bit c of NoThird[pair]: no name begins with the pair and then code c; bit 63: no name begins
   // with the pair at all.
   std::array<std::uint64_t, 64 * 64> NoThird;
@@ -102,6 +94,29 @@ const bool gNameHeadsFilled = [] {
   return (no >> bit & 1) == 0;
 }
 
+// The end of the run of ASCII letters that starts at p. Eight bytes at a time where the buffer
+// allows: a byte is a letter when, with bit 5 set, it lies in 'a'..'z'.
+const char* SkipLetters(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    while (end - p >= 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p, 8);
+      const std::uint64_t y = x | (0x20 * kOnes);
+      const std::uint64_t low = y & (0x7F * kOnes);
+      // High bit of each byte: at least 'a', above 'z' (no carries: low bytes are below 0x80).
+      const std::uint64_t atLeastA = low + (0x80 - 'a') * kOnes;
+      const std::uint64_t aboveZ = low + (0x80 - 'z' - 1) * kOnes;
+      const std::uint64_t letters = atLeastA & ~aboveZ & ~y & (0x80 * kOnes);
+      const std::uint64_t others = ~letters & (0x80 * kOnes);
+      if (others != 0) return p + (std::countr_zero(others) >> 3);
+      p += 8;
+    }
+  }
+  while (p < end && (CharClass(*p) & kLetterChar)) ++p;
+  return p;
+}
+
 bool HasBook(TVerseRef r) { return RefBook(r) != 0; }
 bool HasChapter(TVerseRef r) { return RefChapter(r) != 0; }
 bool HasVerse(TVerseRef r) { return RefVerse(r) != 0; }
@@ -122,11 +137,12 @@ constexpr std::string_view kTokenWords[] = {
     "chapter", "chapters", "chs", "chs.", "v",     "v.",    "verse",
     "verses",  "vs",       "vs.", "vss",  "vss.",  "vv",    "vv."};
 
-// A word of at most 8 bytes as one integer (byte i in bits 8i..8i+7), for quick comparisons.
+// A word of at most 8 bytes as one integer, first byte highest: for words without 0 bytes the
+// integers are ordered as the words.
 constexpr std::uint64_t PackWord(std::string_view w) {
   std::uint64_t v = 0;
   for (std::size_t i = 0; i < w.size(); ++i)
-    v |= std::uint64_t(static_cast<unsigned char>(w[i])) << (8 * i);
+    v |= std::uint64_t(static_cast<unsigned char>(w[i])) << (56 - 8 * i);
   return v;
 }
 constexpr auto kPackedTokenWords = [] {
@@ -134,6 +150,7 @@ constexpr auto kPackedTokenWords = [] {
   for (std::size_t i = 0; i < t.size(); ++i) t[i] = PackWord(kTokenWords[i]);
   return t;
 }();
+static_assert(std::is_sorted(kPackedTokenWords.begin(), kPackedTokenWords.end()));
 
 // Number of decimal digits of a positive value.
 int DigitCount(int v) {
@@ -343,7 +360,7 @@ void TRefParser::ScanToken() {
       char ch = *p++;
       // A run of letters continues the token and changes nothing else.
       if (CharClass(ch) & kLetterChar) {
-        while (p < end && (CharClass(*p) & kLetterChar)) ++p;
+        p = SkipLetters(p, end);
         ch = p[-1];
       }
       if (ch == '.') {
@@ -807,10 +824,11 @@ TRefToken GetTokenType(std::string_view token, bool continuation, TVerseRef cont
   std::string_view t(lower, token.size());
   if (t == "through" || t == "thru") return rtRange;
   if (c != 'a' && c != 'c' && c != 'v') return rtWord;
+  // Equal integers and lengths mean equal words (a 0 byte in the token changes its length).
   const std::uint64_t packed = PackWord(t);
-  bool listed = false;
-  for (std::size_t i = 0; i < kPackedTokenWords.size(); ++i)
-    if (kPackedTokenWords[i] == packed && kTokenWords[i].size() == t.size()) listed = true;
+  auto at = std::lower_bound(kPackedTokenWords.begin(), kPackedTokenWords.end(), packed);
+  bool listed = at != kPackedTokenWords.end() && *at == packed &&
+                kTokenWords[at - kPackedTokenWords.begin()].size() == t.size();
   if (!listed) return rtWord;
   switch (c) {
     case 'a':

@@ -413,22 +413,9 @@ bool InWordList(const std::string_view (&list)[N], const TInitials& initials,
       int(N), [&](int i) { return CompareBytes(list[i], s); }, at);
 }
 
-// The characters of the accepted names folded to 6-bit codes, upper and lower case alike (the
-// lookup lower-cases its input); 0 is a character no name has. Only ASCII letters, digits and
-// "(", ")", "-", "." occur in the names, and every byte whose Windows-1252 lower case is one of
-// them is ASCII itself.
-constexpr std::array<std::uint8_t, 256> kNameCodes = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 'a' + 'A'] = std::uint8_t(c - 'a' + 1);
-  for (int c = '0'; c <= '9'; ++c) t[c] = std::uint8_t(c - '0' + 27);
-  t['('] = 37;
-  t[')'] = 38;
-  t['-'] = 39;
-  t['.'] = 40;
-  return t;
-}();
-constexpr int NameCode(char c) { return kNameCodes[static_cast<unsigned char>(c)]; }
-constexpr int PairIndex(char a, char b) { return NameCode(a) * 64 + NameCode(b); }
+// Every byte whose Windows-1252 lower case is a name character is ASCII, so the codes of a
+// lower-cased input are those of the input.
+constexpr int PairIndex(char a, char b) { return BookNameCharCode(a) * 64 + BookNameCharCode(b); }
 
 // The rows beginning with each pair of characters: rows are sorted, so they are consecutive
 // (every name has at least two characters).

@@ -122,6 +122,21 @@ bool LookupBookName(std::string_view name, int& book, bool partial = false);
 bool LookupBookName(std::string_view first, std::string_view second, int& book,
                     bool partial = false);
 
+// The characters of the accepted names as small codes, for quick tests before a lookup: names
+// consist of ASCII letters, digits and "(", ")", "-", "."; these get 1-40 (a capital the code of
+// its small letter, as the lookup lower-cases), every other byte 0, which no name has.
+inline constexpr std::array<std::uint8_t, 256> kBookNameCharCodes = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 'a' + 'A'] = std::uint8_t(c - 'a' + 1);
+  for (int c = '0'; c <= '9'; ++c) t[c] = std::uint8_t(c - '0' + 27);
+  t['('] = 37;
+  t[')'] = 38;
+  t['-'] = 39;
+  t['.'] = 40;
+  return t;
+}();
+constexpr int BookNameCharCode(char c) { return kBookNameCharCodes[static_cast<unsigned char>(c)]; }
+
 // Whether name (blanks and one trailing "." ignored) is in the case-sensitive list of ordinary
 // words that look like book names ("Job", "Acts", "the").
 bool IsCommonWord(std::string_view name);
