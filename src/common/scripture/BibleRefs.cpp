@@ -85,11 +85,14 @@ const bool gNameHeadsFilled = [] {
 }();
 
 // False when no accepted name begins with the first three characters of name (two when the
-// third is "."): LookupBookName of name, or of name followed by more, then fails. Names shorter
-// than three characters or with a blank among the first three are not judged.
+// third is ".", or when name has two): LookupBookName of name, or of name followed by more,
+// then fails. Shorter names, and names with a blank among those characters or a "." that may be
+// the trailing one the lookup drops, are not judged.
 [[gnu::always_inline]] inline bool MayBeBookName(std::string_view name) {
-  if (name.size() < 3 || name[0] == ' ' || name[1] == ' ' || name[2] == ' ') return true;
+  if (name.size() < 2 || name[0] == ' ' || name[1] == ' ') return true;
   std::uint64_t no = gNameHeads.NoThird[TNameHeads::Code(name[0]) * 64 + TNameHeads::Code(name[1])];
+  if (name.size() == 2) return name[1] == '.' || (no >> 63 & 1) == 0;
+  if (name[2] == ' ') return true;
   int bit = name[2] == '.' ? 63 : TNameHeads::Code(name[2]);
   return (no >> bit & 1) == 0;
 }
