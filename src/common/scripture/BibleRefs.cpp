@@ -57,9 +57,10 @@ constexpr std::array<std::uint8_t, 256> kFirstCharType = [] {
   return t;
 }();
 
-// The quick test of BookNameMayBeginWith, inline for the parser's hot loop. The table records
-// which first three characters no accepted name begins with; it is filled from BibleAbbrevs()
-// during start-up, and before that, all zero, it rules nothing out, so it is never wrong.
+// A quick test before the parser's partial name lookups (MayBeBookName below). The table records
+// which first two or three characters no accepted name begins with; it is filled from
+// BibleAbbrevs() during start-up, and before that, all zero, it rules nothing out, so it is
+// never wrong.
 struct TNameHeads {
   // Every byte whose Windows-1252 lower case is a name character is ASCII, so the codes of a
   // name are those of its lower case.
