@@ -1,7 +1,8 @@
 // The main window as logic: start-up and shut-down, the configuration, the error page, the posted
-// messages, the path from a typed reference to a positioned chapter page, previous/next chapter
-// and the history. The wx frame owns one TMainWindowLogic, implements IMainWindow for it, routes
-// its controls' events to the handlers below and drains the posted messages with CallAfter.
+// messages, the path from a typed reference to a positioned chapter page, previous/next chapter,
+// the history and link interception. The wx frame owns one TMainWindowLogic, implements IMainWindow
+// for it, routes its controls' events to the handlers below and drains the posted messages with
+// CallAfter.
 #pragma once
 
 #include <cstdint>
