@@ -1,5 +1,7 @@
 #include "app/shell/wx/MainFrame.h"
 
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/menu.h>
@@ -71,6 +73,41 @@ wxString WithoutHotkey(const wxString& caption) {
   return plain;
 }
 
+// The window's keys pressed while the page has the focus: WebKit takes the keys of its widget
+// before wx sees them, so they are caught on the widget itself.
+gboolean OnPaneKeyPress(GtkWidget*, GdkEventKey* key, gpointer data) {
+  int code = 0;
+  switch (gdk_keyval_to_upper(key->keyval)) {
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+      code = WXK_LEFT;
+      break;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+      code = WXK_RIGHT;
+      break;
+    case GDK_KEY_F1:
+      code = WXK_F1;
+      break;
+    case GDK_KEY_L:
+    case GDK_KEY_Q:
+    case GDK_KEY_X:
+      code = static_cast<int>(gdk_keyval_to_upper(key->keyval));
+      break;
+    default:
+      return FALSE;
+  }
+  int modifiers = wxMOD_NONE;
+  if (key->state & GDK_MOD1_MASK) modifiers |= wxMOD_ALT;
+  if (key->state & GDK_CONTROL_MASK) modifiers |= wxMOD_CONTROL;
+  if (key->state & GDK_SHIFT_MASK) modifiers |= wxMOD_SHIFT;
+  const TFrameCommand command = FrameKeyCommand(code, modifiers);
+  if (command == fcNone) return FALSE;
+  auto* frame = static_cast<TMainFrame*>(data);
+  frame->CallAfter([frame, command] { frame->RunCommand(command); });
+  return TRUE;
+}
+
 }  // namespace
 
 TFrameCommand FrameKeyCommand(int keyCode, int modifiers) {
@@ -106,6 +143,8 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
   sizer->Add(toolbar_, 0, wxEXPAND);
   browser_ = std::make_shared<TWebViewBrowser>(this);
   sizer->Add(browser_->View(), 1, wxEXPAND);
+  if (void* native = browser_->View()->GetNativeBackend())
+    g_signal_connect(native, "key-press-event", G_CALLBACK(OnPaneKeyPress), this);
   SetSizer(sizer);
   CreateStatusBar(1);
   SetStatusBarPane(-1);  // menu help texts do not replace the page's status text
@@ -225,15 +264,19 @@ void TMainFrame::BindEvents() {
 }
 
 bool TMainFrame::Guarded(const std::function<void()>& action) {
+  bool ok = false;
+  ++busy_;
   try {
     action();
-    return true;
+    ok = true;
   } catch (const std::exception& error) {
     ui_->ShowError(error.what());
   } catch (...) {
     ui_->ShowError("An unknown error occurred.");
   }
-  return false;
+  // A close asked for while the logic was at work (a page loading) is carried out after it.
+  if (--busy_ == 0 && closePending_) CallAfter([this] { Close(); });
+  return ok;
 }
 
 void TMainFrame::Start(const std::string& programPath, std::vector<std::string> commandLine) {
@@ -340,6 +383,11 @@ void TMainFrame::ShowHint(const wxString& hint) {
 void TMainFrame::OnClose(wxCloseEvent& event) {
   if (closing_) {
     event.Skip();
+    return;
+  }
+  if (busy_ > 0) {
+    closePending_ = true;
+    event.Veto();
     return;
   }
   closing_ = true;

@@ -138,6 +138,8 @@ class TMainFrame : public wxFrame, public IMainWindow {
   bool traceQuit_ = false;
   bool traced_ = false;
   bool closing_ = false;
+  int busy_ = 0;               // handlers of the logic running (nested while a page loads)
+  bool closePending_ = false;  // a close waits for them to return
 };
 
 }  // namespace vm
