@@ -1,15 +1,8 @@
 #include "app/links/UrlUtils.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <thread>
 
-extern char** environ;
+#include "common/util/Processes.h"
 
 namespace vm {
 
@@ -191,31 +184,9 @@ bool OpenExternal(std::string_view url, IUIServices& ui) {
 bool OpenExternal(std::string_view url, IUIServices& ui, const std::string& opener) {
   if (!HasHost(url)) return false;
   std::string address(url);
-  char* argv[] = {const_cast<char*>(opener.c_str()), address.data(), nullptr};
-
-  // The child starts with no blocked signals and default handlers, whatever the GUI set up.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = 0;
-  int error = posix_spawnp(&pid, opener.c_str(), nullptr, &attr, argv, environ);
-  posix_spawnattr_destroy(&attr);
-
-  if (error != 0) {
+  int error = 0;
+  if (!SpawnDetached({opener, address}, &error))
     ui.ShowError("Could not open " + address + ": " + std::strerror(error));
-    return true;
-  }
-  // The opener may run as long as the program it starts; reap it without waiting here.
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
   return true;
 }
 

@@ -1,20 +1,14 @@
 #include "app/shell/LinkInterception.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "app/shell/Browser.h"
 #include "common/scripture/BibleRefs.h"
-
-extern char** environ;
 
 namespace vm {
 
@@ -136,33 +130,6 @@ TRunCommand SplitRunArgument(std::string_view argument) {
     command.Parameters.push_back(std::move(parameter));
   }
   return command;
-}
-
-bool SpawnDetached(const std::vector<std::string>& argv) {
-  if (argv.empty() || argv.front().empty()) return false;
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-
-  // The child starts with no blocked signals and default handlers, whatever the GUI set up.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = 0;
-  const int error = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  if (error != 0) return false;
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-  return true;
 }
 
 bool RunProgram(const TRunCommand& command, const std::string& programFolder,

@@ -12,6 +12,7 @@
 
 #include "app/links/UrlUtils.h"
 #include "common/scripture/BibleUtils.h"
+#include "common/util/Processes.h"
 
 namespace vm {
 
@@ -63,9 +64,7 @@ TRunCommand SplitRunArgument(std::string_view argument);
 // without a shell and without waiting for it. False when it could not be started.
 using TProcessLauncher = std::function<bool(const std::vector<std::string>& argv)>;
 
-// The program's launcher: posix_spawnp with default signal handling in the child; the child is
-// reaped by a detached thread.
-bool SpawnDetached(const std::vector<std::string>& argv);
+// The program's launcher is SpawnDetached (common/util/Processes.h).
 
 // Opens a "run" command: the program resolved (an absolute path as it is; a relative path from
 // `programFolder`; a bare name from `programFolder` when a file of that name is there, else from

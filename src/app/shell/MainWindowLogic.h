@@ -220,7 +220,9 @@ class TMainWindowLogic {
   // The folders whose pages may hold "run" links: the page folder, Data/, Help/, the library.
   std::vector<std::string> LocalFolders() const;
   // How "run" links start programs; tests replace it with a recorder.
-  TProcessLauncher LaunchProcess = SpawnDetached;
+  TProcessLauncher LaunchProcess = [](const std::vector<std::string>& argv) {
+    return SpawnDetached(argv);
+  };
 
   // ---- state, read by the window and by the tests ----
   TConfig Config;
