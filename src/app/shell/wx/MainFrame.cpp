@@ -155,7 +155,7 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
   TBrowserEvents& events = browser_->Events();
   events.BeforeNavigate = [this, before = events.BeforeNavigate](const std::string& url,
                                                                  bool& cancel) {
-    Guarded([&] { before(url, cancel); });
+    Guarded([&] { before(url, cancel); }, true);
   };
   events.DocumentComplete = [this, complete = events.DocumentComplete](
                                 const std::shared_ptr<IHTMLDocument>& document,
@@ -163,11 +163,11 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
     // A completion held back while a script call ran may arrive after the pane has moved on to
     // another page; its document is gone, so it is dropped.
     if (!IsShownDocument(url)) return;
-    Guarded([&] { complete(document, url); });
+    Guarded([&] { complete(document, url); }, true);
     TraceDocument(url);
   };
   events.CommandStateChange = [this, change = events.CommandStateChange](int command, bool enable) {
-    Guarded([&] { change(command, enable); });
+    Guarded([&] { change(command, enable); }, true);
   };
   events.ShowContextMenu = [] { return true; };  // the pane shows no context menu
   BindEvents();
@@ -263,12 +263,19 @@ void TMainFrame::BindEvents() {
   Bind(wxEVT_CHAR_HOOK, &TMainFrame::OnCharHook, this);
 }
 
-bool TMainFrame::Guarded(const std::function<void()>& action) {
+bool TMainFrame::Guarded(const std::function<void()>& action, bool browserEvent) {
   bool ok = false;
   ++busy_;
   try {
     action();
     ok = true;
+  } catch (const EBrowserError& error) {
+    // An event of the pane whose document was replaced while it waited: the next document's
+    // events follow, and the user has nothing to act on.
+    if (browserEvent)
+      std::fprintf(stderr, "vellumark-reader: page event dropped: %s\n", error.what());
+    else
+      ui_->ShowError(error.what());
   } catch (const std::exception& error) {
     ui_->ShowError(error.what());
   } catch (...) {

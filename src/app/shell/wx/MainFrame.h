@@ -69,8 +69,8 @@ class TMainFrame : public wxFrame, public IMainWindow {
   void Start(const std::string& programPath, std::vector<std::string> commandLine = {});
 
   // Runs `action`; any exception it raises is shown by the general error handler. Returns false
-  // when it raised.
-  bool Guarded(const std::function<void()>& action);
+  // when it raised. For a `browserEvent`, a stale document (EBrowserError) is logged, not shown.
+  bool Guarded(const std::function<void()>& action, bool browserEvent = false);
 
   // With `trace` set, the first chapter page's document-complete writes a time stamp line to
   // stderr ("vellumark-reader: first chapter complete at <seconds since the epoch>"), and with
