@@ -29,144 +29,14 @@
 #include "app/shell/wx/MainFrame.h"
 #include "app/shell/wx/WebViewBrowser.h"
 #include "common/scripture/controls/ScriptureCombos.h"
+#include "e2e/ReaderFixture.h"
 
-namespace vm {
+namespace vm::e2e {
 namespace {
 
-namespace fs = std::filesystem;
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-  const long long end = wxGetLocalTimeMillis().GetValue() + timeoutMs;
-  while (!done()) {
-    if (wxGetLocalTimeMillis().GetValue() > end) return false;
-    wxTheApp->Yield(true);
-    wxMilliSleep(2);
-  }
-  return true;
-}
-
-void Pump(int ms) {
-  WaitUntil([] { return false; }, ms);
-}
-
-fs::path DistDir() {
-  const char* build = std::getenv("VM_BUILD_DIR");
-  return fs::path(build ? build : "build") / "dist";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A fresh folder under the system temporary folder, removed by the destructor.
-struct TTempFolder {
-  fs::path Path;
-  TTempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vm-reader-test-XXXXXX").string();
-    Path = mkdtemp(pattern.data());
-  }
-  ~TTempFolder() {
-    std::error_code error;
-    fs::remove_all(Path, error);
-  }
-};
-
-// A program folder over the sample distribution: its Data, Help and Library, and its
-// configuration with every line starting with one of `drop` removed and `extra` added to
-// [General].
-fs::path MakeProgramFolder(const fs::path& folder, const std::vector<std::string>& drop,
-                           const std::string& extra = "") {
-  for (const char* name : {"Data", "Help", "Library"})
-    fs::create_directory_symlink(DistDir() / name, folder / name);
-  std::istringstream in(ReadFile(DistDir() / "vellumark-reader.ini"));
-  std::ofstream out(folder / "vellumark-reader.ini");
-  for (std::string line; std::getline(in, line);) {
-    bool dropped = false;
-    for (const std::string& prefix : drop) dropped = dropped || line.rfind(prefix, 0) == 0;
-    if (!dropped) out << line << "\n";
-    if (line == "[General]") out << extra;
-  }
-  return folder / "vellumark-reader";
-}
-
-class ReaderWindowTest : public ::testing::Test {
+class ReaderWindowTest : public TReaderWindowFixture {
  protected:
-  void SetUp() override { ASSERT_TRUE(fs::exists(DistDir() / "Library" / "kjv.hbp")) << DistDir(); }
-
-  void TearDown() override {
-    if (frame_) CloseFrame();
-  }
-
-  // Opens the window on a program folder whose configuration drops `drop` lines (the sample's
-  // own Caption by default, so that the designed caption shows).
-  void Open(const std::vector<std::string>& drop = {"Caption="}, const std::string& extra = "") {
-    const fs::path program = MakeProgramFolder(folder_.Path, drop, extra);
-    boxes_ = std::make_shared<TRecordingUIServices>();
-    frame_ = new TMainFrame(boxes_);
-    frame_->Show();
-    frame_->Start(program.string());
-    ASSERT_TRUE(WaitUntil([&] { return frame_->IsShownOnScreen(); }));
-  }
-
-  void CloseFrame() {
-    frame_->Close(true);
-    frame_ = nullptr;
-    Pump(30);
-  }
-
-  TMainWindowLogic& Logic() { return frame_->Logic(); }
-  wxWebView* View() { return frame_->Browser().View(); }
-  std::string Url() { return View()->GetCurrentURL().utf8_string(); }
-  std::string Script(const std::string& js) { return frame_->Browser().EvaluateScript(js); }
-  std::string PageText() { return Script("document.body ? document.body.innerText : ''"); }
-  std::string NavigatorText() { return frame_->NavigatorBox()->GetText(); }
-
-  // The page shown has finished loading and its address ends with `name`.
-  bool WaitForPage(const std::string& name) {
-    return WaitUntil([&] {
-      const std::string url = Url();
-      return url.size() >= name.size() &&
-             url.compare(url.size() - name.size(), name.size(), name) == 0 &&
-             frame_->Browser().ReadyState() == READYSTATE_COMPLETE &&
-             Logic().PendingMessages().empty();
-    });
-  }
-
-  // Types `text` into the navigator and presses Enter there.
-  void TypeReference(const std::string& text) {
-    frame_->NavigatorBox()->SetText(text);
-    wxTextCtrl* field = frame_->NavigatorBox()->GetTextCtrl();
-    wxKeyEvent enter(wxEVT_CHAR_HOOK);
-    enter.m_keyCode = WXK_RETURN;
-    enter.SetEventObject(field);
-    field->ProcessWindowEvent(enter);
-  }
-
   void Click(TToolbarButton button) { frame_->Button(button)->Click(); }
-
-  // The top of the anchor of the verse shown and that of the next position, in view pixels, with
-  // the view's height: [a, b, h].
-  std::vector<int> VerseGeometry() {
-    const std::string a = Logic().Reader->GetPositionAnchorName(Logic().CurrentPosition);
-    const std::string b = Logic().Reader->GetPositionAnchorName(Logic().CurrentPosition + 1);
-    const std::string js =
-        "(function(){function top(n){var e=document.getElementsByName(n)[0]||"
-        "document.getElementById(n);return e?Math.round(e.getBoundingClientRect().top):-99999;}"
-        "return [top('" +
-        a + "'),top('" + b + "'),window.innerHeight].join(' ');})()";
-    std::istringstream in(Script(js));
-    std::vector<int> values(3);
-    in >> values[0] >> values[1] >> values[2];
-    return values;
-  }
-
-  TTempFolder folder_;
-  // The general error handler's boxes, recorded instead of shown.
-  std::shared_ptr<TRecordingUIServices> boxes_;
-  TMainFrame* frame_ = nullptr;
 };
 
 // With VM_SCREENSHOT_DIR set, saves what the screen shows of `window` there as `name`.png.
@@ -362,16 +232,6 @@ TEST(ReaderProgram, StartsFromItsOwnFolderAndCleansUpOnExit) {
 }
 
 }  // namespace
-}  // namespace vm
+}  // namespace vm::e2e
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  vm::PrepareWebKitEnvironment();
-  wxApp::SetInstance(new wxApp());
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
-  wxInitAllImageHandlers();
-  const int result = RUN_ALL_TESTS();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return result;
-}
+int main(int argc, char** argv) { return vm::e2e::RunWindowTests(argc, argv); }

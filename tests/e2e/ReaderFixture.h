@@ -1,0 +1,175 @@
+// What the end-to-end tests of the reader's main window share: waiting in the event loop, the
+// sample distribution the build lays out in $VM_BUILD_DIR/dist, program folders over it, a
+// fixture that shows the window on one, and the test program's main function.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/textctrl.h>
+#include <wx/time.h>
+#include <wx/utils.h>
+#include <wx/webview.h>
+#include <wx/wx.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/wx/MainFrame.h"
+#include "app/shell/wx/WebViewBrowser.h"
+#include "common/scripture/controls/ScriptureCombos.h"
+
+namespace vm::e2e {
+
+namespace fs = std::filesystem;
+
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+  const long long end = wxGetLocalTimeMillis().GetValue() + timeoutMs;
+  while (!done()) {
+    if (wxGetLocalTimeMillis().GetValue() > end) return false;
+    wxTheApp->Yield(true);
+    wxMilliSleep(2);
+  }
+  return true;
+}
+
+inline void Pump(int ms) {
+  WaitUntil([] { return false; }, ms);
+}
+
+inline fs::path DistDir() {
+  const char* build = std::getenv("VM_BUILD_DIR");
+  return fs::path(build ? build : "build") / "dist";
+}
+
+inline std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A fresh folder under the system temporary folder, removed by the destructor.
+struct TTempFolder {
+  fs::path Path;
+  TTempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "vm-reader-test-XXXXXX").string();
+    Path = mkdtemp(pattern.data());
+  }
+  ~TTempFolder() {
+    std::error_code error;
+    fs::remove_all(Path, error);
+  }
+};
+
+// A program folder over the sample distribution: its Data, Help and Library, and its
+// configuration with every line starting with one of `drop` removed and `extra` added to
+// [General].
+inline fs::path MakeProgramFolder(const fs::path& folder, const std::vector<std::string>& drop,
+                                  const std::string& extra = "") {
+  for (const char* name : {"Data", "Help", "Library"})
+    fs::create_directory_symlink(DistDir() / name, folder / name);
+  std::istringstream in(ReadFile(DistDir() / "vellumark-reader.ini"));
+  std::ofstream out(folder / "vellumark-reader.ini");
+  for (std::string line; std::getline(in, line);) {
+    bool dropped = false;
+    for (const std::string& prefix : drop) dropped = dropped || line.rfind(prefix, 0) == 0;
+    if (!dropped) out << line << "\n";
+    if (line == "[General]") out << extra;
+  }
+  return folder / "vellumark-reader";
+}
+
+// The main window on a program folder of its own, and ways to drive and read it.
+class TReaderWindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(fs::exists(DistDir() / "Library" / "kjv.hbp")) << DistDir(); }
+
+  void TearDown() override {
+    if (frame_) CloseFrame();
+  }
+
+  // Opens the window on a program folder whose configuration drops `drop` lines (the sample's
+  // own Caption by default, so that the designed caption shows).
+  void Open(const std::vector<std::string>& drop = {"Caption="}, const std::string& extra = "") {
+    const fs::path program = MakeProgramFolder(folder_.Path, drop, extra);
+    boxes_ = std::make_shared<TRecordingUIServices>();
+    frame_ = new TMainFrame(boxes_);
+    frame_->Show();
+    frame_->Start(program.string());
+    ASSERT_TRUE(WaitUntil([&] { return frame_->IsShownOnScreen(); }));
+  }
+
+  void CloseFrame() {
+    frame_->Close(true);
+    frame_ = nullptr;
+    Pump(30);
+  }
+
+  TMainWindowLogic& Logic() { return frame_->Logic(); }
+  wxWebView* View() { return frame_->Browser().View(); }
+  std::string Url() { return View()->GetCurrentURL().utf8_string(); }
+  std::string Script(const std::string& js) { return frame_->Browser().EvaluateScript(js); }
+  std::string PageText() { return Script("document.body ? document.body.innerText : ''"); }
+  std::string NavigatorText() { return frame_->NavigatorBox()->GetText(); }
+
+  // The page shown has finished loading and its address ends with `name`.
+  bool WaitForPage(const std::string& name) {
+    return WaitUntil([&] {
+      const std::string url = Url();
+      return url.ends_with(name) && frame_->Browser().ReadyState() == READYSTATE_COMPLETE &&
+             Logic().PendingMessages().empty();
+    });
+  }
+
+  // Types `text` into the navigator and presses Enter there.
+  void TypeReference(const std::string& text) {
+    frame_->NavigatorBox()->SetText(text);
+    wxTextCtrl* field = frame_->NavigatorBox()->GetTextCtrl();
+    wxKeyEvent enter(wxEVT_CHAR_HOOK);
+    enter.m_keyCode = WXK_RETURN;
+    enter.SetEventObject(field);
+    field->ProcessWindowEvent(enter);
+  }
+
+  // The top of the anchor of the verse shown and that of the next position, in view pixels, the
+  // view's height, how far the page is scrolled and how far it could be: [a, b, h, y, max].
+  std::vector<int> VerseGeometry() {
+    const std::string a = Logic().Reader->GetPositionAnchorName(Logic().CurrentPosition);
+    const std::string b = Logic().Reader->GetPositionAnchorName(Logic().CurrentPosition + 1);
+    std::istringstream in(Script(
+        "(function(){function top(n){var e=document.getElementsByName(n)[0]||"
+        "document.getElementById(n);return e?Math.round(e.getBoundingClientRect().top):-99999;}"
+        "return [top('" +
+        a + "'),top('" + b +
+        "'),window.innerHeight,Math.round(window.scrollY),"
+        "document.scrollingElement.scrollHeight-window.innerHeight].join(' ');})()"));
+    std::vector<int> values(5);
+    for (int& value : values) in >> value;
+    return values;
+  }
+
+  TTempFolder folder_;
+  // The general error handler's boxes, recorded instead of shown.
+  std::shared_ptr<TRecordingUIServices> boxes_;
+  TMainFrame* frame_ = nullptr;
+};
+
+// The test program's main: gtest, then wx with WebKit prepared, then the tests.
+inline int RunWindowTests(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  PrepareWebKitEnvironment();
+  wxApp::SetInstance(new wxApp());
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
+  wxInitAllImageHandlers();
+  const int result = RUN_ALL_TESTS();
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}
+
+}  // namespace vm::e2e
