@@ -375,7 +375,11 @@ void TMainWindowLogic::AttachDocumentEvents() {
 }
 
 void TMainWindowLogic::DetachDocumentEvents() {
-  for (const TSink& sink : documentSinks_) {
+  // Unsubscribing runs a script in the page, and the events held during it may attach or detach
+  // again: walk a list of our own.
+  std::vector<TSink> sinks;
+  sinks.swap(documentSinks_);
+  for (const TSink& sink : sinks) {
     if (std::shared_ptr<IHTMLDocument> document = sink.Document.lock()) {
       try {
         document->Unsubscribe(sink.Subscription);
@@ -384,7 +388,6 @@ void TMainWindowLogic::DetachDocumentEvents() {
       }
     }
   }
-  documentSinks_.clear();
 }
 
 // ---- navigation ----

@@ -389,7 +389,9 @@ void TMainFrame::ShowHint(const wxString& hint) {
 
 void TMainFrame::OnClose(wxCloseEvent& event) {
   if (closing_) {
-    event.Skip();
+    // The first close is still shutting down, and its clean-up may run the event loop: it
+    // destroys the window when it is done. Destroying it here would free the logic under it.
+    if (event.CanVeto()) event.Veto();
     return;
   }
   if (busy_ > 0) {
