@@ -2,6 +2,12 @@
 // folder (the folder of the executable, where its ".ini", Data/, Help/ and Library/ live) and runs
 // the message loop until the window closes.
 //
+// Start-up avoids two costs that buy nothing on the machines where they arise (each only when the
+// user did not set the variable): GTK's GL probe of the display, which loads the GL driver, when
+// WebKit's compositing is off (nothing in this process then draws with GL); and the
+// accessibility bridge when there is no session bus to find the accessibility bus on, where it
+// would try to start one (dbus-launch) and fail.
+//
 // VM_STARTUP_TRACE=1 writes a time stamp to stderr when the first chapter page has loaded;
 // VM_STARTUP_TRACE=quit also closes the window then (start-up measurements).
 #include <wx/app.h>
@@ -22,6 +28,21 @@
 
 namespace vm {
 namespace {
+
+bool IsSet(const char* name) { return std::getenv(name) != nullptr; }
+
+void PrepareStartupEnvironment() {
+  const char* compositingOff = std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+  if (!IsSet("GDK_GL") && compositingOff != nullptr && std::strcmp(compositingOff, "0") != 0)
+    setenv("GDK_GL", "disable", 0);
+  if (!IsSet("NO_AT_BRIDGE") && !IsSet("DBUS_SESSION_BUS_ADDRESS")) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    const bool userBus = runtime != nullptr && *runtime != '\0' &&
+                         std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
+    if (!userBus) setenv("NO_AT_BRIDGE", "1", 0);
+  }
+}
 
 // The running executable's path: the program folder is where the binary really is, whatever
 // path or link started it.
@@ -71,6 +92,7 @@ class TReaderApp : public wxApp {
 
 int main(int argc, char** argv) {
   vm::PrepareWebKitEnvironment();
+  vm::PrepareStartupEnvironment();
   wxApp::SetInstance(new vm::TReaderApp());
   return wxEntry(argc, argv);
 }

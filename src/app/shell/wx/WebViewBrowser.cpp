@@ -316,13 +316,18 @@ TWebViewBrowser::TWebViewBrowser(wxWindow* parent) : bridge_(std::make_shared<TS
   g_signal_connect(web, "load-changed", G_CALLBACK(&TWebViewBrowser::OnLoadChanged), this);
 
   if (view_->CanSetZoomType(wxWEBVIEW_ZOOM_TYPE_TEXT)) view_->SetZoomType(wxWEBVIEW_ZOOM_TYPE_TEXT);
-  view_->AddScriptMessageHandler(kMessageHandler);
+  // The page script posts to window.webkit.messageHandlers.vm. The handler is registered with
+  // WebKit directly: wxWebView's AddScriptMessageHandler also runs a script at once, which waits
+  // for the web process to start and load its first page before the window can even be shown.
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web);
+  webkit_user_content_manager_register_script_message_handler(content, kMessageHandler);
+  g_signal_connect(content, "script-message-received::vm",
+                   G_CALLBACK(&TWebViewBrowser::OnScriptMessageReceived), this);
   view_->AddUserScript(kPageScript, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
 
   view_->Bind(wxEVT_WEBVIEW_NAVIGATING, &TWebViewBrowser::OnNavigating, this);
   view_->Bind(wxEVT_WEBVIEW_LOADED, &TWebViewBrowser::OnLoaded, this);
   view_->Bind(wxEVT_WEBVIEW_ERROR, &TWebViewBrowser::OnError, this);
-  view_->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &TWebViewBrowser::OnScriptMessage, this);
   view_->Bind(wxEVT_DESTROY, &TWebViewBrowser::OnViewDestroyed, this);
 }
 
@@ -330,10 +335,13 @@ void TWebViewBrowser::OnViewDestroyed(wxWindowDestroyEvent& event) {
   event.Skip();
   if (event.GetEventObject() != view_) return;
   g_signal_handlers_disconnect_by_data(NativeView(view_), this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(NativeView(view_)),
+                                       this);
   view_ = nullptr;
   bridge_->View = nullptr;
   loading_ = false;
   expectLoad_ = false;
+  replacing_ = false;
 }
 
 TWebViewBrowser::~TWebViewBrowser() {
@@ -342,10 +350,11 @@ TWebViewBrowser::~TWebViewBrowser() {
   bridge_->Handlers.clear();
   if (!view_) return;
   g_signal_handlers_disconnect_by_data(NativeView(view_), this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(NativeView(view_)),
+                                       this);
   view_->Unbind(wxEVT_WEBVIEW_NAVIGATING, &TWebViewBrowser::OnNavigating, this);
   view_->Unbind(wxEVT_WEBVIEW_LOADED, &TWebViewBrowser::OnLoaded, this);
   view_->Unbind(wxEVT_WEBVIEW_ERROR, &TWebViewBrowser::OnError, this);
-  view_->Unbind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &TWebViewBrowser::OnScriptMessage, this);
   view_->Unbind(wxEVT_DESTROY, &TWebViewBrowser::OnViewDestroyed, this);
   view_->Destroy();
   bridge_->View = nullptr;
@@ -393,7 +402,9 @@ void TWebViewBrowser::GoForward() {
 }
 
 std::shared_ptr<IHTMLDocument> TWebViewBrowser::Document() {
-  if (!view_) return nullptr;
+  // Between a load's start and its commit the page that answers is the one about to go: a
+  // handle to it would be dead before it could be used.
+  if (!view_ || replacing_) return nullptr;
   std::string token;
   try {
     const char* query = "window.__vm ? window.__vm.token : ''";
@@ -477,12 +488,19 @@ void TWebViewBrowser::OnNavigating(wxWebViewEvent& event) {
 void TWebViewBrowser::OnLoadStarted() {
   loading_ = true;
   expectLoad_ = false;
+  replacing_ = true;
+  // A completion still held for the page before this load is of a document that is going.
+  loadedQueued_ = false;
 }
 
 void TWebViewBrowser::OnLoadChanged(void*, int loadEvent, void* self) {
   auto* browser = static_cast<TWebViewBrowser*>(self);
   if (loadEvent == WEBKIT_LOAD_STARTED) browser->OnLoadStarted();
-  if (loadEvent == WEBKIT_LOAD_FINISHED) browser->loading_ = false;
+  if (loadEvent == WEBKIT_LOAD_COMMITTED) browser->replacing_ = false;
+  if (loadEvent == WEBKIT_LOAD_FINISHED) {
+    browser->loading_ = false;
+    browser->replacing_ = false;  // a load that failed before its commit leaves the old page
+  }
 }
 
 void TWebViewBrowser::OnLoaded(wxWebViewEvent& event) {
@@ -498,10 +516,19 @@ void TWebViewBrowser::OnLoaded(wxWebViewEvent& event) {
 void TWebViewBrowser::OnError(wxWebViewEvent&) {
   loading_ = false;
   expectLoad_ = false;
+  replacing_ = false;
 }
 
-void TWebViewBrowser::OnScriptMessage(wxWebViewEvent& event) {
-  queued_.push_back(event.GetString().utf8_string());
+void TWebViewBrowser::OnScriptMessageReceived(void*, void* result, void* self) {
+  JSCValue* value =
+      webkit_javascript_result_get_js_value(static_cast<WebKitJavascriptResult*>(result));
+  char* text = value ? jsc_value_to_string(value) : nullptr;
+  static_cast<TWebViewBrowser*>(self)->OnScriptMessage(text ? text : "");
+  g_free(text);
+}
+
+void TWebViewBrowser::OnScriptMessage(const std::string& message) {
+  queued_.push_back(message);
   if (bridge_->Depth == 0) DeliverQueued();
 }
 

@@ -33,7 +33,7 @@ std::string FileURLFromPath(const std::string& path);
 class TWebViewBrowser : public IBrowser {
  public:
   // Creates the web view in `parent` showing about:blank, with text zoom, file access for file
-  // pages, the page script and the "vm" script message handler in place.
+  // pages, the page script and the "vm" script message handler in place; it waits for nothing.
   explicit TWebViewBrowser(wxWindow* parent);
   ~TWebViewBrowser() override;
   TWebViewBrowser(const TWebViewBrowser&) = delete;
@@ -53,6 +53,8 @@ class TWebViewBrowser : public IBrowser {
   void SetDefaultEncoding(const std::string& charset) override;
   void SetVisible(bool visible) override;
   void ProcessEvents() override;
+  // Document(): null also between a load's start and its commit, when the page that would answer
+  // is about to be replaced (its handles would throw "The document is no longer loaded").
 
   // The wx control, for layout in the window (nullptr once destroyed).
   wxWebView* View() const { return view_; }
@@ -67,7 +69,7 @@ class TWebViewBrowser : public IBrowser {
   void OnNavigating(wxWebViewEvent& event);
   void OnLoaded(wxWebViewEvent& event);
   void OnError(wxWebViewEvent& event);
-  void OnScriptMessage(wxWebViewEvent& event);
+  void OnScriptMessage(const std::string& message);
   void OnViewDestroyed(wxWindowDestroyEvent& event);
   void OnLoadStarted();
   // A load the program started: ReadyState() is 1 until it begins and ends (empty url: any).
@@ -77,6 +79,7 @@ class TWebViewBrowser : public IBrowser {
   void DeliverMessage(const std::string& message);
   static int OnContextMenu(void* webView, void* menu, void* event, void* hit, void* self);
   static void OnLoadChanged(void* webView, int loadEvent, void* self);
+  static void OnScriptMessageReceived(void* contentManager, void* result, void* self);
 
   wxWebView* view_ = nullptr;
   std::shared_ptr<TScriptBridge> bridge_;
@@ -86,6 +89,7 @@ class TWebViewBrowser : public IBrowser {
   long long expectSince_ = 0;
   std::string expectUrl_;
   bool loading_ = true;
+  bool replacing_ = false;     // a load started and its document has not replaced the shown one
   bool swallowBlank_ = false;  // SetPage raises a navigation to about:blank of its own
   std::shared_ptr<IHTMLDocument> document_;
   std::string documentToken_;
