@@ -199,8 +199,8 @@ TEST(PageFilesTest, NamesRoundTrip) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(PageFileName(c.ref), c.name);
-    EXPECT_EQ(RefFromPageFileName(std::string("/tmp/Vellumark-ab/") + c.name), c.ref);
-    EXPECT_EQ(RefFromPageFileName(std::string("file:///tmp/V/") + c.name), c.ref);
+    EXPECT_EQ(RefFromPageFileName(std::string("/pages/Vellumark-ab/") + c.name), c.ref);
+    EXPECT_EQ(RefFromPageFileName(std::string("file:///pages/V/") + c.name), c.ref);
     EXPECT_EQ(RefFromPageFileName(std::string("C:\\pages\\") + c.name), c.ref);
   }
   EXPECT_EQ(RefChapter(RefFromPageFileName("about:blank")), 0);
