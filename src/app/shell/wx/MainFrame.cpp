@@ -170,6 +170,11 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
     Guarded([&] { change(command, enable); }, true);
   };
   events.ShowContextMenu = [] { return true; };  // the pane shows no context menu
+  // Once the book is open its location lists the picker's books: those the book contains.
+  logic_->Hooks.ApplyDisplayOptions = [this, apply = logic_->Hooks.ApplyDisplayOptions] {
+    navigator_->SetListManager(logic_->Location);
+    if (apply) apply();
+  };
   BindEvents();
 }
 
@@ -401,6 +406,7 @@ void TMainFrame::OnClose(wxCloseEvent& event) {
   }
   closing_ = true;
   Guarded([this] { logic_->FormDestroy(); });
+  navigator_->SetListManager(nullptr);  // the location's reader is closed
   Destroy();
 }
 

@@ -384,6 +384,8 @@ void TWebViewBrowser::Navigate(const std::string& url, const std::string& target
 }
 
 void TWebViewBrowser::ExpectLoad(const std::string& url) {
+  // The page shown is being left: a completion of it still held back is of no use any more.
+  loadedQueued_ = false;
   expectLoad_ = true;
   expectSince_ = wxGetLocalTimeMillis().GetValue();
   expectUrl_ = url;

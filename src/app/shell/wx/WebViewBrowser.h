@@ -53,8 +53,10 @@ class TWebViewBrowser : public IBrowser {
   void SetDefaultEncoding(const std::string& charset) override;
   void SetVisible(bool visible) override;
   void ProcessEvents() override;
-  // Document(): null also between a load's start and its commit, when the page that would answer
-  // is about to be replaced (its handles would throw "The document is no longer loaded").
+  // A page's DocumentComplete held back while a script call ran is dropped once the program asks
+  // for another page or another load starts. Document(): null also between a load's start and its
+  // commit, when the page that would answer is about to be replaced (its handles would throw "The
+  // document is no longer loaded").
 
   // The wx control, for layout in the window (nullptr once destroyed).
   wxWebView* View() const { return view_; }
