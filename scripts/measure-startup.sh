@@ -34,8 +34,9 @@ done
 INNER
 chmod +x "$WORK/runs.sh"
 
-# WebKit's sandbox is left as it is: the measurement is of the program as users run it.
-times=$(NO_AT_BRIDGE=1 xvfb-run -a "$WORK/runs.sh" "$WORK" "$RUNS")
+# WebKit's sandbox and the accessibility bridge are left as they are (the program itself skips
+# the bridge when no session bus can serve it): the measurement is of the program as users run it.
+times=$(xvfb-run -a "$WORK/runs.sh" "$WORK" "$RUNS")
 echo "$times" | tr '\n' ' ' | sed 's/^/runs (s): /'; echo
 echo "$times" | sort -n | awk '{ t[NR] = $1 } END {
   m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
