@@ -18,6 +18,7 @@
 
 #include "app/shell/Browser.h"
 #include "app/shell/wx/WebViewBrowser.h"
+#include "e2e/WindowTestSupport.h"
 
 namespace vm {
 namespace {
@@ -482,13 +483,4 @@ TEST(FileURLFromPath, EncodesBlanksAndHashes) {
 }  // namespace
 }  // namespace vm
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  vm::PrepareWebKitEnvironment();
-  wxApp::SetInstance(new wxApp());
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
-  const int result = RUN_ALL_TESTS();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return result;
-}
+int main(int argc, char** argv) { return vm::e2e::RunWindowTests(argc, argv); }

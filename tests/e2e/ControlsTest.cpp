@@ -29,26 +29,14 @@
 #include "common/scripture/ScriptureLocations.h"
 #include "common/scripture/controls/DrillDownDlgs.h"
 #include "common/scripture/controls/ScriptureCombos.h"
+#include "e2e/WindowTestSupport.h"
 
 namespace vm {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs the event loop until `done` or the timeout.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-  const long long end = wxGetLocalTimeMillis().GetValue() + timeoutMs;
-  while (!done()) {
-    if (wxGetLocalTimeMillis().GetValue() > end) return false;
-    wxTheApp->Yield(true);
-    wxMilliSleep(5);
-  }
-  return true;
-}
-
-void Pump(int ms) {
-  WaitUntil([] { return false; }, ms);
-}
+using e2e::Pump;
+using e2e::WaitUntil;
 
 // With VM_SCREENSHOT_DIR set, saves the window `window` there as `name`.png (for looking at).
 void SaveScreenshot(wxWindow* window, const std::string& name) {
@@ -571,14 +559,4 @@ TEST_F(AboutBoxTest, ShowsThePageWithoutAContextMenuAndClosesWithOK) {
 }  // namespace
 }  // namespace vm
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  vm::PrepareWebKitEnvironment();
-  wxApp::SetInstance(new wxApp());
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
-  wxInitAllImageHandlers();
-  const int result = RUN_ALL_TESTS();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return result;
-}
+int main(int argc, char** argv) { return vm::e2e::RunWindowTests(argc, argv); }

@@ -22,24 +22,11 @@
 #include "app/shell/wx/MainFrame.h"
 #include "app/shell/wx/WebViewBrowser.h"
 #include "common/scripture/controls/ScriptureCombos.h"
+#include "e2e/WindowTestSupport.h"
 
 namespace vm::e2e {
 
 namespace fs = std::filesystem;
-
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-  const long long end = wxGetLocalTimeMillis().GetValue() + timeoutMs;
-  while (!done()) {
-    if (wxGetLocalTimeMillis().GetValue() > end) return false;
-    wxTheApp->Yield(true);
-    wxMilliSleep(2);
-  }
-  return true;
-}
-
-inline void Pump(int ms) {
-  WaitUntil([] { return false; }, ms);
-}
 
 inline fs::path DistDir() {
   const char* build = std::getenv("VM_BUILD_DIR");
@@ -160,16 +147,4 @@ class TReaderWindowFixture : public ::testing::Test {
 };
 
 // The test program's main: gtest, then wx with WebKit prepared, then the tests.
-inline int RunWindowTests(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  PrepareWebKitEnvironment();
-  wxApp::SetInstance(new wxApp());
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
-  wxInitAllImageHandlers();
-  const int result = RUN_ALL_TESTS();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return result;
-}
-
 }  // namespace vm::e2e
