@@ -169,6 +169,17 @@ TEST_F(SmartLinksTest, OpensOnlyOnceThePointerRestedForATick) {
   EXPECT_TRUE(browser_.FakeDocument()->FakeWindow()->Popups.empty());
 }
 
+TEST_F(SmartLinksTest, AShownPopupClosesOnceThePointerLeavesTheLink) {
+  ASSERT_TRUE(Rest("verse.asp?ref=John+3:16") != nullptr);
+  EXPECT_TRUE(host_.TimerOn);  // watching the pointer
+  manager_->TimerTick();       // still on the link
+  EXPECT_TRUE(browser_.FakeDocument()->FakeWindow()->Popups.back()->Open);
+  host_.Cursor = {900, 900};  // left without a mouse-out
+  manager_->TimerTick();
+  EXPECT_FALSE(browser_.FakeDocument()->FakeWindow()->Popups.back()->Open);
+  EXPECT_FALSE(host_.TimerOn);
+}
+
 TEST_F(SmartLinksTest, APageLoadCancelsThePopupAndAStalePopupIsNotReused) {
   ASSERT_TRUE(Rest("verse.asp?ref=John+3:16") != nullptr);
   manager_->CancelPopup();

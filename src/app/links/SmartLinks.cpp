@@ -78,13 +78,20 @@ TSmartLinkManager::TSmartLinkManager(IBrowser& browser, ISmartLinkHost& host,
 }
 
 void TSmartLinkManager::LinkHovered(const std::shared_ptr<IHTMLElement>& link) {
+  shownRect_ = {};
   host_.SetTimer(true, kHoverInterval);
   HoverLink = link;
   LastCursor = host_.CursorPos();
 }
 
-void TSmartLinkManager::TimerTick() {
+bool TSmartLinkManager::TimerTick() {
   const TScreenPoint cursor = host_.CursorPos();
+  if (!shownRect_.IsEmpty()) {
+    // A pop-up is shown: it closes once the pointer has left the link, also when the page
+    // reported no mouse-out (the pointer left the window at once).
+    if (!shownRect_.Contains(cursor.X, cursor.Y)) HidePopup();
+    return false;
+  }
   if (cursor == LastCursor && HoverLink) {
     host_.SetTimer(false, kHoverInterval);
     std::shared_ptr<IHTMLElement> link = HoverLink;
@@ -93,14 +100,17 @@ void TSmartLinkManager::TimerTick() {
     } catch (const EBrowserError&) {
       // The page went away under the pointer: no pop-up.
     }
-    return;
+    if (!shownRect_.IsEmpty()) host_.SetTimer(true, kHoverInterval);
+    return true;
   }
   LastCursor = cursor;
+  return false;
 }
 
 void TSmartLinkManager::HidePopup() {
   host_.SetTimer(false, kHoverInterval);
   HoverLink.reset();
+  shownRect_ = {};
   if (Popup) {
     try {
       if (Popup->IsOpen()) Popup->Hide();
@@ -116,6 +126,7 @@ void TSmartLinkManager::HidePopup() {
 
 void TSmartLinkManager::CancelPopup() {
   HoverLink.reset();
+  shownRect_ = {};
   host_.SetTimer(false, kHoverInterval);
   if (Popup) {
     try {
@@ -130,12 +141,12 @@ void TSmartLinkManager::ShowForLink(const std::shared_ptr<IHTMLElement>& link) {
   const TBrowserRect rect = LinkRectUnderCursor(link);
   if (rect.IsEmpty()) return;
   std::string address;
-  if (SameTextAscii(link->TagName(), "A")) address = link->GetAttribute("href");
+  if (EqualsNoCase(link->TagName(), "A")) address = link->GetAttribute("href");
   const std::string siteVerse = "http://" + bookSiteHost_ + "/verse.asp?Ref=";
-  std::string lower = LowerCaseAscii(address);
+  std::string lower = AsciiLower(address);
   if (std::size_t at = lower.find("verse/?"); at != std::string::npos) {
     address = siteVerse + address.substr(at + 7);
-    lower = LowerCaseAscii(address);
+    lower = AsciiLower(address);
   }
   if (lower.find("ref=") == std::string::npos) {
     if (!link->GetAttribute("name").empty()) return;
@@ -180,6 +191,7 @@ void TSmartLinkManager::ShowPopup(const std::string& address, const TBrowserRect
   std::shared_ptr<IHTMLDocument> doc = Popup->Document();
   if (!doc) return;
   PlacePopup(*Popup, *doc, PopupDocument(body), rect);
+  shownRect_ = rect;
 }
 
 std::string TSmartLinkManager::PopupDocument(const std::string& body) {

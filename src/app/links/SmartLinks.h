@@ -55,8 +55,9 @@ class TSmartLinkManager {
 
   // The pointer entered `link`: the delay starts again.
   void LinkHovered(const std::shared_ptr<IHTMLElement>& link);
-  // One expiry of the hover timer: shows the pop-up once the pointer stood still for a tick.
-  void TimerTick();
+  // One expiry of the hover timer: shows the pop-up once the pointer stood still for a tick,
+  // then hides it once the pointer has left the link. True when it tried to show it.
+  bool TimerTick();
   // Mouse-out and context menu: the timer stops, the pop-up hides, the pop-up reader is released
   // unless KeepReaderOpen.
   void HidePopup();
@@ -108,6 +109,8 @@ class TSmartLinkManager {
   std::string bookSiteHost_;
   // The document the pop-up was made in: a pop-up is reused while the same page is shown.
   std::weak_ptr<IHTMLDocument> popupOwner_;
+  // The link's line box (screen) while its pop-up is shown; the timer then watches the pointer.
+  TBrowserRect shownRect_;
 };
 
 // The style elements of a page head, in order: every "<link ...>", then every

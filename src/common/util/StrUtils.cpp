@@ -150,6 +150,16 @@ void FetchBetween(std::string_view text, std::string_view startMarker, std::stri
   from = static_cast<int>(stop + endMarker.size()) + 1;
 }
 
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && EqualFolded(a.data(), b.data(), a.size());
+}
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
+  return lower;
+}
+
 std::string FileURLOfPath(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string url = "file://";
@@ -166,24 +176,6 @@ std::string FileURLOfPath(std::string_view path) {
     }
   }
   return url;
-}
-
-std::string LowerCaseAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace vm

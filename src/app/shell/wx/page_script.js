@@ -175,7 +175,8 @@
         if (source && source.nodeType !== 1) source = source.parentElement;
         post([token, id, kind, ref(source), event.keyCode || 0]);
       };
-      const listeners = {mouseover: send(0), mouseout: send(1), keydown: send(2)};
+      const listeners =
+          {mouseover: send(0), mouseout: send(1), keydown: send(2), mousedown: send(3), scroll: send(4)};
       for (const type in listeners) doc.addEventListener(type, listeners[type], true);
       subscriptions.set(id, {doc: doc, listeners: listeners});
       return id;
