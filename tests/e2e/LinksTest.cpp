@@ -241,8 +241,8 @@ class RunLinksTest : public LinksTest {
   fs::path script_;
 };
 
-TEST_F(RunLinksTest, RunLinksInTheProgramsOwnPagesStartTheProgram) {
-  // The welcome page (Data/) and a generated chapter page (the page folder).
+TEST_F(RunLinksTest, ClickedRunLinkInAPublishersPageStartsTheProgramNotInABookPage) {
+  // The welcome page (Data/) starts it; a generated chapter page (a book's text) does not.
   const fs::path fromData = scratch_.Path / "FromData";
   ClickNewLink(RunLink(fromData));
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(fromData); }))
@@ -254,9 +254,12 @@ TEST_F(RunLinksTest, RunLinksInTheProgramsOwnPagesStartTheProgram) {
   ClickLink("a[href=\"hvr://verse/?John+3:16-17\"]");
   ASSERT_TRUE(WaitForPage("/" + PageFileName(MakeVerseRef(43, 3, 16)))) << Url();
   const fs::path fromChapter = scratch_.Path / "FromChapter";
+  navigations_.clear();
   ClickNewLink(RunLink(fromChapter));
-  EXPECT_TRUE(WaitUntil([&] { return fs::exists(fromChapter); }));
-  Pump(100);
+  ASSERT_TRUE(WaitForNavigation("hvr://run/", cancelled)) << "the link was clicked";
+  EXPECT_TRUE(cancelled);
+  Pump(500);  // time enough for a started script to have run
+  EXPECT_FALSE(fs::exists(fromChapter));
   EXPECT_TRUE(Url().ends_with("/" + PageFileName(MakeVerseRef(43, 3, 16)))) << "the page stays";
 }
 
