@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <utility>
 
 #include "app/shell/wx/ScriptValues.h"
@@ -509,8 +510,7 @@ bool TWebViewBrowser::OnNavigating(const std::string& url, TNavigationFacts fact
     swallowBlank_ = false;  // LoadFromMemory's own: not a navigation of the contract
     return false;
   }
-  const bool programs = expectLoad_ && (expectUrl_.empty() || expectUrl_ == url);
-  facts.FromProgram = programs;
+  facts.FromProgram = expectLoad_ && (expectUrl_.empty() || expectUrl_ == url);
   bool cancel = false;
   {
     // Restored afterwards: the handler may pump events, and another navigation be decided.
@@ -519,10 +519,18 @@ bool TWebViewBrowser::OnNavigating(const std::string& url, TNavigationFacts fact
       TNavigationFacts Outer;
       ~TCurrent() { Slot = std::move(Outer); }
     } current{navigation_, std::exchange(navigation_, facts)};
-    if (events_.BeforeNavigate) events_.BeforeNavigate(url, cancel);
+    try {
+      if (events_.BeforeNavigate) events_.BeforeNavigate(url, cancel);
+    } catch (...) {
+      // Not through WebKit's C frames: the navigation is refused and the error raised again
+      // from the event loop, where the application's handler reports it.
+      cancel = true;
+      if (view_)
+        view_->CallAfter([error = std::current_exception()] { std::rethrow_exception(error); });
+    }
   }
   // A refused program-started load never starts: stop waiting for it.
-  if (cancel && programs) expectLoad_ = false;
+  if (cancel && facts.FromProgram) expectLoad_ = false;
   return cancel;
 }
 
