@@ -393,6 +393,13 @@ TEST_F(OpenerTest, TimedNavigationToAnotherSchemeReachesNoOpener) {
   ClickNewLink(secure);
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(record_); }));
   EXPECT_TRUE(WaitUntil([&] { return ReadFile(record_) == secure + "\n"; })) << ReadFile(record_);
+  // The pane goes there as well (and fails: the server speaks no TLS). The window is closed only
+  // once that load has ended: closing it while a page completes is another matter.
+  EXPECT_TRUE(WaitUntil([&] {
+    return Url().starts_with(secure) && !View()->IsBusy() &&
+           frame_->Browser().ReadyState() == READYSTATE_COMPLETE;
+  })) << Url();
+  Pump(500);
 }
 
 TEST_F(LinksTest, RemotePageFramingALocalFileDoesNotEndTheReader) {
