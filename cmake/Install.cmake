@@ -126,7 +126,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://vellumark.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Besides the libraries dpkg-shlibdeps finds: the font the sample's style sheets name first.
-set(VM_PACKAGE_EXTRA_DEPENDS "" CACHE STRING
+set(VM_PACKAGE_EXTRA_DEPENDS "fonts-sil-gentiumplus" CACHE STRING
     "Debian packages the .deb depends on besides its shared libraries")
 if(VM_PACKAGE_EXTRA_DEPENDS)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VM_PACKAGE_EXTRA_DEPENDS}")
