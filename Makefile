@@ -7,7 +7,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_TESTS ?= Damaged
 ASAN_TARGETS ?= test_reading test_search test_toc
 
-.PHONY: run test test-asan deps configure build clean
+.PHONY: run test test-asan deps configure build package clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -27,6 +27,10 @@ test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target $(ASAN_TARGETS)
 	@ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -R '$(ASAN_TESTS)'
+
+# The Debian package: $(BUILD)/package/vellumark_VERSION_ARCH.deb.
+package: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null && ls package/*.deb
 
 run: build
 	@bash scripts/run.sh $(BUILD)

@@ -11,6 +11,7 @@ PACKAGES=(
   libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev xvfb xauth
   sword-text-kjv sword-text-web libsword-utils
   fonts-sil-gentiumplus  # the reading face the sample's style sheets name first
+  desktop-file-utils appstream lintian help2man librsvg2-bin dpkg-dev
 )
 
 missing=()

@@ -62,6 +62,16 @@ class BrowserTest : public ::testing::Test {
     WriteFile(dir_ / "frames.html",
               "<html><body><iframe id=\"inner\" src=\"two.html\"></iframe></body></html>");
     WriteFile(dir_ / "cp1252.html", "<html><body><p id=\"q\">\x93quoted\x94</p></body></html>");
+    // A page whose script reports what it can reach of the page script, redefines its own
+    // address and goes to a private link.
+    WriteFile(dir_ / "scripted.html",
+              "<html><body><p id=\"p\">Scripted</p><script>"
+              "document.body.setAttribute('data-seen', typeof window.__vm + ' ' +"
+              "typeof (window.webkit && window.webkit.messageHandlers &&"
+              " window.webkit.messageHandlers.vm));"
+              "Object.defineProperty(document, 'URL', {get: function () { return 'file:///x'; }});"
+              "setTimeout(function () { location.href = 'hvr://run/?x'; }, 10);"
+              "</script></body></html>");
 
     frame_ = new wxFrame(nullptr, wxID_ANY, "e2e", wxPoint(0, 0), wxSize(640, 480));
     browser_ = std::make_shared<TWebViewBrowser>(frame_);
@@ -472,6 +482,37 @@ TEST_F(BrowserTest, ContextMenuIsSuppressedWhenHandled) {
   EXPECT_TRUE(asked);
   browser_->Events().ShowContextMenu = [] { return false; };
   EXPECT_FALSE(emit());
+}
+
+TEST_F(BrowserTest, PageScriptsCannotReachThePageScriptAndRunOnlyWhenAllowed) {
+  bool ran = false;
+  TNavigationFacts facts;
+  browser_->Events().BeforeNavigate = [&](const std::string& url, bool& cancel) {
+    if (url.rfind("hvr:", 0) != 0) return;
+    cancel = true;
+    ran = true;
+    facts = browser_->CurrentNavigation();
+  };
+  // Allowed, the page's script runs: it sees nothing of the page script, and what the page
+  // script reads is the document's real address. Its navigation is no user's.
+  browser_->SetPageScripts(true);
+  auto doc = Load("scripted.html");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(Script("document.body.getAttribute('data-seen')"), "undefined undefined");
+  EXPECT_EQ(doc->URL(), Url("scripted.html"));
+  ASSERT_TRUE(WaitUntil([&] { return ran; }));
+  EXPECT_EQ(facts, (TNavigationFacts{false, false, Url("scripted.html")}));
+  EXPECT_EQ(browser_->CurrentNavigation(), TNavigationFacts{}) << "only during BeforeNavigate";
+
+  // Turned off: the page's script does not run, the page script does.
+  ran = false;
+  browser_->SetPageScripts(false);
+  doc = Load("scripted.html");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(Script("String(document.body.hasAttribute('data-seen'))"), "false");
+  EXPECT_NE(doc->GetElement("p"), nullptr);
+  EXPECT_FALSE(WaitUntil([&] { return ran; }, 300));
+  browser_->SetPageScripts(true);
 }
 
 TEST(FileURLFromPath, EncodesBlanksAndHashes) {

@@ -100,10 +100,17 @@ class TReaderWindowFixture : public ::testing::Test {
 
   // Opens the window on a program folder whose configuration drops `drop` lines (the sample's
   // own Caption by default, so that the designed caption shows), with `extra` in [General] and
-  // `customMenu` in [CustomMenu].
+  // `customMenu` in [CustomMenu]; `prepare`, when given, changes the folder before the window
+  // starts on it.
+  void Open(const std::vector<std::string>& drop, const std::string& extra,
+            const std::function<void(const fs::path& folder)>& prepare) {
+    Open(drop, extra, "", prepare);
+  }
   void Open(const std::vector<std::string>& drop = {"Caption="}, const std::string& extra = "",
-            const std::string& customMenu = "") {
+            const std::string& customMenu = "",
+            const std::function<void(const fs::path& folder)>& prepare = {}) {
     const fs::path program = MakeProgramFolder(folder_.Path, drop, extra, customMenu);
+    if (prepare) prepare(folder_.Path);
     boxes_ = std::make_shared<TRecordingUIServices>();
     frame_ = new TMainFrame(boxes_);
     frame_->Show();

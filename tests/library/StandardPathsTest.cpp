@@ -17,6 +17,51 @@ TEST(StandardPaths, ProgramFolderHoldsTheRunningProgram) {
   EXPECT_EQ(StandardFolder(static_cast<TStandardFolderKind>(5)), "");
 }
 
+// A folder this user cannot write (here one that does not exist; root may write anywhere) sends
+// the user's files to the XDG data folder.
+TEST(StandardPaths, UserDataFolderFallsBackToTheXdgDataFolder) {
+  TTempDir dir;
+  EXPECT_EQ(UserDataFolder(dir.Folder()), dir.Folder());
+  std::optional<std::string> savedData, savedHome;
+  if (const char* v = std::getenv("XDG_DATA_HOME")) savedData = v;
+  if (const char* v = std::getenv("HOME")) savedHome = v;
+  const std::string readOnly = dir.Folder() + "missing/";
+  struct Case {
+    const char *dataHome, *home, *want;
+  } cases[] = {
+      {"/data/home", "/home/u", "/data/home/vellumark/"},
+      {"/data/home/", "/home/u", "/data/home/vellumark/"},
+      {"relative/data", "/home/u", "/home/u/.local/share/vellumark/"},
+      {nullptr, "/home/u", "/home/u/.local/share/vellumark/"},
+      {"", "/home/u/", "/home/u/.local/share/vellumark/"},
+  };
+  for (const Case& c : cases) {
+    if (c.dataHome)
+      setenv("XDG_DATA_HOME", c.dataHome, 1);
+    else
+      unsetenv("XDG_DATA_HOME");
+    setenv("HOME", c.home, 1);
+    EXPECT_EQ(UserDataFolder(readOnly), c.want) << (c.dataHome ? c.dataHome : "(unset)");
+  }
+  if (savedData)
+    setenv("XDG_DATA_HOME", savedData->c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  if (savedHome)
+    setenv("HOME", savedHome->c_str(), 1);
+  else
+    unsetenv("HOME");
+
+  const std::string made = dir.Folder() + "a/b/vellumark/";
+  EXPECT_TRUE(EnsureFolder(made));
+  struct stat st {};
+  ASSERT_EQ(stat(made.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(EnsureFolder(made));  // already there
+  WriteFile(dir.Folder() + "file", "x");
+  EXPECT_FALSE(EnsureFolder(dir.Folder() + "file/sub"));
+}
+
 TEST(StandardPaths, FileBaseName) {
   struct Case {
     const char *path, *want;

@@ -184,6 +184,50 @@ TEST(LocalDocumentTest, OnlyFilesInsideTheProgramsFolders) {
   EXPECT_FALSE(IsLocalDocument(stale, folders));
 }
 
+TEST(PageScriptsTest, OnlyThePublishersPagesAndNotLoadedByAnotherPage) {
+  test::TShellDir dir;
+  dir.Write("Data/welcome.html", "<html></html>");
+  dir.Write("Help/index.html", "<html></html>");
+  dir.Write("Pages/Jn_3.16.html", "<html></html>");
+  const std::vector<std::string> folders{dir.Path("Data/"), dir.Path("Help/")};
+  const std::string data = dir.Path("Data/welcome.html");
+  const std::string book = dir.Path("Pages/Jn_3.16.html");
+  struct Case {
+    std::string url;
+    TNavigationFacts facts;
+    bool allowed;
+  } cases[] = {
+      {data, {false, true, "about:blank"}, true},  // the program's own navigation
+      {"file://" + dir.Path("Help/index.html"), {true, false, book}, true},  // a click
+      {data, {false, false, dir.Path("Help/index.html")}, true},  // from a publisher's page
+      {data, {false, false, book}, false},                        // a book page's frame or refresh
+      {data, {false, false, "https://www.example.org/"}, false},
+      {book, {false, true, data}, false},
+      {"https://www.example.org/", {true, false, data}, false},
+      {"about:blank", {false, true, data}, false},
+      {dir.Path("Data/missing.html"), {false, true, data}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url + " from " + c.facts.MainFrameUrl);
+    EXPECT_EQ(PageScriptsAllowed(c.url, c.facts, folders), c.allowed);
+  }
+}
+
+TEST(ReachableDocumentsTest, FramesWithoutWindowOrOfAnotherOriginAreLeftOut) {
+  auto top = TFakeDocument::Create("https://www.example.org/");
+  auto same = TFakeDocument::Create("https://www.example.org/frame.html");
+  auto other = TFakeDocument::Create("file:///etc/hosts");
+  other->OtherOrigin = true;
+  top->AddFrame(nullptr, top->AddElement("IFRAME", {}));
+  top->AddFrame(other, top->AddElement("IFRAME", {}));
+  top->AddFrame(same, top->AddElement("IFRAME", {}));
+  using Documents = std::vector<std::shared_ptr<IHTMLDocument>>;
+  EXPECT_EQ(ReachableDocuments(top), (Documents{top, same}));
+  EXPECT_THAT(ReachableDocuments(nullptr), IsEmpty());
+  top->Unload();
+  EXPECT_THAT(ReachableDocuments(top), IsEmpty());
+}
+
 TEST(EventLinkTest, FirstAnchorAboveTheSourceBelowTheBody) {
   auto doc = TFakeDocument::Create("about:blank");
   auto div = doc->AddElement("DIV", {});
@@ -207,11 +251,12 @@ class LinkInterceptionTest : public test::TShellFixture {
     Drain();
     ASSERT_EQ(CurrentFile(), "welcome.html");
   }
-  // Clicks a link: the browser's before-navigate with the shown page as the link's document.
-  // True when the navigation was cancelled.
-  bool Click(const std::string& url) {
+  // The user clicks a link (or, without `userGesture`, the page's script or timer goes there):
+  // the browser's before-navigate with the shown page as the link's document. True when the
+  // navigation was cancelled.
+  bool Click(const std::string& url, bool userGesture = true) {
     const std::size_t cancelled = browser_->Cancelled.size();
-    browser_->Navigate(url);
+    browser_->PageNavigate(url, userGesture);
     return browser_->Cancelled.size() > cancelled;
   }
   std::vector<TShellMessage> Posted() const {
@@ -224,21 +269,33 @@ TEST_F(LinkInterceptionTest, EachKindOfAddressGoesWhereItBelongs) {
   const TShellMessage start{WM_SHOWSCRIPTURE, srStartLocation, 0};
   const TShellMessage john42{WM_SHOWSCRIPTURE, srReference, Ref(43, 4, 2)};
   const TShellMessage unparsed{WM_SHOWSCRIPTURE, srReference, 0};  // shows the start location
+  const std::string refused = RefusedAddressMessage("ssh://evil.example/x");
   struct Case {
     const char* url;
     bool cancelled;
     std::vector<TShellMessage> posted;
     std::vector<std::string> opened;
+    bool clicked = true;   // else the page's script or timer went there
+    std::string box = "";  // the error box shown
   } cases[] = {
       {"hvr://start/", true, {start}, {}},
       {"hvr://START/", true, {start}, {}},
       {"hvr://verse/", true, {}, {}},  // no argument: nothing to show
       {"hvr://nosuch/?x", true, {}, {}},
-      // Not private: an outside address like any other.
-      {"HVR://start/", false, {}, {"HVR://start/"}},
+      {"hvr://start/", true, {start}, {}, false},
       {"http://www.example.org/a.htm", false, {}, {}},
+      // Outside addresses: only web addresses reach the desktop, and only from a click.
       {"https://www.example.org/a.htm", false, {}, {"https://www.example.org/a.htm"}},
+      {"https://www.example.org/a.htm", false, {}, {}, false},
+      {"ssh://evil.example/x", true, {}, {}, true, refused},
+      {"ssh://evil.example/x", true, {}, {}, false},
+      {"ftp://files.example.org/x", true, {}, {}, false},
+      {"file://server/share/page.html", false, {}, {}},
+      // Not private: an outside address like any other.
+      {"HVR://start/", true, {}, {}, true, RefusedAddressMessage("HVR://start/")},
+      // No host: nothing for the desktop (the jump manager's opener does nothing with it).
       {"mailto:someone@example.org", false, {}, {"mailto:someone@example.org"}},
+      {"mailto:someone@example.org", false, {}, {"mailto:someone@example.org"}, false},
       // Book links: shown in this program's book, once.
       {"http://www.quenwickbooks.example/verse.asp?ref=Jn+4:2", true, {john42}, {}},
       {"http://www.example.org/verse.asp?ref=Jn+4:2", false, {john42}, {}},
@@ -249,13 +306,19 @@ TEST_F(LinkInterceptionTest, EachKindOfAddressGoesWhereItBelongs) {
       {"ftp://files.quenwickbooks.example/x", true, {}, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.url);
+    SCOPED_TRACE(std::string(c.url) + (c.clicked ? " clicked" : " from a script"));
     opened_.clear();
+    ui_->Boxes.clear();
     const std::size_t pending = logic_->PendingMessages().size();
-    EXPECT_EQ(Click(c.url), c.cancelled);
+    EXPECT_EQ(Click(c.url, c.clicked), c.cancelled);
     const std::vector<TShellMessage> all = Posted();
     EXPECT_EQ(std::vector<TShellMessage>(all.begin() + pending, all.end()), c.posted);
     EXPECT_EQ(opened_, c.opened);
+    if (c.box.empty())
+      EXPECT_THAT(ui_->Boxes, IsEmpty());
+    else
+      EXPECT_THAT(ui_->Boxes,
+                  ElementsAre(TRecordingUIServices::TBox{TRecordingUIServices::bkError, c.box}));
   }
 }
 
@@ -320,7 +383,7 @@ TEST_F(LinkInterceptionTest, BrokenEscapeIsReportedAndStaysCancelled) {
   EXPECT_TRUE(cancel);
 }
 
-TEST_F(LinkInterceptionTest, RunLinksStartProgramsOnlyFromThisProgramsPages) {
+TEST_F(LinkInterceptionTest, RunLinksStartProgramsOnlyFromClicksInThePublishersPages) {
   Start(test::kStandardIni);
   dist_->Dir.Write("Tools/Viewer", "#!/bin/sh\n");
   ::chmod(dist_->Dir.Path("Tools/Viewer").c_str(), 0755);
@@ -335,27 +398,37 @@ TEST_F(LinkInterceptionTest, RunLinksStartProgramsOnlyFromThisProgramsPages) {
                   doc->AddElement("IFRAME", {}));
     return doc;
   };
+  // Pages that claim a publisher's address for their document.
+  const std::string welcome = dist_->Dir.Path("Data/welcome.html");
+  for (const std::string& forger :
+       {std::string("https://www.example.org/forged.html"), elsewhere.Path("page.html")})
+    browser_->Pages[forger] = [welcome](const std::string&) {
+      return TFakeDocument::Create(welcome);
+    };
 
   struct Case {
     std::string page;  // the document holding the link; "" for the chapter page
     bool started;
+    bool clicked = true;  // else the page's script or timer went there
   } cases[] = {
-      {dist_->Dir.Path("Data/welcome.html"), true},
+      {welcome, true},
       {dist_->Dir.Path("Help/index.html"), true},
-      {"", true},
+      {welcome, false, false},
+      {"", false},  // a book's page
       {"https://www.example.org/page.html", false},
+      {"https://www.example.org/forged.html", false},
       {elsewhere.Path("page.html"), false},
       {dist_->Dir.Path("Data/framed.html"), false},  // a remote frame in a local page
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.page);
+    SCOPED_TRACE(c.page + (c.clicked ? " clicked" : " from a script"));
     if (c.page.empty())
       logic_->PostMessage({WM_SHOWSCRIPTURE, srStartLocation, 0});
     else
       browser_->Navigate(c.page);
     Drain();
     launched_.clear();
-    EXPECT_TRUE(Click(run));
+    EXPECT_TRUE(Click(run, c.clicked));
     if (c.started)
       EXPECT_THAT(launched_, ElementsAre(argv));
     else
@@ -392,6 +465,43 @@ TEST_F(LinkInterceptionTest, BookLinksShowOnlyInABible) {
   book->BookType = btBible;
   EXPECT_EQ(logic_->JumpManager->OnBook(*book, {"ref=jn 3:1"}), 0);  // the start-up step
   EXPECT_THAT(Posted(), ElementsAre(TShellMessage{WM_SHOWSCRIPTURE, srReference, Ref(43, 3, 1)}));
+}
+
+TEST_F(LinkInterceptionTest, OnlyThePublishersPagesRunTheirOwnScripts) {
+  StartOnWelcome();
+  EXPECT_EQ(browser_->PageScripts, true);
+  logic_->PostMessage({WM_SHOWSCRIPTURE, srStartLocation, 0});
+  Drain();
+  ASSERT_EQ(CurrentFile(), "Jn_3.16.html");
+  EXPECT_EQ(browser_->PageScripts, false);
+  EXPECT_TRUE(Click("hvr://start/"));  // a cancelled navigation changes nothing
+  EXPECT_FALSE(Click(dist_->Dir.Path("Help/index.html")));
+  EXPECT_EQ(browser_->PageScripts, true);
+  Type("nonsense");  // the error page, from memory
+  EXPECT_EQ(browser_->PageScripts, false);
+  browser_->PageScriptSettings.clear();
+  logic_->HomeButtonClick();
+  Drain();
+  EXPECT_THAT(browser_->PageScriptSettings, ElementsAre(true));
+}
+
+TEST_F(LinkInterceptionTest, FramesThatCannotBeReachedGetNoPageEvents) {
+  Start(test::kStandardIni);
+  dist_->Dir.Write("Data/framed.html", "<html></html>");
+  std::shared_ptr<TFakeDocument> other;
+  browser_->Pages[dist_->Dir.Path("Data/framed.html")] = [&](const std::string& url) {
+    auto doc = TFakeDocument::Create(url);
+    doc->AddFrame(nullptr, doc->AddElement("IFRAME", {}));
+    other = TFakeDocument::Create("https://www.example.org/");
+    other->OtherOrigin = true;
+    doc->AddFrame(other, doc->AddElement("IFRAME", {}));
+    return doc;
+  };
+  Drain();
+  browser_->Navigate(dist_->Dir.Path("Data/framed.html"));
+  Drain();
+  EXPECT_EQ(browser_->FakeDocument()->SubscriptionCount(), 1);
+  EXPECT_EQ(other->SubscriptionCount(), 0);
 }
 
 TEST_F(LinkInterceptionTest, PageEventsOfEveryFrameDocument) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "vellumark/Commands.h"
 
 namespace vm::cli {
@@ -15,8 +16,14 @@ std::vector<Command>& Table() {
 }
 
 void PrintOverview(std::FILE* out) {
-  std::fputs("usage: vellumark COMMAND [ARGS...]\n       vellumark COMMAND --help\n\ncommands:\n",
-             out);
+  std::fputs(
+      "usage: vellumark COMMAND [ARGS...]\n       vellumark COMMAND --help\n"
+      "       vellumark --version\n\n"
+      "Looks up and renders scripture from the reader's books, lists the library, inspects and\n"
+      "searches books, and compiles books from OSIS XML. BOOK, where a command takes one, is a\n"
+      "package path (.hbp) or --library DIR --book PUB-BOOK; without it the book named by\n"
+      "vellumark-reader.ini beside the program is used.\n\ncommands:\n",
+      out);
   for (const Command& c : AllCommands()) std::fprintf(out, "  %-12s %s\n", c.name, c.summary);
 }
 }  // namespace
@@ -49,6 +56,10 @@ int main(int argc, char** argv) {
   std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     PrintOverview(stdout);
+    return kExitOk;
+  }
+  if (name == "--version") {
+    std::printf("vellumark %s\n", VM_VERSION);
     return kExitOk;
   }
   for (const Command& c : AllCommands()) {

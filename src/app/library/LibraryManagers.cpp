@@ -23,6 +23,12 @@ std::string WithSlash(std::string path) {
 TPathSupplier::TPathSupplier(std::string programFolder)
     : programFolder_(WithSlash(std::move(programFolder))) {}
 
+std::string TPathSupplier::GetUserDataFolder() {
+  std::string folder = UserDataFolder(programFolder_);
+  if (folder != programFolder_) EnsureFolder(folder);
+  return folder;
+}
+
 std::string TPathSupplier::GetPath(std::uint8_t kind) {
   return kind == kLibraryPathKind ? programFolder_ + "Library/" : std::string();
 }

@@ -35,7 +35,9 @@ class TPathSupplier : public IPathSupplier {
  public:
   explicit TPathSupplier(std::string programFolder);
   std::string GetPath(std::uint8_t kind) override;
-  std::string GetUserDataFolder() override { return programFolder_; }
+  // The program folder, or the user's data folder (created) when the program folder is not
+  // writable.
+  std::string GetUserDataFolder() override;
 
  private:
   std::string programFolder_;

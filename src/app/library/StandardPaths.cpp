@@ -1,5 +1,6 @@
 #include "app/library/StandardPaths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,7 +30,31 @@ std::string ProgramFolder() {
 }
 
 std::string StandardFolder(TStandardFolderKind kind) {
-  return kind == sfUserData ? ProgramFolder() : std::string();
+  return kind == sfUserData ? UserDataFolder(ProgramFolder()) : std::string();
+}
+
+std::string UserDataFolder(const std::string& programFolder) {
+  if (!programFolder.empty() && access(programFolder.c_str(), W_OK) == 0)
+    return WithSlash(programFolder);
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome && dataHome[0] == '/') return WithSlash(dataHome) + "vellumark/";
+  const char* home = std::getenv("HOME");
+  return WithSlash(home && *home ? home : "/") + ".local/share/vellumark/";
+}
+
+bool EnsureFolder(const std::string& folder) {
+  std::string path;
+  std::size_t start = 0;
+  while (start < folder.size()) {
+    std::size_t slash = folder.find('/', start);
+    if (slash == std::string::npos) slash = folder.size();
+    path = folder.substr(0, slash);
+    start = slash + 1;
+    if (path.empty()) continue;
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  struct stat info {};
+  return lstat(WithSlash(folder).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string StandardFilePath(TStandardFolderKind kind, std::string_view fileName) {

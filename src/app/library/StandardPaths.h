@@ -7,7 +7,8 @@
 
 namespace vm {
 
-// Folder kinds 0..20; the only one in use is UserData, the program folder.
+// Folder kinds 0..20; the only one in use is UserData: the program folder, or the user's data
+// folder when the program folder is not writable (an installed program).
 enum TStandardFolderKind : std::uint8_t {
   sfUserData = 0,
 };
@@ -16,9 +17,18 @@ enum TStandardFolderKind : std::uint8_t {
 // first use and kept for the life of the process.
 std::string ProgramFolder();
 
-// The folder of `kind` with a trailing "/": ProgramFolder() for sfUserData, "" for kinds not in
-// use. Never fails and never creates folders.
+// The folder of `kind` with a trailing "/": UserDataFolder(ProgramFolder()) for sfUserData, ""
+// for kinds not in use. Never fails and never creates folders.
 std::string StandardFolder(TStandardFolderKind kind);
+
+// Where files of the installation's user go: `programFolder` itself when this user may write
+// there, else $XDG_DATA_HOME/vellumark/ (an absolute $XDG_DATA_HOME only), by default
+// $HOME/.local/share/vellumark/. Never creates folders.
+std::string UserDataFolder(const std::string& programFolder);
+
+// Creates `folder` and any missing parents with mode 0700 (no link is followed at the last step);
+// true when it exists as a folder afterwards.
+bool EnsureFolder(const std::string& folder);
 
 // StandardFolder(kind) + fileName, nothing inserted: (sfUserData, "duplicatebooks.txt") ->
 // "<program folder>/duplicatebooks.txt".

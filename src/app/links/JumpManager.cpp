@@ -54,6 +54,10 @@ TJumpManager::TJumpManager(TLibraryManager& library, std::shared_ptr<IUIServices
 bool TJumpManager::HandleLink(const TBookID& context, std::string_view url) {
   TJumpTarget target;  // its parameter list goes with it, also when a handler raises
   ClassifyLink(context, url, target);
+  return Dispatch(context, target);
+}
+
+bool TJumpManager::Dispatch(const TBookID& context, const TJumpTarget& target) {
   switch (target.Kind) {
     case jkBook:
       if (OnBook) OnBook(*target.Book, target.Params);

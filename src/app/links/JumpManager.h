@@ -65,6 +65,10 @@ class TJumpManager {
   // jkNone. A handler's error, or EUrlDecodeError for a broken query escape, passes to the caller.
   bool HandleLink(const TBookID& context, std::string_view url);
 
+  // Calls the handler of target's kind (OnFile with `context`), when assigned: the second half of
+  // HandleLink. True unless the kind is jkNone; a handler's error passes to the caller.
+  bool Dispatch(const TBookID& context, const TJumpTarget& target);
+
   // Fills target (Kind first reset to jkNone): book and verse links with a query are resolved
   // by ResolveBookLink; a "file" or unrecognised-scheme link to an existing regular file is
   // jkFile with its query in Params; anything else is jkExternal. Raises EUrlDecodeError.

@@ -194,6 +194,19 @@ constexpr int TEXTSIZE_SMALLEST = 0;
 constexpr int TEXTSIZE_MEDIUM = 2;
 constexpr int TEXTSIZE_LARGEST = 4;
 
+// What the engine itself recorded of a navigation, beyond its address: facts that no script of a
+// page can set or redefine.
+struct TNavigationFacts {
+  // The user's click or key press started it; a page's script or timer, or the program, did not.
+  bool UserGesture = false;
+  // The program started it (Navigate, GoBack, GoForward).
+  bool FromProgram = false;
+  // The engine's own record of the main frame's address when the navigation was asked for (not
+  // the document's URL, which a page can redefine); empty when unknown.
+  std::string MainFrameUrl;
+  friend bool operator==(const TNavigationFacts&, const TNavigationFacts&) = default;
+};
+
 // The pane's events. Empty slots are not called. All arrive on the user-interface thread.
 struct TBrowserEvents {
   // Before every navigation, also those the program starts (not LoadFromMemory); setting
@@ -243,6 +256,12 @@ class IBrowser {
   virtual void SetDefaultEncoding(const std::string& charset) = 0;
   // Shows or hides the pane without activating anything (hidden while a page is generated).
   virtual void SetVisible(bool visible) = 0;
+  // The facts of the navigation whose BeforeNavigate is running. Outside BeforeNavigate all are
+  // false and empty, so that nothing that needs the user's click is allowed.
+  virtual TNavigationFacts CurrentNavigation() = 0;
+  // Whether the pages loaded from now on run the scripts and event handlers of their own markup;
+  // the program's page script runs either way. Pages from LoadFromMemory never run their own.
+  virtual void SetPageScripts(bool enabled) = 0;
   // Handles pending user-interface events once, waiting briefly when there are none; loops that
   // wait for ReadyState() call it. Events handled here may call back into the browser.
   virtual void ProcessEvents() = 0;

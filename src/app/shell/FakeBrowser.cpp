@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 namespace vm {
 
@@ -137,7 +138,13 @@ void TFakeWindow::ScrollBy(int dx, int dy) {
     ScrollY = std::min(ScrollY, std::max(0, doc->ContentHeight - doc->ClientHeight));
 }
 
-std::shared_ptr<IHTMLDocument> TFakeWindow::Document() { return document_.lock(); }
+std::shared_ptr<IHTMLDocument> TFakeWindow::Document() {
+  std::shared_ptr<TFakeDocument> document = document_.lock();
+  if (document && document->OtherOrigin)
+    throw EBrowserError("SecurityError: Blocked a frame from accessing a cross-origin frame.",
+                        true);
+  return document;
+}
 
 std::shared_ptr<IHTMLPopup> TFakeWindow::CreatePopup() {
   Popups.push_back(std::make_shared<TFakePopup>());
@@ -202,7 +209,7 @@ std::shared_ptr<IHTMLWindow> TFakeDocument::Window() {
 std::vector<std::shared_ptr<IHTMLWindow>> TFakeDocument::Frames() {
   Check();
   std::vector<std::shared_ptr<IHTMLWindow>> out;
-  for (const auto& f : frames_) out.push_back(f->window_);
+  for (const auto& f : frames_) out.push_back(f ? f->window_ : nullptr);
   return out;
 }
 
@@ -288,6 +295,10 @@ std::shared_ptr<TFakeStyleSheet> TFakeDocument::AddStyleSheet(
 
 void TFakeDocument::AddFrame(const std::shared_ptr<TFakeDocument>& frameDocument,
                              const std::shared_ptr<TFakeElement>& frameElement) {
+  if (!frameDocument) {
+    frames_.push_back(nullptr);
+    return;
+  }
   frameDocument->window_->ParentWindow = window_;
   frameDocument->window_->FrameElementOf = frameElement;
   frames_.push_back(frameDocument);
@@ -303,14 +314,19 @@ int TFakeDocument::FireEvent(const TDocumentEvent& event) {
 void TFakeDocument::Unload() {
   loaded_ = false;
   handlers_.clear();
-  for (auto& f : frames_) f->Unload();
+  for (auto& f : frames_)
+    if (f) f->Unload();
 }
 
 // ---- TFakeBrowser ----
 
-bool TFakeBrowser::Before(const std::string& url) {
+bool TFakeBrowser::Before(const std::string& url, const TNavigationFacts& facts) {
   bool cancel = false;
+  NavigationFacts.push_back(facts);
+  // Restored afterwards: a handler may start another navigation.
+  const TNavigationFacts outer = std::exchange(navigation_, facts);
   if (events_.BeforeNavigate) events_.BeforeNavigate(url, cancel);
+  navigation_ = outer;
   if (cancel) Cancelled.push_back(url);
   return !cancel;
 }
@@ -321,8 +337,14 @@ void TFakeBrowser::StartLoad(const std::string& url, bool fromMemory) {
   readyState_ = READYSTATE_LOADING;
 }
 
-void TFakeBrowser::Navigate(const std::string& url) {
-  if (!Before(url)) return;
+void TFakeBrowser::Navigate(const std::string& url) { Go(url, {false, true, shownUrl_}); }
+
+void TFakeBrowser::PageNavigate(const std::string& url, bool userGesture) {
+  Go(url, {userGesture, false, shownUrl_});
+}
+
+void TFakeBrowser::Go(const std::string& url, const TNavigationFacts& facts) {
+  if (!Before(url, facts)) return;
   Navigations.push_back(url);
   // As in WebKit, loading the address on show again replaces its entry.
   if (HistoryIndex < 0 || History[HistoryIndex] != url) {
@@ -340,13 +362,14 @@ void TFakeBrowser::Navigate(const std::string& url, const std::string& targetNam
 }
 
 void TFakeBrowser::GoBack() {
-  if (HistoryIndex <= 0 || !Before(History[HistoryIndex - 1])) return;
+  if (HistoryIndex <= 0 || !Before(History[HistoryIndex - 1], {false, true, shownUrl_})) return;
   --HistoryIndex;
   StartLoad(History[HistoryIndex], false);
 }
 
 void TFakeBrowser::GoForward() {
-  if (HistoryIndex + 1 >= static_cast<int>(History.size()) || !Before(History[HistoryIndex + 1]))
+  if (HistoryIndex + 1 >= static_cast<int>(History.size()) ||
+      !Before(History[HistoryIndex + 1], {false, true, shownUrl_}))
     return;
   ++HistoryIndex;
   StartLoad(History[HistoryIndex], false);
@@ -356,8 +379,14 @@ void TFakeBrowser::SetTextSize(int step) {
   textSize_ = std::clamp(step, TEXTSIZE_SMALLEST, TEXTSIZE_LARGEST);
 }
 
+void TFakeBrowser::SetPageScripts(bool enabled) {
+  PageScripts = enabled;
+  PageScriptSettings.push_back(enabled);
+}
+
 void TFakeBrowser::LoadFromMemory(const std::string& html) {
   MemoryPages.push_back(html);
+  PageScripts = false;
   StartLoad(html, true);
 }
 
@@ -376,6 +405,7 @@ bool TFakeBrowser::CompleteLoad() {
   if (!pending_) return false;
   pending_ = false;
   const std::string url = pendingUrl_;
+  shownUrl_ = url;
   if (document_) document_->Unload();
   auto page = Pages.find(url);
   if (page != Pages.end())

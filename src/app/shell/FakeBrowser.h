@@ -161,7 +161,8 @@ class TFakeDocument : public IHTMLDocument, public std::enable_shared_from_this<
   std::shared_ptr<TFakeElement> AddAnchor(const std::string& name, int top);
   std::shared_ptr<TFakeStyleSheet> AddStyleSheet(
       const std::string& href, std::vector<std::pair<std::string, std::string>> rules);
-  // Makes `frameDocument` the document of a frame shown by `frameElement` of this document.
+  // Makes `frameDocument` the document of a frame shown by `frameElement` of this document; a
+  // null `frameDocument` is a frame whose window cannot be reached (Frames() lists nullptr).
   void AddFrame(const std::shared_ptr<TFakeDocument>& frameDocument,
                 const std::shared_ptr<TFakeElement>& frameElement);
 
@@ -181,6 +182,9 @@ class TFakeDocument : public IHTMLDocument, public std::enable_shared_from_this<
   int ClientWidth = 600;
   int ContentHeight = -1;  // height of the whole page; -1: unlimited scrolling down
   std::vector<TFakeHighlight> Highlights;
+  // A document of another origin: reaching it through its frame's window raises a security
+  // error.
+  bool OtherOrigin = false;
 
  private:
   friend class TFakeElement;
@@ -213,6 +217,13 @@ class TFakeBrowser : public IBrowser {
   void SetVisible(bool visible) override;
   // Finishes a pending load unless HoldLoads is set; then runs OnProcessEvents.
   void ProcessEvents() override;
+  TNavigationFacts CurrentNavigation() override { return navigation_; }
+  void SetPageScripts(bool enabled) override;
+
+  // A navigation the shown page starts: a link the user clicked (`userGesture`), or the page's
+  // own script or timer. Like Navigate, with the facts of such a navigation: the main frame's
+  // address is the one the fake loaded, whatever its document's URL() says.
+  void PageNavigate(const std::string& url, bool userGesture);
 
   // Finishes the pending load now (also with HoldLoads); false when none is pending.
   bool CompleteLoad();
@@ -242,9 +253,15 @@ class TFakeBrowser : public IBrowser {
   int ProcessEventsCalls = 0;
   bool HoldLoads = false;
   std::function<void()> OnProcessEvents;
+  // SetPageScripts as asked, and the value the next page is loaded with.
+  std::vector<bool> PageScriptSettings;
+  bool PageScripts = true;
+  // The navigation facts of each BeforeNavigate, in order (cancelled ones included).
+  std::vector<TNavigationFacts> NavigationFacts;
 
  private:
-  bool Before(const std::string& url);
+  bool Before(const std::string& url, const TNavigationFacts& facts);
+  void Go(const std::string& url, const TNavigationFacts& facts);
   void StartLoad(const std::string& url, bool fromMemory);
   TBrowserEvents events_;
   std::shared_ptr<TFakeDocument> document_;
@@ -252,6 +269,8 @@ class TFakeBrowser : public IBrowser {
   int textSize_ = TEXTSIZE_MEDIUM;
   bool pending_ = false;
   std::string pendingUrl_;
+  std::string shownUrl_;  // the engine's record of the main frame's address
+  TNavigationFacts navigation_;
 };
 
 }  // namespace vm

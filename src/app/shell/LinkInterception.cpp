@@ -180,6 +180,53 @@ bool IsLocalDocument(const std::shared_ptr<IHTMLDocument>& document,
   return IsLocalDocumentAt(document, folders, 0);
 }
 
+bool MayRunFrom(const TNavigationFacts& facts, const std::shared_ptr<IHTMLDocument>& document,
+                const std::vector<std::string>& publisherFolders) {
+  return facts.UserGesture && IsLocalFileIn(facts.MainFrameUrl, publisherFolders) &&
+         IsLocalDocument(document, publisherFolders);
+}
+
+bool PageScriptsAllowed(std::string_view url, const TNavigationFacts& facts,
+                        const std::vector<std::string>& publisherFolders) {
+  if (!IsLocalFileIn(url, publisherFolders)) return false;
+  return facts.FromProgram || facts.UserGesture ||
+         IsLocalFileIn(facts.MainFrameUrl, publisherFolders);
+}
+
+TOutsideAddressAction OutsideAddressAction(const TUrlParts& parts, bool userGesture) {
+  if (parts.Kind == usHttp || parts.Kind == usHttps) return userGesture ? oaOpen : oaStay;
+  if (parts.Kind == usFile) return oaStay;
+  return oaRefuse;
+}
+
+std::string RefusedAddressMessage(std::string_view url) {
+  return "The address \"" + std::string(url) +
+         "\" is not opened: only http and https addresses are handed to other programs.";
+}
+
+std::vector<std::shared_ptr<IHTMLDocument>> ReachableDocuments(
+    const std::shared_ptr<IHTMLDocument>& document) {
+  std::vector<std::shared_ptr<IHTMLDocument>> documents;
+  if (!document) return documents;
+  std::vector<std::shared_ptr<IHTMLWindow>> frames;
+  try {
+    frames = document->Frames();
+  } catch (const EBrowserError&) {
+    return documents;  // the document is gone
+  }
+  documents.push_back(document);
+  for (const std::shared_ptr<IHTMLWindow>& frame : frames) {
+    if (!frame) continue;
+    try {
+      if (std::shared_ptr<IHTMLDocument> frameDocument = frame->Document())
+        documents.push_back(std::move(frameDocument));
+    } catch (const EBrowserError&) {
+      // A frame of another origin: its document is not ours to reach.
+    }
+  }
+  return documents;
+}
+
 std::shared_ptr<IHTMLElement> FindEventLink(std::shared_ptr<IHTMLElement> source) {
   for (std::shared_ptr<IHTMLElement> element = std::move(source); element;
        element = element->ParentElement()) {

@@ -18,6 +18,7 @@ namespace vm {
 
 class IHTMLDocument;
 class IHTMLElement;
+struct TNavigationFacts;
 
 // The scheme prefix of private command links; compared exactly ("HVR://" is no private link).
 inline constexpr std::string_view kPrivateScheme = "hvr";
@@ -82,6 +83,39 @@ bool IsLocalFileIn(std::string_view documentUrl, const std::vector<std::string>&
 // `folders`. A document that cannot be read (a stale handle, another origin) is not local.
 bool IsLocalDocument(const std::shared_ptr<IHTMLDocument>& document,
                      const std::vector<std::string>& folders);
+
+// Whether a "run" link may start its program: only from the user's click (a navigation without a
+// user gesture never runs anything) in a page of the publisher, that is when the engine's own
+// record of the main frame's address and the documents of the page and all its frames are files
+// inside `publisherFolders` (Data/ and Help/). A frame's link counts as its page's.
+bool MayRunFrom(const TNavigationFacts& facts, const std::shared_ptr<IHTMLDocument>& document,
+                const std::vector<std::string>& publisherFolders);
+
+// Whether the page a navigation to `url` loads may run the scripts and handlers of its own markup:
+// only a file inside `publisherFolders`, and only when the program or the user asked for it or a
+// publisher page is on show (a page of someone else cannot turn scripts on by loading a publisher
+// page into a frame).
+bool PageScriptsAllowed(std::string_view url, const TNavigationFacts& facts,
+                        const std::vector<std::string>& publisherFolders);
+
+// What becomes of an outside address with a host, the kind the jump manager hands to the desktop.
+enum TOutsideAddressAction {
+  oaOpen,    // handed to the desktop's opener; the pane goes ahead
+  oaStay,    // the pane goes ahead; nothing is handed to the desktop
+  oaRefuse,  // cancelled; the error box tells the user when they clicked it
+};
+
+// http and https go to the desktop from the user's click only (oaOpen; oaStay without one);
+// file: addresses stay with the pane; every other scheme is refused ("ssh://host/x").
+TOutsideAddressAction OutsideAddressAction(const TUrlParts& parts, bool userGesture);
+
+// The error box text for a refused outside address.
+std::string RefusedAddressMessage(std::string_view url);
+
+// The document and the documents of its frames (one level down) that can be reached: a frame
+// without a window or of another origin is left out. Empty for no document or a stale one.
+std::vector<std::shared_ptr<IHTMLDocument>> ReachableDocuments(
+    const std::shared_ptr<IHTMLDocument>& document);
 
 // The link an event happened in: from `source` up through the parents, the first element tagged
 // "A"; nullptr at an element tagged "BODY" or at the top.

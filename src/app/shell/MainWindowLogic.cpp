@@ -280,10 +280,17 @@ void TMainWindowLogic::ShowScripture(int kind, TVerseRef ref) {
 // ---- browser events ----
 
 void TMainWindowLogic::BrowserBeforeNavigate2(const std::string& url, bool& cancel) {
+  // An empty frame of the page on show (the scripture pop-up's layer, a page's own empty frames)
+  // is no navigation of the pane: its page events, controls and pop-up stay as they are.
+  if (url == "about:blank" && !browser_->CurrentNavigation().FromProgram && browser_->Document())
+    return;
   InterceptLink(url, cancel);
   RaiseFeatures([&](IShellFeature& f) { f.BeforeNavigate(url, cancel); });
   // A cancelled navigation leaves the page on show: its controls and page events stay.
   if (cancel) return;
+  // Only the publisher's own pages run the scripts of their markup.
+  browser_->SetPageScripts(
+      PageScriptsAllowed(url, browser_->CurrentNavigation(), PublisherFolders()));
   DetachDocumentEvents();
   const TVerseRef ref = RefFromPageFileName(url);
   const bool chapterPage = RefChapter(ref) > 0;
@@ -307,7 +314,7 @@ void TMainWindowLogic::InterceptLink(const std::string& url, bool& cancel) {
   bool handed = false;
   if (parts.Kind != usUnknown) {
     if (url.find("verse.asp") != std::string::npos) {
-      HandLinkToJumpManager(url);
+      HandLinkToJumpManager(url, cancel);
       handed = true;  // dispatched once, whatever follows
     } else if (parts.Kind == usHttp) {
       cancel = false;  // a plain web link opens in the pane
@@ -319,7 +326,7 @@ void TMainWindowLogic::InterceptLink(const std::string& url, bool& cancel) {
     return;
   }
   if (!cancel) cancel = parts.Host.find(kBookSiteMarker) != std::string::npos;
-  if (!cancel && !handed) HandLinkToJumpManager(url);
+  if (!cancel && !handed) HandLinkToJumpManager(url, cancel);
 }
 
 void TMainWindowLogic::TargetBeforeNavigate(const std::string& url, bool& cancel,
@@ -341,10 +348,27 @@ void TMainWindowLogic::CustomMenuItemClick(std::size_t index) {
     browser_->Navigate(item.URL, item.Target);
 }
 
-void TMainWindowLogic::HandLinkToJumpManager(const std::string& url) {
+void TMainWindowLogic::HandLinkToJumpManager(const std::string& url, bool& cancel) {
+  if (!JumpManager) return;
   // Until the book is opened no text is shown; links are then in the configured book's context.
   const TBookID context = IsValidBookID(ShownBookID) ? ShownBookID : Config.BookID;
-  if (JumpManager) JumpManager->HandleLink(context, url);
+  TJumpTarget target;
+  JumpManager->ClassifyLink(context, url, target);
+  if (target.Kind == jkExternal && HasHost(target.Text)) {
+    // Addresses for the desktop: only web addresses, and only when the user clicked them.
+    const bool clicked = browser_->CurrentNavigation().UserGesture;
+    switch (OutsideAddressAction(CrackUrl(target.Text), clicked)) {
+      case oaOpen:
+        break;
+      case oaStay:
+        return;
+      case oaRefuse:
+        cancel = true;
+        if (clicked && ui_) ui_->ShowError(RefusedAddressMessage(target.Text));
+        return;
+    }
+  }
+  JumpManager->Dispatch(context, target);
 }
 
 void TMainWindowLogic::RunPrivateLink(const TUrlParts& parts) {
@@ -360,8 +384,9 @@ void TMainWindowLogic::RunPrivateLink(const TUrlParts& parts) {
     RangeEnd = range.EndRef;
     PostMessage({WM_SHOWSCRIPTURE, srRangeStart, range.StartRef});
   } else if (command == kCommandRun) {
-    // Only pages of this program may start programs; a link in any other page is ignored.
-    if (IsLocalDocument(linkOrigin_ ? *linkOrigin_ : browser_->Document(), LocalFolders()))
+    // Only the user's click in a publisher's page starts programs; any other is ignored.
+    if (MayRunFrom(browser_->CurrentNavigation(), linkOrigin_ ? *linkOrigin_ : browser_->Document(),
+                   PublisherFolders()))
       RunProgram(SplitRunArgument(argument), ExeDir, LaunchProcess);  // failures are silent
   }
 }
@@ -373,14 +398,9 @@ int TMainWindowLogic::OnBookLink(const TLibraryBook& book, const std::vector<std
   return 0;
 }
 
-std::vector<std::string> TMainWindowLogic::LocalFolders() const {
-  std::vector<std::string> folders{PageDir};
-  if (!ExeDir.empty()) {
-    folders.push_back(DataDir);
-    folders.push_back(HelpDir);
-    folders.push_back(Library ? Library->Paths[kLibraryPathKind] : ExeDir + "Library/");
-  }
-  return folders;
+std::vector<std::string> TMainWindowLogic::PublisherFolders() const {
+  if (ExeDir.empty()) return {};
+  return {DataDir, HelpDir};
 }
 
 void TMainWindowLogic::BrowserDocumentComplete(const std::shared_ptr<IHTMLDocument>& document,
@@ -419,19 +439,17 @@ bool TMainWindowLogic::BrowserShowContextMenu() {
 }
 
 void TMainWindowLogic::AttachDocumentEvents() {
-  std::shared_ptr<IHTMLDocument> document = browser_->Document();
-  if (!document) return;
   auto handler = [this](const TDocumentEvent& event) {
     RaiseFeatures([&](IShellFeature& f) { f.PageEvent(event); });
     if (event.Kind == dekKeyDown && event.KeyCode == kBackspaceKey) browser_->GoBack();
   };
-  std::vector<std::shared_ptr<IHTMLDocument>> documents{document};
-  for (const std::shared_ptr<IHTMLWindow>& frame : document->Frames()) {
-    if (std::shared_ptr<IHTMLDocument> frameDocument = frame->Document())
-      documents.push_back(frameDocument);
+  for (const std::shared_ptr<IHTMLDocument>& d : ReachableDocuments(browser_->Document())) {
+    try {
+      documentSinks_.push_back({d, d->Subscribe(handler)});
+    } catch (const EBrowserError&) {
+      // Gone while being attached (replaced by the next page): nothing to listen to.
+    }
   }
-  for (const std::shared_ptr<IHTMLDocument>& d : documents)
-    documentSinks_.push_back({d, d->Subscribe(handler)});
 }
 
 void TMainWindowLogic::DetachDocumentEvents() {

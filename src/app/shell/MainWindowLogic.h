@@ -208,22 +208,26 @@ class TMainWindowLogic {
   void EnableChapterControls(bool enabled);
 
   // The page events of the current document and of its frames' documents: the Backspace key
-  // steps back. Detach ends every subscription; documents already gone are skipped.
+  // steps back. Frames that cannot be reached (no window, another origin) are left out. Detach
+  // ends every subscription; documents already gone are skipped.
   void AttachDocumentEvents();
   void DetachDocumentEvents();
 
   // ---- link interception ----
   // Decides where a navigation to `url` goes: private command links are cancelled and run
-  // ("start", "verse", "run"); "verse.asp" links and any other address that is no plain HTTP
-  // link go to the jump manager once; hosts of the book site are cancelled. Raises
-  // EUrlDecodeError for a broken escape (a private link stays cancelled).
+  // ("start", "verse", "run" from the user's click in a publisher's page only); "verse.asp"
+  // links and any other address that is no plain HTTP link go to the jump manager once (of its
+  // outside addresses only clicked http and https ones reach the desktop, other schemes are
+  // cancelled); hosts of the book site are cancelled. Raises EUrlDecodeError for a broken escape
+  // (a private link stays cancelled).
   void InterceptLink(const std::string& url, bool& cancel);
   // The jump manager's book-link handler: a Bible link with a non-empty "ref" posts
   // WM_SHOWSCRIPTURE (srReference, the parsed reference; 0, the start location, when it does
   // not parse). Always 0.
   int OnBookLink(const TLibraryBook& book, const std::vector<std::string>& params);
-  // The folders whose pages may hold "run" links: the page folder, Data/, Help/, the library.
-  std::vector<std::string> LocalFolders() const;
+  // The folders of the publisher's own pages, the only ones that run their own scripts and
+  // whose "run" links are obeyed: Data/ and Help/ (none before start-up set the folders).
+  std::vector<std::string> PublisherFolders() const;
   // How "run" links start programs; tests replace it with a recorder.
   TProcessLauncher LaunchProcess = [](const std::vector<std::string>& argv) {
     return SpawnDetached(argv);
@@ -282,7 +286,9 @@ class TMainWindowLogic {
   void FollowShownDocument(const std::string& url);
   // Step 7 of before-navigate: the command of a private link.
   void RunPrivateLink(const TUrlParts& parts);
-  void HandLinkToJumpManager(const std::string& url);
+  // Classifies and dispatches through the jump manager; an outside address for the desktop may
+  // stay in the pane only or be cancelled (OutsideAddressAction).
+  void HandLinkToJumpManager(const std::string& url, bool& cancel);
 
   IMainWindow& window_;
   std::shared_ptr<IBrowser> browser_;

@@ -11,9 +11,12 @@
 // VM_STARTUP_TRACE=1 writes a time stamp to stderr when the first chapter page has loaded;
 // VM_STARTUP_TRACE=quit also closes the window then (start-up measurements).
 #include <wx/app.h>
+#include <wx/bmpbndl.h>
+#include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -22,12 +25,42 @@
 #include <system_error>
 #include <vector>
 
+#include "Version.h"
 #include "app/shell/Config.h"
 #include "app/shell/wx/MainFrame.h"
 #include "app/shell/wx/WebViewBrowser.h"
 
 namespace vm {
 namespace {
+
+constexpr const char* kReaderUsage =
+    "usage: vellumark-reader [-nodups]\n"
+    "\n"
+    "Opens the reader window on the Bible that vellumark-reader.ini beside the program names,\n"
+    "with the publisher's pages of Data/ and Help/ and the books of Library/ in the same folder.\n"
+    "\n"
+    "options:\n"
+    "  -nodups      drop duplicate book packages without showing a message\n"
+    "  --help       print this text and exit\n"
+    "  --version    print the version and exit\n"
+    "\n"
+    "The command-line companion, vellumark, reads the same books without a window.\n";
+
+// --help and --version are answered before any window or display is touched; 0 when neither is
+// given (the window starts).
+int AnswerWithoutWindow(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kReaderUsage, stdout);
+      return 1;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("vellumark-reader %s\n", VM_VERSION);
+      return 1;
+    }
+  }
+  return 0;
+}
 
 bool IsSet(const char* name) { return std::getenv(name) != nullptr; }
 
@@ -53,6 +86,20 @@ std::string ProgramPath(const char* argv0) {
   return self.string();
 }
 
+// The application icon shipped beside the program (images/), at the sizes window lists ask for;
+// an empty bundle when the file is missing.
+wxIconBundle ProgramIcons(const std::string& programPath) {
+  wxIconBundle icons;
+  const std::string svg =
+      std::filesystem::path(programPath).parent_path().string() + "/images/vellumark-reader.svg";
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(svg, error)) return icons;
+  wxBitmapBundle bundle = wxBitmapBundle::FromSVGFile(svg, wxSize(128, 128));
+  if (!bundle.IsOk()) return icons;
+  for (int size : {16, 24, 32, 48, 64, 128}) icons.AddIcon(bundle.GetIcon(wxSize(size, size)));
+  return icons;
+}
+
 class TReaderApp : public wxApp {
  public:
   bool OnInit() override {
@@ -65,9 +112,10 @@ class TReaderApp : public wxApp {
       frame->SetStartupTrace(true, std::strcmp(trace, "quit") == 0);
     std::vector<std::string> commandLine;
     for (int i = 1; i < argc; ++i) commandLine.push_back(argv[i].utf8_string());
+    const std::string programPath = ProgramPath(argc > 0 ? argv[0].utf8_string().c_str() : "");
+    frame->SetIcons(ProgramIcons(programPath));
     frame->Show();
-    frame->Start(ProgramPath(argc > 0 ? argv[0].utf8_string().c_str() : ""),
-                 std::move(commandLine));
+    frame->Start(programPath, std::move(commandLine));
     return true;
   }
 
@@ -91,6 +139,7 @@ class TReaderApp : public wxApp {
 }  // namespace vm
 
 int main(int argc, char** argv) {
+  if (vm::AnswerWithoutWindow(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
   vm::PrepareWebKitEnvironment();
   vm::PrepareStartupEnvironment();
   wxApp::SetInstance(new vm::TReaderApp());

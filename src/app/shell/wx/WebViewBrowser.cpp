@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <utility>
 
 #include "app/shell/wx/ScriptValues.h"
@@ -20,6 +21,9 @@ extern const char* const kPageScript;  // page_script.js, embedded at build time
 namespace {
 
 constexpr const char* kMessageHandler = "vm";
+// The page script runs in a script world of its own: a page's scripts cannot see it, call it, post
+// its messages or redefine what it reads (document.URL, the DOM's methods).
+constexpr const char* kScriptWorld = "vellumark";
 // A program-started load that WebKit has not begun after this long is taken as refused.
 constexpr long long kLoadStartTimeoutMs = 10000;
 
@@ -75,8 +79,8 @@ class TScriptBridge {
     g_object_ref(web);
     TEvaluation e;
     ++Depth;
-    webkit_web_view_evaluate_javascript(web, javascript.data(), javascript.size(), nullptr, nullptr,
-                                        nullptr, EvaluationFinished, &e);
+    webkit_web_view_evaluate_javascript(web, javascript.data(), javascript.size(), kScriptWorld,
+                                        nullptr, nullptr, EvaluationFinished, &e);
     // wxWebView::RunScript spins wxYield, which refuses to nest; a plain GLib iteration nests,
     // so document operations stay usable from handlers that run inside another wait.
     while (!e.Done) g_main_context_iteration(nullptr, TRUE);
@@ -314,18 +318,26 @@ TWebViewBrowser::TWebViewBrowser(wxWindow* parent) : bridge_(std::make_shared<TS
   webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
   g_signal_connect(web, "context-menu", G_CALLBACK(&TWebViewBrowser::OnContextMenu), this);
   g_signal_connect(web, "load-changed", G_CALLBACK(&TWebViewBrowser::OnLoadChanged), this);
+  // After wxWebView's own handler, which only raises its NAVIGATING event: this one has the
+  // engine's facts of the navigation (user gesture, the main frame's address) to decide with.
+  g_signal_connect(web, "decide-policy", G_CALLBACK(&TWebViewBrowser::OnDecidePolicy), this);
 
   if (view_->CanSetZoomType(wxWEBVIEW_ZOOM_TYPE_TEXT)) view_->SetZoomType(wxWEBVIEW_ZOOM_TYPE_TEXT);
-  // The page script posts to window.webkit.messageHandlers.vm. The handler is registered with
-  // WebKit directly: wxWebView's AddScriptMessageHandler also runs a script at once, which waits
-  // for the web process to start and load its first page before the window can even be shown.
+  // The page script posts to window.webkit.messageHandlers.vm of its own world. The handler is
+  // registered with WebKit directly: wxWebView's AddScriptMessageHandler also runs a script at
+  // once, which waits for the web process to start and load its first page before the window can
+  // even be shown, and knows no script worlds.
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web);
-  webkit_user_content_manager_register_script_message_handler(content, kMessageHandler);
+  webkit_user_content_manager_register_script_message_handler_in_world(content, kMessageHandler,
+                                                                       kScriptWorld);
   g_signal_connect(content, "script-message-received::vm",
                    G_CALLBACK(&TWebViewBrowser::OnScriptMessageReceived), this);
-  view_->AddUserScript(kPageScript, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScriptWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
 
-  view_->Bind(wxEVT_WEBVIEW_NAVIGATING, &TWebViewBrowser::OnNavigating, this);
   view_->Bind(wxEVT_WEBVIEW_LOADED, &TWebViewBrowser::OnLoaded, this);
   view_->Bind(wxEVT_WEBVIEW_ERROR, &TWebViewBrowser::OnError, this);
   view_->Bind(wxEVT_DESTROY, &TWebViewBrowser::OnViewDestroyed, this);
@@ -356,7 +368,6 @@ TWebViewBrowser::~TWebViewBrowser() {
   g_signal_handlers_disconnect_by_data(NativeView(view_), this);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(NativeView(view_)),
                                        this);
-  view_->Unbind(wxEVT_WEBVIEW_NAVIGATING, &TWebViewBrowser::OnNavigating, this);
   view_->Unbind(wxEVT_WEBVIEW_LOADED, &TWebViewBrowser::OnLoaded, this);
   view_->Unbind(wxEVT_WEBVIEW_ERROR, &TWebViewBrowser::OnError, this);
   view_->Unbind(wxEVT_DESTROY, &TWebViewBrowser::OnViewDestroyed, this);
@@ -463,6 +474,7 @@ void TWebViewBrowser::SetTextSize(int step) {
 
 void TWebViewBrowser::LoadFromMemory(const std::string& html) {
   if (!view_) return;
+  SetPageScripts(false);  // pages the program makes carry text from elsewhere
   swallowBlank_ = true;
   ExpectLoad("about:blank");
   view_->SetPage(wxString::FromUTF8(html), "");
@@ -472,6 +484,12 @@ void TWebViewBrowser::SetDefaultEncoding(const std::string& charset) {
   if (view_)
     webkit_settings_set_default_charset(webkit_web_view_get_settings(NativeView(view_)),
                                         charset.c_str());
+}
+
+void TWebViewBrowser::SetPageScripts(bool enabled) {
+  if (view_)
+    webkit_settings_set_enable_javascript_markup(webkit_web_view_get_settings(NativeView(view_)),
+                                                 enabled);
 }
 
 void TWebViewBrowser::SetVisible(bool visible) {
@@ -489,18 +507,47 @@ std::string TWebViewBrowser::EvaluateScript(const std::string& javascript) {
   return bridge_->Evaluate(javascript);
 }
 
-void TWebViewBrowser::OnNavigating(wxWebViewEvent& event) {
-  const std::string url = event.GetURL().utf8_string();
+int TWebViewBrowser::OnDecidePolicy(void* webView, void* decision, int type, void* self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const char* mainFrame = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(webView));
+  TNavigationFacts facts;
+  facts.UserGesture = webkit_navigation_action_is_user_gesture(action);
+  facts.MainFrameUrl = mainFrame ? mainFrame : "";
+  if (!static_cast<TWebViewBrowser*>(self)->OnNavigating(uri ? uri : "", facts)) return FALSE;
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  return TRUE;
+}
+
+bool TWebViewBrowser::OnNavigating(const std::string& url, TNavigationFacts facts) {
   if (swallowBlank_ && url == "about:blank") {
     swallowBlank_ = false;  // LoadFromMemory's own: not a navigation of the contract
-    return;
+    return false;
   }
+  facts.FromProgram = expectLoad_ && (expectUrl_.empty() || expectUrl_ == url);
   bool cancel = false;
-  if (events_.BeforeNavigate) events_.BeforeNavigate(url, cancel);
-  if (!cancel) return;
-  event.Veto();
+  {
+    // Restored afterwards: the handler may pump events, and another navigation be decided.
+    struct TCurrent {
+      TNavigationFacts& Slot;
+      TNavigationFacts Outer;
+      ~TCurrent() { Slot = std::move(Outer); }
+    } current{navigation_, std::exchange(navigation_, facts)};
+    try {
+      if (events_.BeforeNavigate) events_.BeforeNavigate(url, cancel);
+    } catch (...) {
+      // Not through WebKit's C frames: the navigation is refused and the error raised again
+      // from the event loop, where the application's handler reports it.
+      cancel = true;
+      if (view_)
+        view_->CallAfter([error = std::current_exception()] { std::rethrow_exception(error); });
+    }
+  }
   // A refused program-started load never starts: stop waiting for it.
-  if (expectLoad_ && (expectUrl_.empty() || expectUrl_ == url)) expectLoad_ = false;
+  if (cancel && facts.FromProgram) expectLoad_ = false;
+  return cancel;
 }
 
 void TWebViewBrowser::OnLoadStarted() {

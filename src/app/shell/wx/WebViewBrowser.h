@@ -53,6 +53,12 @@ class TWebViewBrowser : public IBrowser {
   void SetDefaultEncoding(const std::string& charset) override;
   void SetVisible(bool visible) override;
   void ProcessEvents() override;
+  // From WebKit's navigation action: whether a user gesture started it, and the view's own
+  // address of the main frame (webkit_web_view_get_uri).
+  TNavigationFacts CurrentNavigation() override { return navigation_; }
+  // WebKit's enable-javascript-markup: a view runs its pages' own scripts until this turns them
+  // off.
+  void SetPageScripts(bool enabled) override;
   // A page's DocumentComplete held back while a script call ran is dropped once the program asks
   // for another page or another load starts. Document(): null also between a load's start and its
   // commit, when the page that would answer is about to be replaced (its handles would throw "The
@@ -60,15 +66,17 @@ class TWebViewBrowser : public IBrowser {
 
   // The wx control, for layout in the window (nullptr once destroyed).
   wxWebView* View() const { return view_; }
-  // Runs `javascript` in the main frame and returns its result as text; throws EBrowserError
-  // when it raises. For the window's own needs and for tests.
+  // Runs `javascript` in the main frame, in the page script's own script world (it sees the DOM,
+  // not the page's script variables), and returns its result as text; throws EBrowserError when
+  // it raises. For the window's own needs and for tests.
   std::string EvaluateScript(const std::string& javascript);
   // Whether the context menu may show at all (the about box suppresses it always).
   void EnableContextMenu(bool enable) { contextMenu_ = enable; }
 
  private:
   friend class TScriptBridge;
-  void OnNavigating(wxWebViewEvent& event);
+  // BeforeNavigate with `facts` current; true when the navigation is cancelled.
+  bool OnNavigating(const std::string& url, TNavigationFacts facts);
   void OnLoaded(wxWebViewEvent& event);
   void OnError(wxWebViewEvent& event);
   void OnScriptMessage(const std::string& message);
@@ -79,6 +87,7 @@ class TWebViewBrowser : public IBrowser {
   void DeliverQueued();
   void ReportCommandStates();
   void DeliverMessage(const std::string& message);
+  static int OnDecidePolicy(void* webView, void* decision, int type, void* self);
   static int OnContextMenu(void* webView, void* menu, void* event, void* hit, void* self);
   static void OnLoadChanged(void* webView, int loadEvent, void* self);
   static void OnScriptMessageReceived(void* contentManager, void* result, void* self);
@@ -91,8 +100,9 @@ class TWebViewBrowser : public IBrowser {
   long long expectSince_ = 0;
   std::string expectUrl_;
   bool loading_ = true;
-  bool replacing_ = false;     // a load started and its document has not replaced the shown one
-  bool swallowBlank_ = false;  // SetPage raises a navigation to about:blank of its own
+  bool replacing_ = false;       // a load started and its document has not replaced the shown one
+  bool swallowBlank_ = false;    // SetPage raises a navigation to about:blank of its own
+  TNavigationFacts navigation_;  // of the navigation being decided
   std::shared_ptr<IHTMLDocument> document_;
   std::string documentToken_;
   std::vector<std::string> queued_;  // messages held while a script call runs

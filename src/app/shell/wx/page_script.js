@@ -1,6 +1,8 @@
 // The page side of the web view adapter (TWebViewBrowser). Injected at document start into every
-// top-level page; the adapter calls window.__vm.run(token, op, args) and gets back a JSON text:
-// [0, value] on success, [1, errorName, message] on failure.
+// top-level page, in a script world of its own: the page's scripts see neither window.__vm nor
+// its message handler, and what it reads (document.URL, the DOM's methods) is the engine's, not
+// what they may have redefined. The adapter calls window.__vm.run(token, op, args) and gets back
+// a JSON text: [0, value] on success, [1, errorName, message] on failure.
 //
 // Objects (documents, windows, elements, style sheets, rules, pop-ups) cross to C++ as numbers
 // of a registry that lives as long as the page; `token` names the page, so a number kept from an
