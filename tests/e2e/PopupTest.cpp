@@ -6,6 +6,7 @@
 #include <wx/uiaction.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 
 #include "app/shell/PageFiles.h"
@@ -30,13 +31,14 @@ class PopupTest : public TReaderWindowFixture {
   }
   // Moves the real pointer onto the middle of the first line box of the link `selector` picks.
   void RestOn(const std::string& selector) {
+    const std::string id = "vm-rest-" + std::to_string(++rests_);
     ASSERT_EQ(Script("(function(){var a=document.querySelector('" + selector +
-                     "');if(!a)return 'none';a.id='vm-rest';"
+                     "');if(!a)return 'none';a.id='" + id + "';"
                      "a.scrollIntoView({block:'center'});return 'ok';})()"),
               "ok")
         << selector;
     Pump(200);  // the scroll's own event (which closes pop-ups) comes first
-    std::shared_ptr<IHTMLElement> link = frame_->Browser().Document()->GetElement("vm-rest");
+    std::shared_ptr<IHTMLElement> link = frame_->Browser().Document()->GetElement(id);
     ASSERT_NE(link, nullptr);
     const std::vector<TBrowserRect> lines = link->ClientRects();
     ASSERT_FALSE(lines.empty());
@@ -46,6 +48,7 @@ class PopupTest : public TReaderWindowFixture {
                                     origin.y + (r.Top + r.Bottom) / 2);
   }
   std::string PopupText() { return Script(kPopupText); }
+  int rests_ = 0;
 };
 
 TEST_F(PopupTest, RestingOnAReferenceShowsItsVersesAndClickingHighlightsThem) {
@@ -77,6 +80,7 @@ TEST_F(PopupTest, RestingOnAReferenceShowsItsVersesAndClickingHighlightsThem) {
   EXPECT_NE(PopupText().find("Psalm 23:1-6 (KJV)"), std::string::npos) << PopupText();
   EXPECT_EQ(Script("document.querySelectorAll('iframe[data-vm-popup]').length"), "1");
   MoveAway();
+  ASSERT_TRUE(WaitUntil([&] { return PopupText().empty(); }));
 
   // Clicking opens John 3 with exactly 16-17 highlighted.
   RestOn("a[href=\"hvr://verse/?John+3:16-17\"]");
@@ -84,9 +88,11 @@ TEST_F(PopupTest, RestingOnAReferenceShowsItsVersesAndClickingHighlightsThem) {
   wxUIActionSimulator().MouseClick();
   ASSERT_TRUE(WaitForPage("/" + PageFileName(MakeVerseRef(43, 3, 16)))) << Url();
   ASSERT_TRUE(WaitUntil([&] { return Script("CSS.highlights.size") == "1"; }));
-  const std::string painted =
+  // The painted text, without the hidden Strong's numbers and the paragraph mark.
+  const std::string painted = std::regex_replace(
       Script("(function(){var t='';CSS.highlights.forEach(function(h){h.forEach(function(r)"
-             "{t+=r.toString();});});return t;})()");
+             "{t+=r.toString();});});return t;})()"),
+      std::regex(" <[GH][0-9]+>|\xC2\xB6 "), "");
   EXPECT_EQ(painted.rfind("For God so loved the world", 0), 0u) << painted;
   EXPECT_TRUE(painted.ends_with("might be saved.")) << painted;
   EXPECT_EQ(painted.find("Nicodemus"), std::string::npos);

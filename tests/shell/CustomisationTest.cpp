@@ -120,14 +120,14 @@ TEST_F(CustomMenuTest, LinksInANamedWindowPassThroughLinkInterception) {
   EXPECT_TRUE(navigate("hvr://verse/?Jn+4:2", outside));
   EXPECT_EQ(CurrentFile(), "Jn_4.2.html");
   EXPECT_FALSE(navigate("http://example.org/next", outside));
-  // "run" links start nothing from an outside page, even while the pane shows this program's
-  // page; from a page of the program they run.
+  // "run" links start nothing there: not from an outside page, even while the pane shows this
+  // program's page, and not from a publisher's page either, since no user's click of that
+  // window is known to the pane.
   EXPECT_TRUE(navigate("hvr://run/?/bin/true", outside));
   EXPECT_TRUE(navigate("hvr://run/?/bin/true", nullptr));
-  EXPECT_THAT(launched_, IsEmpty());
   auto local = TFakeDocument::Create(dist_->Dir.Path("Data/welcome.html"));
   EXPECT_TRUE(navigate("hvr://run/?/bin/true", local));
-  EXPECT_THAT(launched_, ElementsAre(ElementsAre("/bin/true")));
+  EXPECT_THAT(launched_, IsEmpty());
   // The pane's page bookkeeping is not touched by the window's navigations.
   EXPECT_EQ(window_.Caption, "Test Reader - Test Bible");
 }

@@ -105,7 +105,7 @@ void TDisplayOptions::ApplyDisplayOptions() {
 
 std::shared_ptr<IHTMLDocument> TDisplayOptions::OwnDocument() {
   std::shared_ptr<IHTMLDocument> document = logic_.Browser().Document();
-  if (!document || !IsLocalDocument(document, logic_.LocalFolders())) return nullptr;
+  if (!document || !IsLocalDocument(document, logic_.ProgramPageFolders())) return nullptr;
   return document;
 }
 

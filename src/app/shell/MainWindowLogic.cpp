@@ -403,6 +403,11 @@ std::vector<std::string> TMainWindowLogic::PublisherFolders() const {
   return {DataDir, HelpDir};
 }
 
+std::vector<std::string> TMainWindowLogic::ProgramPageFolders() const {
+  if (ExeDir.empty()) return {};
+  return {PageDir, DataDir, HelpDir};
+}
+
 void TMainWindowLogic::BrowserDocumentComplete(const std::shared_ptr<IHTMLDocument>& document,
                                                const std::string& url) {
   FollowShownDocument(url);

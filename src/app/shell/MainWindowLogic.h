@@ -228,6 +228,9 @@ class TMainWindowLogic {
   // The folders of the publisher's own pages, the only ones that run their own scripts and
   // whose "run" links are obeyed: Data/ and Help/ (none before start-up set the folders).
   std::vector<std::string> PublisherFolders() const;
+  // The folders of the program's own pages, which the display options restyle in place: the
+  // page folder, Data/ and Help/.
+  std::vector<std::string> ProgramPageFolders() const;
   // How "run" links start programs; tests replace it with a recorder.
   TProcessLauncher LaunchProcess = [](const std::vector<std::string>& argv) {
     return SpawnDetached(argv);
