@@ -4,6 +4,7 @@
 // opens a window of its own.
 #include <gtest/gtest.h>
 #include <wx/menu.h>
+#include <wx/statline.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 #include <wx/wx.h>
@@ -167,6 +168,58 @@ TEST_F(DisplayTest, TextSizeMenuKeysAndWheelHoldForLaterPages) {
   EXPECT_EQ(frame_->Browser().TextSize(), TEXTSIZE_MEDIUM + 1);
 }
 
+TEST_F(DisplayTest, StrongsToggleShowsTheNumbersOnThePageInPlace) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  EXPECT_FALSE(frame_->Button(tbStrongs)->IsShown());  // no book open yet
+  Show("John 3:16", "Jn_3.16.html");
+  // The sample's King James Version carries Strong's numbers: the toggle shows, off.
+  ASSERT_TRUE(frame_->Button(tbStrongs)->IsShown());
+  EXPECT_FALSE(frame_->Button(tbStrongs)->IsDown());
+  constexpr const char* kShownNumbers =
+      "(function(){return String(Array.from(document.querySelectorAll('.esstrongs'))"
+      ".filter(function(e){return e.getClientRects().length>0;}).length);})()";
+  EXPECT_EQ(Script(kShownNumbers), "0");
+  const std::string page = Url();
+  Click(tbStrongs);
+  ASSERT_TRUE(WaitUntil([&] { return Script(kShownNumbers) != "0"; }));
+  EXPECT_EQ(Url(), page);
+  EXPECT_TRUE(Logic().Reader->GetShowStrongs());
+  SaveScreenshot(frame_, "john3-strongs");
+  // The page was assembled again in place: Back still leads to the welcome page.
+  frame_->Button(tbBack)->Click();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+}
+
+TEST_F(DisplayTest, PublisherTextsTwoLineLabelsAndTheHiddenRedWordsButton) {
+  Open({"Caption=", "HideRedWordsButton="}, "HideRedWordsButton=1\n",
+       {{"[ButtonLabels]", "PrevButtonLabel=Previous$chapter\n"},
+        {"[ButtonHints]", "NextButton=The chapter after this one\n"},
+        {"[TextSizes]", "5=Huge\n"},
+        {"[MainMenu]", "File=&Book\n&Help=Never\n"}});
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  Show("John 3:16", "Jn_3.16.html");
+  TImageButton* prev = frame_->Button(tbPrev);
+  EXPECT_EQ(prev->GetCaption(), "Previous\nchapter");
+  EXPECT_EQ(frame_->Button(tbNext)->GetHint(), "The chapter after this one");
+  // The two-line label makes its button, both dividers and the toolbar taller.
+  EXPECT_GT(prev->GetSize().y, frame_->Button(tbNext)->GetSize().y);
+  EXPECT_GE(frame_->HomeDivider()->GetSize().y, prev->GetSize().y);
+  EXPECT_GE(frame_->NavDivider()->GetSize().y, prev->GetSize().y);
+  EXPECT_GT(frame_->Toolbar()->GetSize().y, prev->GetSize().y);
+  EXPECT_NE(frame_->TextSizeMenu()->FindItem("Huge"), wxNOT_FOUND);
+  EXPECT_EQ(frame_->TextSizeMenu()->FindItem("Largest"), wxNOT_FOUND);
+  EXPECT_EQ(frame_->GetMenuBar()->GetMenuLabelText(0), "Book");
+  EXPECT_EQ(frame_->GetMenuBar()->GetMenuLabelText(2), "Help");
+  // Red words hidden: the buttons after it move up into its place.
+  EXPECT_FALSE(frame_->Button(tbRedWords)->IsShown());
+  const wxRect paragraph = frame_->Button(tbParagraph)->GetRect();
+  const wxRect next =
+      frame_->Button(frame_->Button(tbStrongs)->IsShown() ? tbStrongs : tbTextSize)->GetRect();
+  EXPECT_EQ(next.GetLeft(), paragraph.GetRight() + 1 + 4);
+  SaveScreenshot(frame_, "toolbar-customised");
+}
+
 TEST_F(DisplayTest, ChapterPagesReadInTheInstalledSerifFaceAtAComfortableMeasure) {
   Open();
   ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
@@ -210,7 +263,8 @@ TEST_F(DisplayTest, ChapterPagesReadInTheInstalledSerifFaceAtAComfortableMeasure
 }
 
 TEST_F(DisplayTest, LinksMenuOpensThePlanInThePaneAndAWindowWhoseLinksAreIntercepted) {
-  Open({"Caption=Vellumark", "Item3="}, "", "Item3=Reading plan window,readingplan.html,plans\n");
+  Open({"Caption=Vellumark", "Item3="}, "",
+       {{"[CustomMenu]", "Item3=Reading plan window,readingplan.html,plans\n"}});
   ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
   wxMenuBar* bar = frame_->GetMenuBar();
   ASSERT_EQ(bar->GetMenuCount(), 3u);

@@ -4,8 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <gtk/gtk.h>
 #include <wx/textctrl.h>
 #include <wx/time.h>
 #include <wx/utils.h>
@@ -16,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -55,26 +55,31 @@ struct TTempFolder {
   }
 };
 
-// With VM_SCREENSHOT_DIR set, saves what the screen shows of `window` there as `name`.png.
+// With VM_SCREENSHOT_DIR set, saves what the screen shows of `window` there as `name`.png, read
+// from the window's own X window.
 inline void SaveScreenshot(wxWindow* window, const std::string& name) {
   const char* dir = std::getenv("VM_SCREENSHOT_DIR");
   if (dir == nullptr) return;
+  window->Refresh();
+  window->Update();
   Pump(300);
-  const wxRect r = window->GetScreenRect();
-  wxBitmap shot(r.width, r.height);
-  wxMemoryDC mem(shot);
-  wxScreenDC screen;
-  mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-  mem.SelectObject(wxNullBitmap);
-  shot.SaveFile(wxString(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+  GdkWindow* native = gtk_widget_get_window(window->GetHandle());
+  if (native == nullptr) return;
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(native, 0, 0, gdk_window_get_width(native),
+                                               gdk_window_get_height(native));
+  if (shot == nullptr) return;
+  const std::string path = std::string(dir) + "/" + name + ".png";
+  gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(shot);
 }
 
 // A program folder over the sample distribution: its Data, Help and Library, and its
 // configuration with every line starting with one of `drop` removed, `extra` added to [General]
-// and `customMenu` to [CustomMenu].
+// and the lines of `sections` to theirs ("[CustomMenu]" -> "Item4=...\n"); sections the sample
+// lacks are added at the end.
 inline fs::path MakeProgramFolder(const fs::path& folder, const std::vector<std::string>& drop,
                                   const std::string& extra = "",
-                                  const std::string& customMenu = "") {
+                                  std::map<std::string, std::string> sections = {}) {
   for (const char* name : {"Data", "Help", "Library"})
     fs::create_directory_symlink(DistDir() / name, folder / name);
   std::istringstream in(ReadFile(DistDir() / "vellumark-reader.ini"));
@@ -84,8 +89,12 @@ inline fs::path MakeProgramFolder(const fs::path& folder, const std::vector<std:
     for (const std::string& prefix : drop) dropped = dropped || line.rfind(prefix, 0) == 0;
     if (!dropped) out << line << "\n";
     if (line == "[General]") out << extra;
-    if (line == "[CustomMenu]") out << customMenu;
+    if (const auto found = sections.find(line); found != sections.end()) {
+      out << found->second;
+      sections.erase(found);
+    }
   }
+  for (const auto& [section, lines] : sections) out << section << "\n" << lines;
   return folder / "vellumark-reader";
 }
 
@@ -100,16 +109,16 @@ class TReaderWindowFixture : public ::testing::Test {
 
   // Opens the window on a program folder whose configuration drops `drop` lines (the sample's
   // own Caption by default, so that the designed caption shows), with `extra` in [General] and
-  // `customMenu` in [CustomMenu]; `prepare`, when given, changes the folder before the window
-  // starts on it.
+  // the lines of `sections` in theirs; `prepare`, when given, changes the folder before the
+  // window starts on it.
   void Open(const std::vector<std::string>& drop, const std::string& extra,
             const std::function<void(const fs::path& folder)>& prepare) {
-    Open(drop, extra, "", prepare);
+    Open(drop, extra, {}, prepare);
   }
   void Open(const std::vector<std::string>& drop = {"Caption="}, const std::string& extra = "",
-            const std::string& customMenu = "",
+            const std::map<std::string, std::string>& sections = {},
             const std::function<void(const fs::path& folder)>& prepare = {}) {
-    const fs::path program = MakeProgramFolder(folder_.Path, drop, extra, customMenu);
+    const fs::path program = MakeProgramFolder(folder_.Path, drop, extra, sections);
     if (prepare) prepare(folder_.Path);
     boxes_ = std::make_shared<TRecordingUIServices>();
     frame_ = new TMainFrame(boxes_);

@@ -4,8 +4,6 @@
 // process.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/statline.h>
