@@ -145,6 +145,65 @@ TEST(BookFormat, PagesAndPositions) {
   EXPECT_EQ(book->GetPositionAnchorName(1234), "es1234");
 }
 
+// One damaged byte of the position map used to send range text on a walk of millions of
+// positions: the last positions are checked as the map is opened.
+TEST(BookFormat, ADamagedPositionMapIsReportedAtOpen) {
+  const TBookWriter writer = SmallBible();
+  const std::string intact = writer.BuildMap();
+  const std::uint32_t section0 = LoadU32(reinterpret_cast<const std::uint8_t*>(intact.data()));
+  struct Case {
+    const char* what;
+    std::size_t byte;  // in the position map: the count, then one uint32 per block
+    char value;
+    const char* message;
+  } cases[] = {
+      {"last block beyond the count", 4 + 4 * 4 + 3, '\x08',
+       "the last position of block 4 (134217738) does not lie between 7 and the position count "
+       "11"},
+      {"a block beyond the count", 4 + 4 * 1 + 1, '\x01',
+       "the last position of block 1 (259) does not lie between 0 and the position count 11"},
+      {"a block beyond the next", 4 + 4 * 1, '\x09',
+       "the last position of block 2 (7) does not lie between 9 and the position count 11"},
+      {"the count below the last", 0, '\x05',
+       "the last position of block 2 (7) does not lie between 3 and the position count 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string map = intact;
+    map[section0 + c.byte] = c.value;
+    TempDir dir;
+    writer.Write(dir.Path("Book.hbp"));
+    dir.Write("Book.map", map);
+    TBookReader reader;
+    try {
+      reader.Open(dir.Path("Book.hbp"), GetFileOpener(), {0, 0});
+      ADD_FAILURE() << "opened";
+    } catch (const EBookReadError& e) {
+      EXPECT_EQ(e.Code, kBookReadDamaged);
+      EXPECT_EQ(e.what(), "The book file " + dir.Path("Book.map") + " is damaged: " + c.message);
+    }
+  }
+}
+
+// A page whose positions, all in order, outnumber its bytes is damage too: its range text stops
+// with an error instead of walking them.
+TEST(BookFormat, APageWithMorePositionsThanBytesStopsRangeText) {
+  TBookWriter w = SmallBible();
+  w.SetLastPosition(4, 50000000);
+  TempDir dir;
+  TOpenBook book(w, dir);
+  std::string html;
+  try {
+    book->GetRangeText({Ref(66, 22, 21), 0}, html);
+    ADD_FAILURE() << "no error";
+  } catch (const EBookReadError& e) {
+    EXPECT_EQ(e.what(), "The book file " + dir.Path("Book.dat") +
+                            " is damaged: page 4 has more positions than bytes of text");
+  }
+  book->GetRangeText({Ref(1, 1, 1), 0}, html);  // the other pages read as before
+  EXPECT_NE(html.find("In the beginning."), std::string::npos);
+}
+
 TEST(BookFormat, BlocksReadTheSameCompressedOrNot) {
   TempDir dir;
   TOpenBook packed(SmallBible(true), dir, "Packed");
