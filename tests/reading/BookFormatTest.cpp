@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "Fixtures.h"
 #include "common/reading/BookFormat.h"
 #include "common/util/Assertions.h"
@@ -202,6 +204,31 @@ TEST(BookFormat, APageWithMorePositionsThanBytesStopsRangeText) {
   }
   book->GetRangeText({Ref(1, 1, 1), 0}, html);  // the other pages read as before
   EXPECT_NE(html.find("In the beginning."), std::string::npos);
+}
+
+// Positions a damaged index or map can give that lie before every page: a walk to them used to
+// cover two thousand million positions.
+TEST(BookFormat, PositionsBeforeTheTextAreNothingToRead) {
+  TempDir dir;
+  TOpenBook book(SmallBible(), dir);
+  TOccurrenceList hits(book->GetBookID());
+  hits.AddOccurrence(INT32_MIN + 1, 0, 5);
+  hits.AddOccurrence(2, 0, 5);
+  std::string html;
+  book->BuildText(hits, false, html, true);
+  EXPECT_NE(html.find("In the beginning."), std::string::npos);
+
+  TBookWriter w = SmallBible();
+  w.Verses[0].Position = INT32_MIN;
+  TempDir other;
+  TOpenBook damaged(w, other);
+  try {
+    damaged->GetRangeTextWithIDs({Ref(1, 1, 1), 0}, html);
+    ADD_FAILURE() << "no error";
+  } catch (const EBookReadError& e) {
+    EXPECT_EQ(e.what(), "The book file " + other.Path("Book.map") +
+                            " is damaged: the position -2147483648 of a verse lies on no page");
+  }
 }
 
 TEST(BookFormat, BlocksReadTheSameCompressedOrNot) {

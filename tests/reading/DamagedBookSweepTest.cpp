@@ -63,6 +63,8 @@ std::string Exercise(TBookReader& r) {
     std::string html;
     r.GetRangeText(range, html);
     log << ' ' << html.size();
+    r.GetRangeTextWithIDs(range, html);
+    log << ' ' << html.size();
   }
   std::vector<std::int32_t> positions;
   log << ' ' << r.GetRangesPositions({{Ref(1, 1, 1), Ref(66, 22, 21)}}, positions, false)

@@ -533,6 +533,13 @@ void TPageAssembler::BuildTextCore(TOccurrenceList& list, bool wholePages, bool 
   bool startContextMatched = true;
   TAnchorIndex anchors;
   for (std::int32_t j = start; j <= end;) {
+    // Negative positions are none (a damaged index can give them): nothing to read there.
+    if (j < 0) {
+      if (end < 0) break;
+      j = 0;
+      while (k < count && occurrences_[k].Position < 0) ++k;
+      continue;
+    }
     if (j != end || currentPage < 0) {
       std::int32_t page = lookups_.PageOfPosition(j);
       if (page >= dat_.BlockCount()) break;  // beyond the last page: nothing to read
@@ -546,9 +553,8 @@ void TPageAssembler::BuildTextCore(TOccurrenceList& list, bool wholePages, bool 
         run.Block = ReadBlock(page);
         // Each position has an anchor in its page's text: a page claiming more positions than
         // it has bytes is damage, and walking them would take minutes.
-        if (page >= 1 &&
-            std::int64_t(lookups_.LastPositionOfPage(page)) - lookups_.FirstPositionOfPage(page) >=
-                std::int64_t(run.Block.size()))
+        const std::int64_t first = page >= 1 ? lookups_.FirstPositionOfPage(page) : 1;
+        if (std::int64_t(map_.LastPosition(page)) - first >= std::int64_t(run.Block.size()))
           dat_.Bytes().Damaged("page " + std::to_string(page) +
                                " has more positions than bytes of text");
         scanner_.SetText(run.Block);
@@ -682,16 +688,21 @@ void TPageAssembler::BuildText(TOccurrenceList& list, bool wholePages, std::stri
   html.assign(out.View());
 }
 
+std::int32_t TPageAssembler::RequireVersePage(std::int32_t position) const {
+  const std::int32_t page = lookups_.PageOfPosition(position);
+  if (page < 1 || page >= dat_.BlockCount())
+    map_.Bytes().Damaged("the position " + std::to_string(position) +
+                         " of a verse lies on no page");
+  return page;
+}
+
 void TPageAssembler::GetRangeTextEx(const TBibleRange& range, bool wholePages, std::string& html,
                                     bool keepLinks) {
   ConfigureScanner();
   html.clear();
   std::int32_t startPosition = -1;
   if (!lookups_.FindPosition(range.StartRef, startPosition)) return;
-  const std::int32_t startPage = lookups_.PageOfPosition(startPosition);
-  if (startPage < 1 || startPage >= dat_.BlockCount())
-    map_.Bytes().Damaged("the position " + std::to_string(startPosition) +
-                         " of a verse lies on no page");
+  const std::int32_t startPage = RequireVersePage(startPosition);
   TOccurrenceList list(bookID_);
   list.AddOccurrence(startPosition, 0, 1);
   std::int32_t endPosition = startPosition;
@@ -726,6 +737,7 @@ void TPageAssembler::GetRangeTextWithIDs(const TBibleRange& range, std::string& 
     out.Append('-');
     out.AppendInt(bookID_.BookNumber);
     out.Append("\"></A>");
+    RequireVersePage(position);
     TOccurrenceList list(bookID_);
     list.AddOccurrence(position, 0, 5);
     std::int32_t locationEnd = lookups_.GetLocationEnd(position);
