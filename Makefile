@@ -7,7 +7,12 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_TESTS ?= Damaged
 ASAN_TARGETS ?= test_reading test_search test_toc
 
-.PHONY: run test test-asan deps configure build package clean
+# Fuzzing: every libFuzzer target for FUZZ_SECONDS each, FUZZ_PARALLEL at a time.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_PARALLEL ?= 3
+
+.PHONY: run test test-asan deps configure build package clean fuzz
 
 deps:
 	@bash scripts/install-deps.sh
@@ -35,5 +40,8 @@ package: build
 run: build
 	@bash scripts/run.sh $(BUILD)
 
+fuzz: deps
+	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_TARGETS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

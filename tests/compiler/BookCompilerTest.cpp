@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/library/BookProperties.h"
 #include "common/reading/FileOpeners.h"
 #include "common/reading/Readers.h"
@@ -190,6 +192,91 @@ TEST(BookCompiler, AFailedRunLeavesTheOldBookAsItWas) {
   // An output folder that does not exist: nothing is written anywhere.
   EXPECT_THROW(CompileOsisFile(input, dir.Path("missing/b.hbp"), {}), ECompileError);
   EXPECT_EQ(test::FileCount(dir), 2 + 4);
+}
+
+// The four files of a book in a folder, by extension.
+std::vector<std::string> BookFiles(const std::string& package) {
+  std::vector<std::string> files;
+  for (const char* ext : {".hbp", ".dat", ".map", ".idx"})
+    files.push_back(test::ReadAll(ChangeFileExt(package, ext)));
+  return files;
+}
+
+TEST(BookCompiler, AFailurePuttingTheFilesInPlaceRestoresTheEarlierBook) {
+  TempDir dir;
+  const std::string package = dir.Path("b.hbp");
+  CompileOsisFile(dir.Write("in.xml", kBible), package, {});
+  // The third file cannot be replaced: a folder with something in it stands at its name.
+  std::filesystem::remove(ChangeFileExt(package, ".idx"));
+  std::filesystem::create_directories(ChangeFileExt(package, ".idx") + "/keep");
+  const std::vector<std::string> before = BookFiles(package);
+
+  const std::string other = dir.Write(
+      "other.xml", Osis("<div type=\"book\" osisID=\"Ruth\"><chapter osisID=\"Ruth.1\"><verse "
+                        "osisID=\"Ruth.1.1\">Now it came to pass</verse></chapter></div>"));
+  try {
+    CompileOsisFile(other, package, {});
+    ADD_FAILURE() << "the compile went through";
+  } catch (const ECompileError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot replace " + ChangeFileExt(package, ".idx"), 0),
+              0u)
+        << e.what();
+  }
+  EXPECT_EQ(BookFiles(package), before);
+  EXPECT_EQ(test::FileCount(dir), 2 + 4);  // two inputs, the four names, no temporary left
+}
+
+TEST(BookCompiler, ASuccessfulRunReplacesTheWholeBook) {
+  TempDir dir;
+  const std::string package = dir.Path("b.hbp");
+  CompileOsisFile(dir.Write("in.xml", kBible), package, {});
+  const std::vector<std::string> first = BookFiles(package);
+  TCompileOptions options;
+  options.BookID = {4, 4};
+  options.Title = "Second";
+  CompileOsisFile(dir.Write("in.xml", Osis("<div type=\"book\" osisID=\"Ruth\"><chapter "
+                                           "osisID=\"Ruth.1\"><verse osisID=\"Ruth.1.1\">Now "
+                                           "it came to pass</verse></chapter></div>")),
+                  package, options);
+  const std::vector<std::string> second = BookFiles(package);
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_NE(second[i], first[i]) << i;
+  TBookReader reader;
+  reader.Open(package, GetFileOpener(), {0, 0});
+  EXPECT_EQ(reader.GetBookID(), (TBookID{4, 4}));
+  EXPECT_EQ(test::FileCount(dir), 1 + 4);
+}
+
+TEST(BookCompiler, WritesNothingThroughALinkAtAnOutputName) {
+  TempDir dir;
+  const std::string victim = dir.Write("victim.txt", "untouched");
+  const std::string package = dir.Path("b.hbp");
+  std::filesystem::create_symlink(victim, ChangeFileExt(package, ".dat"));
+  CompileOsisFile(dir.Write("in.xml", kBible), package, {});
+  EXPECT_EQ(test::ReadAll(victim), "untouched");
+  EXPECT_FALSE(std::filesystem::is_symlink(ChangeFileExt(package, ".dat")));
+  TBookReader reader;
+  reader.Open(package, GetFileOpener(), {0, 0});
+  EXPECT_EQ(reader.GetBlockCount(), 7);
+}
+
+TEST(BookCompiler, RefusesAVerseWithMoreWordsThanTheIndexCanNumber) {
+  std::string words;
+  for (int i = 0; i <= kMaxIdxWordNumber + 1; ++i) words += "w ";
+  const TOsisBible bible =
+      ImportOsis(Osis("<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\"><verse "
+                      "osisID=\"Gen.1.1\">In</verse><verse osisID=\"Gen.1.2\">" +
+                      words + "</verse></chapter></div>"),
+                 {}, "in.xml");
+  TempDir dir;
+  try {
+    CompileBible(bible, dir.Path("a.hbp"), {});
+    ADD_FAILURE() << "the compile went through";
+  } catch (const ECompileError& e) {
+    EXPECT_STREQ(e.what(),
+                 "Genesis 1:2 has more than 64768 words, more than the word index can number in "
+                 "one verse");
+  }
+  EXPECT_EQ(test::FileCount(dir), 0);
 }
 
 TEST(BookCompiler, RefusesOptionsThatMakeAnUnreadableBook) {

@@ -192,6 +192,29 @@ TEST(OsisImporter, StopsAtBadInputNamingThePlace) {
   }
 }
 
+TEST(OsisImporter, DeepNestingIsImportedUpToTheLimitAndRefusedBeyondIt) {
+  auto nested = [](int depth) {
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+      open += "<hi type=\"bold\">";
+      close += "</hi>";
+    }
+    return "<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\"><verse "
+           "osisID=\"Gen.1.1\">" +
+           open + "deep" + close + "</verse></chapter></div>";
+  };
+  // osis, osisText, div, chapter and verse come first: 250 more levels are still within it.
+  EXPECT_NE(Import(nested(250)).Books[0].Chapters[0].Verses[0].Html.find("deep"),
+            std::string::npos);
+  try {
+    Import(nested(8000));
+    ADD_FAILURE() << "no error for 8000 levels";
+  } catch (const EOsisError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "in.xml:4:4111: elements are nested more than 256 levels deep");
+  }
+}
+
 TEST(OsisImporter, RejectsABookThatAppearsTwice) {
   std::string book =
       "<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\"><verse osisID=\"Gen.1.1\">"

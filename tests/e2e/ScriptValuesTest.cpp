@@ -1,6 +1,9 @@
 // The script bridge's value reader and argument writer (no engine needed).
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 #include "app/shell/Browser.h"
 #include "app/shell/wx/ScriptValues.h"
 
@@ -29,6 +32,33 @@ TEST(ScriptValues, RefusesMalformedResults) {
        {"", "[1,", "[1 2]", "\"open", "{\"a\":1}", "nul", "1 1", "\"\\q\"", "\"\\u12\"", "-"}) {
     EXPECT_THROW(ParseScriptValue(bad), EBrowserError) << bad;
   }
+}
+
+TEST(ScriptValues, DeepArraysAreRefusedAndHugeNumbersHeldToTheIntRange) {
+  const std::string deep(kMaxScriptValueDepth + 1, '[');
+  EXPECT_THROW(ParseScriptValue(deep + std::string(kMaxScriptValueDepth + 1, ']')), EBrowserError);
+  EXPECT_EQ(ParseScriptValue(std::string(kMaxScriptValueDepth, '[') +
+                             std::string(kMaxScriptValueDepth, ']'))
+                .Kind,
+            TScriptValue::svArray);
+  EXPECT_THROW(ParseScriptValue(std::string(100000, '[')), EBrowserError);
+  struct Case {
+    const char* json;
+    int want;
+  } cases[] = {{"1e300", INT_MAX}, {"-1e300", INT_MIN}, {"2147483648", INT_MAX}, {"-7.9", -7}};
+  for (const Case& c : cases) EXPECT_EQ(ParseScriptValue(c.json).Int(), c.want) << c.json;
+}
+
+TEST(ScriptValues, PageMessagesAreFiveItemArrays) {
+  TPageMessage m;
+  ASSERT_TRUE(ParsePageMessage(R"(["t0k", 3, 7, 12, 13])", m));
+  EXPECT_EQ(m.Token, "t0k");
+  EXPECT_EQ(m.Handler, 3);
+  EXPECT_EQ(m.Kind, 4);  // held to the event kinds
+  EXPECT_EQ(m.Element, 12);
+  EXPECT_EQ(m.KeyCode, 13);
+  for (const char* other : {"", "[1,2,3,4]", "[\"t\",1,0,0,0,0]", "{}", "\"t\"", "[[[["})
+    EXPECT_FALSE(ParsePageMessage(other, m)) << other;
 }
 
 TEST(ScriptValues, QuotesArgumentsAsScriptLiterals) {

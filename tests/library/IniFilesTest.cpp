@@ -130,5 +130,17 @@ TEST(IniFiles, MissingFileReadsAsEmpty) {
   EXPECT_EQ(TIniFile::Load((dir / "a.ini").string()).ReadInteger("contents", "count", 0), 2);
 }
 
+TEST(IniFiles, AFolderAtTheFileNameIsReportedByName) {
+  TTempDir tmp;
+  const std::string path = (tmp.Path() / "reader.ini").string();
+  std::filesystem::create_directory(path);
+  try {
+    TIniFile::Load(path);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "The file \"" + path + "\" cannot be read: it is a folder");
+  }
+}
+
 }  // namespace
 }  // namespace vm

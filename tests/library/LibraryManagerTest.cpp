@@ -145,6 +145,21 @@ TEST_F(LibraryManagerTest, AReportThatCannotBeWrittenEndsTheLoadBeforeSets) {
   EXPECT_EQ(changed, 0);
 }
 
+TEST_F(LibraryManagerTest, AReportPathThatIsALinkIsNotWrittenThrough) {
+  PutPackage(Lib() / "a.hbp", Bible(0, 3), 2005);
+  PutPackage(Lib() / "b.hbp", Bible(0, 3), 2006);
+  WriteFile(dir_.Path() / "victim.txt", "untouched");
+  std::filesystem::create_symlink(dir_.Path() / "victim.txt", Report());
+  try {
+    Load({"-nodups"});
+    ADD_FAILURE();
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot create file \"" + Report().string() + "\". It is a symbolic link");
+  }
+  EXPECT_EQ(ReadAll(dir_.Path() / "victim.txt"), "untouched");
+}
+
 TEST_F(LibraryManagerTest, SetsWithMissingMembersAndBooksInTwoSets) {
   for (int n : {3, 5, 6}) PutPackage(Lib() / ("b" + std::to_string(n) + ".hbp"), Bible(0, n));
   WriteFile(Lib() / "Sets/a.set",
@@ -213,17 +228,20 @@ TEST_F(LibraryManagerTest, LoadFiresEventsAroundTheBuildAndPassesBuildErrors) {
   EXPECT_EQ(m.Books.Count(), 1);
   EXPECT_EQ(log, "loading changed");
 
+  // One bad package among good ones is reported by name; the load goes on with the others.
   log.clear();
   TBookPackage bad = Bible(0, 3);
-  bad.BookType = "Bible";
+  bad.BookType = "";
   PutPackage(Lib() / "a.hbp", bad);
-  try {
-    m.Load(std::make_shared<TLibraryBuilder>(ui_), 0);
-    ADD_FAILURE();
-  } catch (const EBookTypeError& e) {
-    EXPECT_STREQ(e.what(), "\"Bible\" is not a valid book type");
-  }
-  EXPECT_EQ(log, "loading ");
+  PutPackage(Lib() / "b.hbp", Bible(0, 4));
+  m.Load(std::make_shared<TLibraryBuilder>(ui_), 0);
+  EXPECT_EQ(log, "loading changed");
+  EXPECT_NE(m.Books.FindByNumbers(0, 4), nullptr);
+  EXPECT_EQ(m.Books.FindByNumbers(0, 3), nullptr);
+  ASSERT_EQ(ui_->Boxes.size(), 1u);
+  EXPECT_EQ(ui_->Boxes[0].Text, "There was a problem loading the following book:\r\n\r\n" +
+                                    (Lib() / "a.hbp").string() +
+                                    "\r\n\r\nThe error was: \"\" is not a valid book type");
 }
 
 TEST(LibraryManager, RelativeFileNames) {

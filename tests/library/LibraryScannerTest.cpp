@@ -140,7 +140,9 @@ TEST_F(LibraryScannerTest, MalformedPackageIsReportedAndSkipped) {
                     "b.hbp\r\n\r\nThe error was: Start-end tags mismatch at byte 26"}));
 }
 
-TEST_F(LibraryScannerTest, InvalidValuesEndTheScan) {
+// A bad value in one package (booktype="" among them) costs that package only: it is reported
+// by name and the packages after it are still read.
+TEST_F(LibraryScannerTest, InvalidValuesAreReportedAndTheScanGoesOn) {
   struct Case {
     const char* what;
     std::string xml;
@@ -148,6 +150,8 @@ TEST_F(LibraryScannerTest, InvalidValuesEndTheScan) {
   } cases[] = {
       {"type", Replace(BookPackageXml(Bible(0, 5)), "btBible", "Bible"),
        "\"Bible\" is not a valid book type"},
+      {"empty type", Replace(BookPackageXml(Bible(0, 5)), "booktype=\"btBible\"", "booktype=\"\""),
+       "\"\" is not a valid book type"},
       {"no type", Replace(BookPackageXml(Bible(0, 5)), "booktype=\"btBible\"", ""),
        "\"\" is not a valid book type"},
       {"subtype", Replace(BookPackageXml(Bible(0, 5)), "subtype=\"\"", "subtype=\"Topics\""),
@@ -164,16 +168,17 @@ TEST_F(LibraryScannerTest, InvalidValuesEndTheScan) {
     WriteFile(dir.Path() / "c.hbp", BookPackageXml(Bible(0, 2)));
     TLibraryBookList books;
     auto progress = std::make_shared<TRecordingProgress>();
-    TStandardScanner scanner(dir.Folder(), ui_);
+    auto ui = std::make_shared<TRecordingUIServices>();
+    TStandardScanner scanner(dir.Folder(), ui);
     scanner.Progress = progress;
-    try {
-      scanner.Scan(books, 0);
-      ADD_FAILURE() << c.what;
-    } catch (const std::exception& e) {
-      EXPECT_STREQ(e.what(), c.message) << c.what;
-    }
-    EXPECT_EQ(books.Count(), 1) << c.what;  // c.hbp is never reached
-    EXPECT_EQ(progress->Log, "started(3) step step finished") << c.what;
+    scanner.Scan(books, 0);
+    ASSERT_EQ(books.Count(), 2) << c.what;
+    EXPECT_EQ(BookIDToStr(books.Items(1).BookID), "0-2") << c.what;
+    EXPECT_EQ(progress->Log, "started(3) step step step finished") << c.what;
+    ASSERT_EQ(ui->Boxes.size(), 1u) << c.what;
+    EXPECT_EQ(ui->Boxes[0].Text, "There was a problem loading the following book:\r\n\r\n" +
+                                     dir.Folder() + "b.hbp\r\n\r\nThe error was: " + c.message)
+        << c.what;
   }
 }
 

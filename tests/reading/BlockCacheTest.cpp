@@ -53,11 +53,15 @@ TEST(BlockCache, DamagedStreamRaisesAndLeavesNothingCached) {
     int code;
     const char* message;
   } cases[] = {
-      {corrupt, static_cast<std::uint32_t>(text.size()), kBookReadInflateError, "Error"},
+      {corrupt, static_cast<std::uint32_t>(text.size()), kBookReadInflateError,
+       "block 2 does not inflate (zlib: invalid block type)"},
       {Zlib(text), static_cast<std::uint32_t>(text.size() - 1), kBookReadInflateIncomplete,
-       "ZLib error: target buffer may be too small"},
+       "block 2 does not inflate to its size of 49 bytes (ZLib error: target buffer may be too "
+       "small)"},
       {Zlib(text).substr(0, 10), static_cast<std::uint32_t>(text.size()),
-       kBookReadInflateIncomplete, "ZLib error: target buffer may be too small"},
+       kBookReadInflateIncomplete,
+       "block 2 does not inflate to its size of 50 bytes (ZLib error: target buffer may be too "
+       "small)"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -70,7 +74,8 @@ TEST(BlockCache, DamagedStreamRaisesAndLeavesNothingCached) {
       FAIL() << c.message;
     } catch (const EBookReadError& e) {
       EXPECT_EQ(e.Code, c.code);
-      EXPECT_STREQ(e.what(), c.message);
+      // The message names the file and what is wrong with it.
+      EXPECT_EQ(e.what(), "The book file " + dir.Path("Book.dat") + " is damaged: " + c.message);
     }
     EXPECT_EQ(book->BlockCache().CachedBlock(), -1);
     int before = book->BlockCache().InflateCount();

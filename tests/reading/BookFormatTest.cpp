@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "Fixtures.h"
 #include "common/reading/BookFormat.h"
 #include "common/util/Assertions.h"
@@ -143,6 +145,90 @@ TEST(BookFormat, PagesAndPositions) {
   EXPECT_EQ(book->HeadOfPage(3), 3);
   EXPECT_EQ(book->HeadOfPage(4), 3);
   EXPECT_EQ(book->GetPositionAnchorName(1234), "es1234");
+}
+
+// One damaged byte of the position map used to send range text on a walk of millions of
+// positions: the last positions are checked as the map is opened.
+TEST(BookFormat, ADamagedPositionMapIsReportedAtOpen) {
+  const TBookWriter writer = SmallBible();
+  const std::string intact = writer.BuildMap();
+  const std::uint32_t section0 = LoadU32(reinterpret_cast<const std::uint8_t*>(intact.data()));
+  struct Case {
+    const char* what;
+    std::size_t byte;  // in the position map: the count, then one uint32 per block
+    char value;
+    const char* message;
+  } cases[] = {
+      {"last block beyond the count", 4 + 4 * 4 + 3, '\x08',
+       "the last position of block 4 (134217738) does not lie between 7 and the position count "
+       "11"},
+      {"a block beyond the count", 4 + 4 * 1 + 1, '\x01',
+       "the last position of block 1 (259) does not lie between 0 and the position count 11"},
+      {"a block beyond the next", 4 + 4 * 1, '\x09',
+       "the last position of block 2 (7) does not lie between 9 and the position count 11"},
+      {"the count below the last", 0, '\x05',
+       "the last position of block 2 (7) does not lie between 3 and the position count 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string map = intact;
+    map[section0 + c.byte] = c.value;
+    TempDir dir;
+    writer.Write(dir.Path("Book.hbp"));
+    dir.Write("Book.map", map);
+    TBookReader reader;
+    try {
+      reader.Open(dir.Path("Book.hbp"), GetFileOpener(), {0, 0});
+      ADD_FAILURE() << "opened";
+    } catch (const EBookReadError& e) {
+      EXPECT_EQ(e.Code, kBookReadDamaged);
+      EXPECT_EQ(e.what(), "The book file " + dir.Path("Book.map") + " is damaged: " + c.message);
+    }
+  }
+}
+
+// A page whose positions, all in order, outnumber its bytes is damage too: its range text stops
+// with an error instead of walking them.
+TEST(BookFormat, APageWithMorePositionsThanBytesStopsRangeText) {
+  TBookWriter w = SmallBible();
+  w.SetLastPosition(4, 50000000);
+  TempDir dir;
+  TOpenBook book(w, dir);
+  std::string html;
+  try {
+    book->GetRangeText({Ref(66, 22, 21), 0}, html);
+    ADD_FAILURE() << "no error";
+  } catch (const EBookReadError& e) {
+    EXPECT_EQ(e.what(), "The book file " + dir.Path("Book.dat") +
+                            " is damaged: page 4 has more positions than bytes of text");
+  }
+  book->GetRangeText({Ref(1, 1, 1), 0}, html);  // the other pages read as before
+  EXPECT_NE(html.find("In the beginning."), std::string::npos);
+}
+
+// Positions a damaged index or map can give that lie before every page: a walk to them used to
+// cover two thousand million positions.
+TEST(BookFormat, PositionsBeforeTheTextAreNothingToRead) {
+  TempDir dir;
+  TOpenBook book(SmallBible(), dir);
+  TOccurrenceList hits(book->GetBookID());
+  hits.AddOccurrence(INT32_MIN + 1, 0, 5);
+  hits.AddOccurrence(2, 0, 5);
+  std::string html;
+  book->BuildText(hits, false, html, true);
+  EXPECT_NE(html.find("In the beginning."), std::string::npos);
+
+  TBookWriter w = SmallBible();
+  w.Verses[0].Position = INT32_MIN;
+  TempDir other;
+  TOpenBook damaged(w, other);
+  try {
+    damaged->GetRangeTextWithIDs({Ref(1, 1, 1), 0}, html);
+    ADD_FAILURE() << "no error";
+  } catch (const EBookReadError& e) {
+    EXPECT_EQ(e.what(), "The book file " + other.Path("Book.map") +
+                            " is damaged: the position -2147483648 of a verse lies on no page");
+  }
 }
 
 TEST(BookFormat, BlocksReadTheSameCompressedOrNot) {

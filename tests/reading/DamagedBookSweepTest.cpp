@@ -57,6 +57,15 @@ std::string Exercise(TBookReader& r) {
     log << ' ' << r.FindPosition(ref, position) << position << r.NormalizeReference(normalized)
         << normalized << ',' << r.FindNearestPosition(ref);
   }
+  // Range text walks positions: under any damage it ends, bounded by the pages it reads.
+  for (TBibleRange range :
+       {TBibleRange{Ref(66, 22, 20), Ref(66, 22, 21)}, TBibleRange{Ref(1, 1, 1), Ref(1, 2, 3)}}) {
+    std::string html;
+    r.GetRangeText(range, html);
+    log << ' ' << html.size();
+    r.GetRangeTextWithIDs(range, html);
+    log << ' ' << html.size();
+  }
   std::vector<std::int32_t> positions;
   log << ' ' << r.GetRangesPositions({{Ref(1, 1, 1), Ref(66, 22, 21)}}, positions, false)
       << positions.size() << r.HasTextForRanges({{Ref(2, 1, 1), 0}});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "Fixtures.h"
 #include "support/ToolRunner.h"
@@ -65,6 +66,25 @@ TEST_F(ReaderCommands, SearchListsEveryStoredFormWhereWordsSaysItIs) {
   TToolRun none = RunVellumark("search " + book + " manna");
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.out, "");
+}
+
+TEST_F(ReaderCommands, SearchNamesAWordIndexWhoseVersionIsDamaged) {
+  std::string book = Book(WordsBible(), "Damaged");
+  const std::string idx = dir_.Path("Damaged.idx");
+  std::string bytes;
+  {
+    std::ifstream in(idx, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bytes[11] = 3;  // the major number of the index's version: 8 becomes 3
+  dir_.Write("Damaged.idx", bytes);
+  TToolRun run = RunVellumark("search " + book + " grace", true);
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.out.find("The word index " + idx +
+                         " is damaged: its version 3.0.0.0 does not go with the book's version "
+                         "8.0.0.0"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST_F(ReaderCommands, TocListsTheTreeAndFindsAPath) {

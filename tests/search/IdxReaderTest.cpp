@@ -206,6 +206,31 @@ TEST(IdxReader, DamagedFilesRaiseBookReadErrors) {
   }
 }
 
+// A damaged version changes how every word compares, so every search came back empty without a
+// word of why: the version is checked against the book's.
+TEST(IdxReader, AVersionThatDoesNotGoWithTheBookIsDamage) {
+  std::string bytes = IndexOf({"alpha", "beta"}, kUtf8Version);
+  TIDXReader reader;
+  reader.OpenIndexData(bytes);
+  reader.RequireRegimeOf(kUtf8Version.High, kUtf8Version.Low);
+  bytes[11] = 3;  // the major number: 8.0.0.0 becomes 3.0.0.0
+  reader.OpenIndexData(bytes);
+  EXPECT_EQ(reader.VersionHigh(), TCompilerVersion::Make(3, 0, 0, 0).High);
+  try {
+    reader.RequireRegimeOf(kUtf8Version.High, kUtf8Version.Low);
+    ADD_FAILURE() << "no error";
+  } catch (const EBookReadError& e) {
+    EXPECT_EQ(e.Code, kBookReadDamaged);
+    EXPECT_STREQ(e.what(),
+                 "The word index (in memory) is damaged: its version 3.0.0.0 does not go with the "
+                 "book's version 8.0.0.0");
+  }
+  // A version of the same regime reads the same: nothing to report.
+  bytes[11] = 9;
+  reader.OpenIndexData(bytes);
+  reader.RequireRegimeOf(kUtf8Version.High, kUtf8Version.Low);
+}
+
 class IdxFileTest : public ::testing::Test {
  protected:
   void SetUp() override {

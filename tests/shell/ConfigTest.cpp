@@ -140,6 +140,21 @@ TEST(PlaceWindowTest, FitsTheWorkArea) {
        panelLeft,
        {364, 280, 980, 774},
        true},
+      // Sizes that are no size take the designed one; edges keep the window on the work area.
+      {"width -5",
+       {-5, 482, kPlacementUnset, kPlacementUnset},
+       screen,
+       {641, 279, 1279, 761},
+       true},
+      {"height 0", {638, 0, 10, 20}, screen, {10, 20, 648, 502}, false},
+      {"height 99999999", {638, 99999999, 10, 20}, screen, {10, 0, 648, 1040}, false},
+      {"left past the right edge", {638, 482, 1800, 20}, screen, {1282, 20, 1920, 502}, false},
+      {"left and top far outside",
+       {638, 482, -2147483000, 2147483000},
+       screen,
+       {0, 558, 638, 1040},
+       false},
+      {"left of an offset area", {616, 494, 0, 0}, panelLeft, {64, 30, 680, 524}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

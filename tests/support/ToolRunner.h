@@ -19,14 +19,16 @@ inline std::string VellumarkPath() {
 }
 
 struct TToolRun {
-  std::string out;  // stdout; stderr is discarded
+  std::string out;  // stdout; stderr is discarded unless asked for
   int status = -1;  // exit code, -1 when the tool did not exit normally
 };
 
-// Runs `vellumark ARGS`; ARGS is shell-quoted by the caller.
-inline TToolRun RunVellumark(const std::string& args) {
+// Runs `vellumark ARGS`; ARGS is shell-quoted by the caller. With withErrors, stderr is read
+// into `out` too.
+inline TToolRun RunVellumark(const std::string& args, bool withErrors = false) {
   TToolRun run;
-  std::string command = "'" + VellumarkPath() + "' " + args + " 2>/dev/null";
+  std::string command =
+      "'" + VellumarkPath() + "' " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char buf[4096];

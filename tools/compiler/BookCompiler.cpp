@@ -1,13 +1,16 @@
 #include "compiler/BookCompiler.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <span>
@@ -26,31 +29,106 @@ namespace {
 
 constexpr int kPsalms = 19;
 
-// Files written under temporary names and renamed together by Commit; the destructor removes
-// whatever was not committed.
+// Files written under exclusive temporary names beside their final ones and put in place
+// together by Commit. A failure part-way puts back every file replaced so far, so the folder
+// holds either the whole earlier book or the whole new one. Nothing is written through a link:
+// temporary files are created anew (O_EXCL), and a rename replaces a link, not its target. The
+// destructor removes whatever was not committed.
 class TAtomicFiles {
  public:
+  TAtomicFiles() = default;
+  TAtomicFiles(const TAtomicFiles&) = delete;
+  TAtomicFiles& operator=(const TAtomicFiles&) = delete;
   ~TAtomicFiles() {
-    for (const auto& [temp, final] : files_) std::remove(temp.c_str());
+    for (const TFile& f : files_)
+      if (!f.Temp.empty()) ::unlink(f.Temp.c_str());
   }
+
   void Add(const std::string& path, std::string_view bytes) {
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
-    files_.push_back({temp, path});
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) throw ECompileError("Cannot write " + path);
+    TFile& f = files_.emplace_back(TFile{path, "", ""});
+    int fd = ReserveName(path, f.Temp);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) done += static_cast<std::size_t>(n);
+    }
+    const int error = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) throw ECompileError("Cannot write " + path + ": " + std::strerror(error));
   }
-  // Renames every file; the package, added last, appears last.
+
+  // Puts every file in place in the order added (the package, added last, appears last).
   void Commit() {
-    for (const auto& [temp, final] : files_)
-      if (std::rename(temp.c_str(), final.c_str()) != 0)
-        throw ECompileError("Cannot write " + final);
+    std::size_t placed = 0;
+    try {
+      for (; placed < files_.size(); ++placed) Place(files_[placed]);
+    } catch (...) {
+      while (placed > 0) PutBack(files_[--placed]);
+      throw;
+    }
+    for (TFile& f : files_)
+      if (!f.Backup.empty()) ::unlink(f.Backup.c_str());
     files_.clear();
   }
 
  private:
-  std::vector<std::pair<std::string, std::string>> files_;
+  struct TFile {
+    std::string Final, Temp, Backup;
+  };
+
+  // Creates ".NAME.XXXXXX" in the folder of path, exclusively; returns its open descriptor.
+  static int ReserveName(const std::string& path, std::string& name) {
+    const std::size_t slash = path.rfind('/');
+    name = slash == std::string::npos
+               ? "." + path + ".XXXXXX"
+               : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+      const int error = errno;
+      name.clear();
+      throw ECompileError("Cannot write " + path + ": " + std::strerror(error));
+    }
+    return fd;
+  }
+
+  // Keeps the earlier file under a hard link of its own, then renames the new one over it.
+  void Place(TFile& f) {
+    struct stat st;
+    if (::lstat(f.Final.c_str(), &st) == 0) {
+      ::close(ReserveName(f.Final, f.Backup));
+      ::unlink(f.Backup.c_str());
+      if (::link(f.Final.c_str(), f.Backup.c_str()) != 0) {
+        const int error = errno;
+        f.Backup.clear();
+        throw ECompileError("Cannot replace " + f.Final + ": " + std::strerror(error));
+      }
+    } else if (errno != ENOENT) {
+      throw ECompileError("Cannot replace " + f.Final + ": " + std::strerror(errno));
+    }
+    if (::rename(f.Temp.c_str(), f.Final.c_str()) != 0) {
+      const int error = errno;
+      if (!f.Backup.empty()) ::unlink(f.Backup.c_str());
+      f.Backup.clear();
+      throw ECompileError("Cannot replace " + f.Final + ": " + std::strerror(error));
+    }
+    f.Temp.clear();
+  }
+
+  // Undoes Place: the earlier file returns, or the new one goes when there was none.
+  static void PutBack(TFile& f) {
+    if (!f.Backup.empty()) {
+      ::rename(f.Backup.c_str(), f.Final.c_str());
+      f.Backup.clear();
+    } else {
+      ::unlink(f.Final.c_str());
+    }
+  }
+
+  std::vector<TFile> files_;
 };
 
 std::string Escaped(std::string_view text, TOsisEncoding encoding) {
@@ -173,6 +251,8 @@ TCompileResult CompileBible(const TOsisBible& bible, const std::string& output,
   std::vector<std::string> pages;
   std::vector<TIdxUnit> units;
   units.reserve(bible.VerseCount);
+  std::vector<TVerseRef> verseRefs;  // the reference of each unit
+  verseRefs.reserve(bible.VerseCount);
   std::int32_t position = 0;
   bool hasOT = false, hasNT = false, hasApoc = false;
   for (const TOsisBook& book : bible.Books) {
@@ -212,6 +292,7 @@ TCompileResult CompileBible(const TOsisBible& bible, const std::string& output,
         result.Verses += 1 + verse.MoreRefs.size();
         for (const std::string& number : verse.Strongs) writer.AddStrongs(number, position);
         units.push_back({position, verse.Html, false});
+        verseRefs.push_back(verse.Ref);
       }
       html += "\r\n";
       pageBlocks.push_back(writer.AddPageBlock(html, position));
@@ -254,15 +335,26 @@ TCompileResult CompileBible(const TOsisBible& bible, const std::string& output,
                             static_cast<std::uint32_t>(pages[i].size()));
   }
 
+  std::string idx;
+  try {
+    idx = idxBytes.get();
+  } catch (const EIdxWordLimit& e) {
+    const auto at = std::lower_bound(
+        units.begin(), units.end(), e.Position,
+        [](const TIdxUnit& unit, std::int32_t position) { return unit.Position < position; });
+    throw ECompileError(FormatVerseRef(verseRefs[static_cast<std::size_t>(at - units.begin())]) +
+                        " has more than " + std::to_string(kMaxIdxWordNumber + 1) +
+                        " words, more than the word index can number in one verse");
+  }
   TAtomicFiles files;
   const std::string dat = ChangeFileExt(output, ".dat"), map = ChangeFileExt(output, ".map"),
-                    idx = ChangeFileExt(output, ".idx");
+                    idxPath = ChangeFileExt(output, ".idx");
   files.Add(dat, writer.BuildDat());
   files.Add(map, writer.BuildMap());
-  files.Add(idx, idxBytes.get());
+  files.Add(idxPath, idx);
   files.Add(output, BookPackageXml(package));
   files.Commit();
-  result.Files = {output, dat, map, idx};
+  result.Files = {output, dat, map, idxPath};
   return result;
 }
 

@@ -5,8 +5,9 @@
 //   o.BookID = {1, 1};
 //   TCompileResult r = CompileOsisFile("kjv.xml", "Library/kjv.hbp", o);   // r.Verses == 31102
 //
-// Every file is written under a temporary name beside its final one and renamed only when all
-// four are complete, so a failed run leaves nothing half-written.
+// Every file is written under an exclusive temporary name beside its final one and put in place
+// only when all four are complete; a failure while putting them in place puts the earlier files
+// back. A failed run leaves the earlier book as it was, a successful one replaces all of it.
 #pragma once
 
 #include <cstddef>

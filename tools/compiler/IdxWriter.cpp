@@ -13,7 +13,6 @@ namespace vm {
 namespace {
 
 constexpr std::uint32_t kSection0 = 26;  // right after the header
-constexpr std::int32_t kMaxWordNumber = 255 * 253 + 252;
 
 void PutU16(std::string& out, std::uint32_t v) {
   out.push_back(static_cast<char>(v & 0xFF));
@@ -46,7 +45,7 @@ void PutDelta(std::string& out, std::uint32_t delta) {
 
 // The marked flag, the 253 high part and the low byte of a word number or delta.
 void PutWord(std::string& out, std::int32_t value, bool marked) {
-  if (value < 0 || value > kMaxWordNumber)
+  if (value < 0 || value > kMaxIdxWordNumber)
     throw std::length_error("Word number too large for the word index");
   if (marked) out.push_back(static_cast<char>(255));
   if (value >= 253) {
@@ -72,8 +71,10 @@ std::vector<TIdxWord> CollectIdxWords(std::span<const TIdxUnit> units, std::uint
     if (unit.Position < 0 || unit.Position <= previous)
       throw std::invalid_argument("Index positions must be ascending and not negative");
     previous = unit.Position;
-    for (const TNumberedWord& w : NumberWords(unit.Text, switches))
+    for (const TNumberedWord& w : NumberWords(unit.Text, switches)) {
+      if (w.Number > kMaxIdxWordNumber) throw EIdxWordLimit(unit.Position);
       byWord[w.Word].push_back({unit.Position, w.Number, unit.Marked});
+    }
   }
   std::vector<TIdxWord> words;
   words.reserve(byWord.size());

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +47,23 @@ struct TIdxWriterOptions {
 std::uint32_t BookWordScanSwitches(TCompilerVersion version, bool utf8Text, bool isBible,
                                    bool apostropheRule);
 
+// The highest word number the index can store for one position.
+inline constexpr std::int32_t kMaxIdxWordNumber = 255 * 253 + 252;  // 64767
+
+// Raised when the text of one position has more words than the index can number.
+class EIdxWordLimit : public std::length_error {
+ public:
+  explicit EIdxWordLimit(std::int32_t position)
+      : std::length_error("The text at position " + std::to_string(position) + " has more than " +
+                          std::to_string(kMaxIdxWordNumber + 1) +
+                          " words, more than the word index can number"),
+        Position(position) {}
+  std::int32_t Position;
+};
+
 // Numbers the words of units (positions >= 0, strictly ascending; else std::invalid_argument)
-// and gathers each stored word's occurrences, sorted and without repeats.
+// and gathers each stored word's occurrences, sorted and without repeats. Throws EIdxWordLimit
+// for a unit with more than kMaxIdxWordNumber + 1 words.
 std::vector<TIdxWord> CollectIdxWords(std::span<const TIdxUnit> units, std::uint32_t switches);
 
 // The occurrence stream of one word; occurrences sorted by position then word number.

@@ -112,6 +112,9 @@ bool IsStrongsToken(std::string_view t) {
   return i == t.size() || (i + 1 == t.size() && std::isalpha(static_cast<unsigned char>(t[i])));
 }
 
+// The deepest nesting of elements an input may have.
+constexpr int kMaxOsisDepth = 256;
+
 class TImporter {
  public:
   TImporter(std::string_view xml, const TOsisOptions& options, std::string source)
@@ -125,6 +128,7 @@ class TImporter {
     pugi::xml_node root = doc.document_element();
     if (std::strcmp(root.name(), "osis") != 0)
       Fail(root.offset_debug(), "the root element is not osis");
+    RequireDepth(root);
     ReadHeader(root);
     Walk(root);
     EndBook();
@@ -137,6 +141,27 @@ class TImporter {
   }
 
  private:
+  // The walk below recurses once per level of elements: a document nested deeper than any
+  // Bible is refused up front, with the place of its first element that is too deep.
+  void RequireDepth(pugi::xml_node root) const {
+    int depth = 0;
+    for (pugi::xml_node node = root; node;) {
+      if (pugi::xml_node child = node.first_child()) {
+        node = child;
+        if (++depth > kMaxOsisDepth)
+          Fail(node,
+               "elements are nested more than " + std::to_string(kMaxOsisDepth) + " levels deep");
+        continue;
+      }
+      while (node && node != root && !node.next_sibling()) {
+        node = node.parent();
+        --depth;
+      }
+      if (!node || node == root) break;
+      node = node.next_sibling();
+    }
+  }
+
   [[noreturn]] void Fail(std::ptrdiff_t offset, const std::string& message) const {
     throw EOsisError(Place(offset) + ": " + message);
   }

@@ -65,7 +65,7 @@ int OsisBookNumber(std::string_view osisID);
 
 // Imports OSIS text; sourceName names the input in messages. Throws EOsisError for XML that is
 // not well-formed, an unknown book identifier, a verse outside its chapter, a verse or chapter
-// out of order or repeated, and a book repeated.
+// out of order or repeated, a book repeated, and elements nested more than 256 levels deep.
 TOsisBible ImportOsis(std::string_view xml, const TOsisOptions& options,
                       const std::string& sourceName);
 // Reads the file at path and imports it; EOsisError also when the file cannot be read.

@@ -34,6 +34,8 @@ int RunSearch(const std::vector<std::string>& args) {
     const std::string& word = parsed.words[0];
     TBookIndex index(reader.GetFileName(), reader.GetBookID(), reader.Opener());
     TIDXReader& idx = index.IndexReader();
+    const TCompilerVersion version = reader.DatFile().Version();
+    idx.RequireRegimeOf(version.High, version.Low);
     TIStaticOccurrencesArray blocks;
     idx.FindWord(word, okAll, blocks, index.Volume);
     if (blocks.size() == 1 && blocks[0] == nullptr) return kExitFailure;

@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <cstdlib>
-#include <optional>
 
 #include "app/library/BookProperties.h"
 
@@ -103,29 +102,38 @@ std::unique_ptr<TLibraryBook> ReadLibraryBook(const std::string& path) {
   return book;
 }
 
+void TStandardScanner::ReportBadPackage(const std::string& path, const std::string& error) {
+  if (ui_)
+    ui_->ShowInformation("There was a problem loading the following book:\r\n\r\n" + path +
+                         "\r\n\r\nThe error was: " + error);
+}
+
 void TStandardScanner::ProcessFile(const TFileListFile& file, TLibraryBookList& books,
                                    std::uint8_t /*option*/) {
   if (!HasExtension(file.Name, ".hbp")) return;
   const std::string path = file.GetFullPath();
-  std::optional<TXMLBookpropertiesType> doc;
+  // One bad package is reported by name and skipped, whether it does not load or holds a value
+  // that does not convert; the scan goes on with the next file.
+  std::unique_ptr<TLibraryBook> book;
   try {
-    doc = LoadBookProperties(path);
+    TXMLBookpropertiesType doc = LoadBookProperties(path);
+    TXMLBookinfoType info = doc.GetBookinfo();
+    // At most one of 0-7 and 0-71 enters the library: 0-71 under a UK locale, 0-7 elsewhere.
+    if (info.GetPubnum() == 0) {
+      std::int32_t number = info.GetBooknum();
+      if ((IsUKLocale && number == 7) || (!IsUKLocale && number == 71)) return;
+    }
+    TBookType type = TextToBookType(info.GetBooktype());
+    if (type != btBible) return;  // the library holds Bibles only
+    book = std::make_unique<TLibraryBook>();
+    FillBook(*book, doc, type);
   } catch (const EBookPropertiesError& e) {
-    if (ui_)
-      ui_->ShowInformation("There was a problem loading the following book:\r\n\r\n" + path +
-                           "\r\n\r\nThe error was: " + e.what());
+    ReportBadPackage(path, e.what());
+    return;
+  } catch (const EBookTypeError& e) {
+    ReportBadPackage(path, e.what());
     return;
   }
-  TXMLBookinfoType info = doc->GetBookinfo();
-  // At most one of 0-7 and 0-71 enters the library: 0-71 under a UK locale, 0-7 elsewhere.
-  if (info.GetPubnum() == 0) {
-    std::int32_t number = info.GetBooknum();
-    if ((IsUKLocale && number == 7) || (!IsUKLocale && number == 71)) return;
-  }
-  TBookType type = TextToBookType(info.GetBooktype());
-  if (type != btBible) return;  // the library holds Bibles only
-  auto book = std::make_unique<TLibraryBook>();
-  FillBook(*book, *doc, type);
   book->FileName = path;
   book->FileDate = file.Time;
   books.Add(std::move(book));

@@ -46,7 +46,8 @@ class TLibraryScanner {
 // Reads book packages ("*.hbp"; "*.hxp" files are listed and counted but not read) and adds
 // the Bibles among them. A package that does not load is reported through `ui` with
 // "There was a problem loading the following book:\r\n\r\nPATH\r\n\r\nThe error was: MESSAGE"
-// and skipped; an invalid value in a loaded package raises and so ends the scan.
+// and skipped, and so is one holding a value that does not convert (booktype=""): the scan goes
+// on with the next file.
 class TStandardScanner : public TLibraryScanner {
  public:
   TStandardScanner(std::string rootFolder, std::shared_ptr<IUIServices> ui);
@@ -56,6 +57,8 @@ class TStandardScanner : public TLibraryScanner {
   std::string GetFileMask() const override { return "*.hbp;*.hxp"; }
 
  private:
+  void ReportBadPackage(const std::string& path, const std::string& error);
+
   std::shared_ptr<IUIServices> ui_;
 };
 

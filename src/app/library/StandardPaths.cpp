@@ -1,5 +1,6 @@
 #include "app/library/StandardPaths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,13 +86,30 @@ std::string FileBaseName(std::string_view path) {
 }
 
 void WriteTextFile(const std::string& path, std::string_view text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("Cannot create file \"" + path + "\". " + std::strerror(errno));
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  int savedErrno = errno;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok)
-    throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(savedErrno));
+  // O_NOFOLLOW: a link planted at path is refused rather than written through.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    throw std::runtime_error("Cannot create file \"" + path + "\". " +
+                             (error == ELOOP ? "It is a symbolic link" : std::strerror(error)));
+  }
+  bool ok = true;
+  int error = 0;
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      error = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(error));
 }
 
 }  // namespace vm

@@ -50,8 +50,9 @@ void DeleteFolderTree(const std::string& folder);
 // "/books/mybible.old.hbp" -> "mybible". Folders end at "/", "\" or ":".
 std::string FileBaseName(std::string_view path);
 
-// Creates `path` (replacing any file) holding exactly the bytes of `text`. Raises
-// std::runtime_error "Cannot create file \"PATH\". REASON" when it cannot be written.
+// Creates `path` (replacing any file) holding exactly the bytes of `text`; a symbolic link at
+// `path` is not followed but refused. Raises std::runtime_error "Cannot create file \"PATH\".
+// REASON" when it cannot be written.
 void WriteTextFile(const std::string& path, std::string_view text);
 
 }  // namespace vm

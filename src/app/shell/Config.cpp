@@ -1,5 +1,6 @@
 #include "app/shell/Config.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/reading/Readers.h"
@@ -8,8 +9,9 @@
 namespace vm {
 
 TWindowPlacement PlaceWindow(const TConfiguredPlacement& configured, const TScreenRect& workArea) {
-  int width = configured.Width;
-  int height = configured.Height;
+  // A width or height below one pixel is no size at all: the designed one is taken instead.
+  int width = configured.Width >= 1 ? configured.Width : kDesignedWidth;
+  int height = configured.Height >= 1 ? configured.Height : kDesignedHeight;
   std::int32_t left = configured.Left;
   std::int32_t top = configured.Top;
   if (workArea.Width() < width) {
@@ -26,6 +28,10 @@ TWindowPlacement PlaceWindow(const TConfiguredPlacement& configured, const TScre
     placement.Centered = true;
     left = workArea.Left + (workArea.Width() - width) / 2;
     top = workArea.Top + (workArea.Height() - height) / 2;
+  } else {
+    // A given edge keeps the whole window on the work area.
+    left = std::clamp(left, workArea.Left, workArea.Right - width);
+    top = std::clamp(top, workArea.Top, workArea.Bottom - height);
   }
   placement.Bounds = {left, top, left + width, top + height};
   return placement;

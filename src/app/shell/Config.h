@@ -56,9 +56,10 @@ struct TWindowPlacement {
   friend bool operator==(const TWindowPlacement&, const TWindowPlacement&) = default;
 };
 
-// Fits the configured placement to `workArea` (the screen without panels): a size larger than
-// the work area is cut to it and its left (top) edge moves to the work area's edge; with Left or
-// Top unset the window is centred in the work area.
+// Fits the configured placement to `workArea` (the screen without panels): a width or height
+// below 1 gives the designed one, a size larger than the work area is cut to it and its left
+// (top) edge moves to the work area's edge; with Left or Top unset the window is centred in the
+// work area, else moved as little as keeps it wholly on the work area.
 TWindowPlacement PlaceWindow(const TConfiguredPlacement& configured, const TScreenRect& workArea);
 
 // What reading the configuration gives besides Config.

@@ -27,9 +27,10 @@ class TBlockCache {
   // Forgets the cached block.
   void Reset() { cachedBlock_ = -1; }
   // The inflated bytes of Block. Asserts "Assertion failure" when Block is not below the block
-  // count; raises EBookReadError "Error" (kBookReadInflateError) when zlib reports an error and
-  // "ZLib error: target buffer may be too small" (kBookReadInflateIncomplete) when the stream does
-  // not end within Size bytes. Nothing is cached after a failure.
+  // count; raises EBookReadError naming the file and the block, with zlib's reason
+  // (kBookReadInflateError) or "ZLib error: target buffer may be too small"
+  // (kBookReadInflateIncomplete) when the stream does not end within Size bytes. Nothing is
+  // cached after a failure.
   std::string_view GetBlock(std::int32_t block);
 
   std::int32_t CachedBlock() const { return cachedBlock_; }

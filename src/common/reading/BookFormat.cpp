@@ -99,7 +99,7 @@ TStoredBlock TDatFile::StoredBlock(std::int32_t i) const {
     // No zlib stream inflates by more than about 1032:1.
     bytes_.Damaged("block " + std::to_string(i) + " has an impossible size");
   }
-  return {bytes_.Data() + start, static_cast<std::uint32_t>(stored), size};
+  return {bytes_.Data() + start, static_cast<std::uint32_t>(stored), size, &bytes_};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -131,6 +131,17 @@ TMapFile::TMapFile(TBookBytes bytes, std::int32_t blockCount)
   bytes_.Require(sec0, 4 + 4 * std::uint64_t(blockCount), "the position map is truncated");
   positionCount_ = LoadI32(d + sec0);
   positions_ = d + sec0 + 4;
+  // Every walk over a page's positions is bounded by these values: they ascend and stay below
+  // the position count.
+  std::int32_t previous = -1;
+  for (std::int32_t i = 0; i < blockCount; ++i) {
+    const std::int32_t last = LastPosition(i);
+    if (last < previous || last >= positionCount_)
+      bytes_.Damaged("the last position of block " + std::to_string(i) + " (" +
+                     std::to_string(last) + ") does not lie between " + std::to_string(previous) +
+                     " and the position count " + std::to_string(positionCount_));
+    previous = last;
+  }
 
   section2_ = SectionOffset(2);
   std::uint32_t sec3 = SectionOffset(3);

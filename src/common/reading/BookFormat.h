@@ -105,11 +105,13 @@ class TBookBytes {
   std::size_t size_ = 0;
 };
 
-// One block as stored: its bytes in the ".dat" view, their length and the block's Size.
+// One block as stored: its bytes in the ".dat" view, their length and the block's Size, and the
+// file it lies in (for messages; may be null).
 struct TStoredBlock {
   const std::uint8_t* Data = nullptr;
   std::uint32_t StoredSize = 0;
   std::uint32_t Size = 0;
+  const TBookBytes* File = nullptr;
 };
 
 // The ".dat" file: header, book information, head block list and block directory.
@@ -157,8 +159,9 @@ class TDatFile {
 // and 11 (the other sections are handed out as byte ranges for their own readers).
 class TMapFile {
  public:
-  // Checks the section table and every record array against the file; blockCount is the
-  // ".dat" file's. Throws kBookReadDamaged.
+  // Checks the section table, every record array and the position map (last positions
+  // ascending and below the position count) against the file; blockCount is the ".dat" file's.
+  // Throws kBookReadDamaged.
   TMapFile(TBookBytes bytes, std::int32_t blockCount);
 
   const TBookBytes& Bytes() const { return bytes_; }

@@ -18,10 +18,11 @@ inline constexpr int kBookReadNeedsUpdate = 2;
 // A ".dat" or ".map" file is truncated or holds an offset, count or length outside the file;
 // the message names the file and what is wrong.
 inline constexpr int kBookReadDamaged = 3;
-// zlib reported an error while inflating a block; the message is "Error".
+// zlib reported an error while inflating a block; the message names the file, the block and
+// zlib's reason.
 inline constexpr int kBookReadInflateError = 4;
-// A block's stream did not end within its Size; the message is
-// "ZLib error: target buffer may be too small".
+// A block's stream did not end within its Size; the message names the file and the block and
+// ends "(ZLib error: target buffer may be too small)".
 inline constexpr int kBookReadInflateIncomplete = 5;
 
 }  // namespace vm

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "common/reading/Readers.h"
 #include "common/search/StrongsTypes.h"
@@ -70,6 +72,57 @@ std::size_t FormatAnchor(char* buffer, std::int32_t position) {
   std::memcpy(buffer + n, kEnd.data(), kEnd.size());
   return n + kEnd.size();
 }
+
+// Where each position's anchor ends in one page's text, found in one pass over the page: a walk
+// over the page's positions looks each up instead of searching the whole page for each, which
+// on a damaged page of many positions and few anchors took minutes.
+class TAnchorIndex {
+ public:
+  void Build(std::string_view block) {
+    static constexpr std::string_view kStart = "<a name=\"essm\" id=\"es";
+    entries_.clear();
+    const char* begin = block.data();
+    const char* end = begin + block.size();
+    char anchor[64];
+    for (const char* at = begin; at < end;) {
+      // memmem: HTML is full of "<", which makes a first-character search slow.
+      at = static_cast<const char*>(::memmem(at, end - at, kStart.data(), kStart.size()));
+      if (!at) break;
+      const char* p = at + kStart.size();
+      const bool negative = p < end && *p == '-';
+      if (negative) ++p;
+      std::int64_t value = 0;
+      int digits = 0;
+      for (; p < end && *p >= '0' && *p <= '9' && digits <= 10; ++p, ++digits)
+        value = value * 10 + (*p - '0');
+      if (negative) value = -value;
+      if (digits > 0 && digits <= 10 && value >= INT32_MIN && value <= INT32_MAX) {
+        // Only the anchor exactly as written for that position counts.
+        const auto position = static_cast<std::int32_t>(value);
+        const std::size_t length = FormatAnchor(anchor, position);
+        if (static_cast<std::size_t>(end - at) >= length && std::memcmp(at, anchor, length) == 0)
+          entries_.push_back({position, at + length});
+      }
+      at += kStart.size();
+    }
+    // The first anchor of a position wins, as a search from the page start would find it.
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const TEntry& a, const TEntry& b) { return a.Position < b.Position; });
+  }
+  // Just past the first anchor of position in the page; nullptr when it has none.
+  const char* Find(std::int32_t position) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), position,
+                               [](const TEntry& e, std::int32_t p) { return e.Position < p; });
+    return it != entries_.end() && it->Position == position ? it->After : nullptr;
+  }
+
+ private:
+  struct TEntry {
+    std::int32_t Position;
+    const char* After;
+  };
+  std::vector<TEntry> entries_;
+};
 
 }  // namespace
 
@@ -478,8 +531,15 @@ void TPageAssembler::BuildTextCore(TOccurrenceList& list, bool wholePages, bool 
   std::size_t k = 0;
   bool lastExcerpted = false;
   bool startContextMatched = true;
-  char anchor[64];
+  TAnchorIndex anchors;
   for (std::int32_t j = start; j <= end;) {
+    // Negative positions are none (a damaged index can give them): nothing to read there.
+    if (j < 0) {
+      if (end < 0) break;
+      j = 0;
+      while (k < count && occurrences_[k].Position < 0) ++k;
+      continue;
+    }
     if (j != end || currentPage < 0) {
       std::int32_t page = lookups_.PageOfPosition(j);
       if (page >= dat_.BlockCount()) break;  // beyond the last page: nothing to read
@@ -491,17 +551,21 @@ void TPageAssembler::BuildTextCore(TOccurrenceList& list, bool wholePages, bool 
           run.Pending = nullptr;
         }
         run.Block = ReadBlock(page);
+        // Each position has an anchor in its page's text: a page claiming more positions than
+        // it has bytes is damage, and walking them would take minutes.
+        const std::int64_t first = page >= 1 ? lookups_.FirstPositionOfPage(page) : 1;
+        if (std::int64_t(map_.LastPosition(page)) - first >= std::int64_t(run.Block.size()))
+          dat_.Bytes().Damaged("page " + std::to_string(page) +
+                               " has more positions than bytes of text");
         scanner_.SetText(run.Block);
+        anchors.Build(run.Block);
         currentPage = page;
         // A whole page is copied from its first byte, whatever lies before the first anchor.
         if (wholePages) run.Pending = run.Block.data();
       }
     }
-    std::size_t anchorLength = FormatAnchor(anchor, j);
-    // memmem: HTML is full of "<", which makes a first-character search slow.
-    const char* found = static_cast<const char*>(
-        ::memmem(run.Block.data(), run.Block.size(), anchor, anchorLength));
-    run.Cursor = found ? found + anchorLength : run.End();
+    const char* found = anchors.Find(j);
+    run.Cursor = found ? found : run.End();
     if (found && !run.Pending) {
       run.Pending = run.Cursor;
       run.ExcerptMark = out.Length();
@@ -624,12 +688,21 @@ void TPageAssembler::BuildText(TOccurrenceList& list, bool wholePages, std::stri
   html.assign(out.View());
 }
 
+std::int32_t TPageAssembler::RequireVersePage(std::int32_t position) const {
+  const std::int32_t page = lookups_.PageOfPosition(position);
+  if (page < 1 || page >= dat_.BlockCount())
+    map_.Bytes().Damaged("the position " + std::to_string(position) +
+                         " of a verse lies on no page");
+  return page;
+}
+
 void TPageAssembler::GetRangeTextEx(const TBibleRange& range, bool wholePages, std::string& html,
                                     bool keepLinks) {
   ConfigureScanner();
   html.clear();
   std::int32_t startPosition = -1;
   if (!lookups_.FindPosition(range.StartRef, startPosition)) return;
+  const std::int32_t startPage = RequireVersePage(startPosition);
   TOccurrenceList list(bookID_);
   list.AddOccurrence(startPosition, 0, 1);
   std::int32_t endPosition = startPosition;
@@ -637,9 +710,9 @@ void TPageAssembler::GetRangeTextEx(const TBibleRange& range, bool wholePages, s
     std::int32_t found = -1;
     // An end the book does not have, or one before the start, leaves the start's location.
     if (lookups_.FindPosition(range.EndRef, found) && found > startPosition) {
-      std::int32_t page = lookups_.PageOfPosition(startPosition);
-      endPosition =
-          lookups_.PageOfPosition(found) == page ? found : lookups_.LastPositionOfPage(page);
+      endPosition = lookups_.PageOfPosition(found) == startPage
+                        ? found
+                        : lookups_.LastPositionOfPage(startPage);
     }
   }
   std::int32_t locationEnd = lookups_.GetLocationEnd(endPosition);
@@ -664,6 +737,7 @@ void TPageAssembler::GetRangeTextWithIDs(const TBibleRange& range, std::string& 
     out.Append('-');
     out.AppendInt(bookID_.BookNumber);
     out.Append("\"></A>");
+    RequireVersePage(position);
     TOccurrenceList list(bookID_);
     list.AddOccurrence(position, 0, 5);
     std::int32_t locationEnd = lookups_.GetLocationEnd(position);

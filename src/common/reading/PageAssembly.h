@@ -129,6 +129,8 @@ class TPageAssembler {
   struct TTextRun;
 
   std::string_view ReadBlock(std::int32_t block);
+  // The page of a verse's position; the ".map" file is damaged when it lies on no page.
+  std::int32_t RequireVersePage(std::int32_t position) const;
   THeadParts HeadParts(std::int32_t headBlock);
   const std::string& LayoutLink();
   bool IsBible() const { return dat_.BookType() == btBible; }

@@ -248,7 +248,9 @@ bool TIDXReader::OpenIndexData(std::string_view bytes) {
 void TIDXReader::Attach() {
   if (Base == nullptr || Size < kHeaderSize) Damaged("the header is incomplete");
   HeaderID = {static_cast<std::int32_t>(U32(0)), static_cast<std::int32_t>(U32(4))};
-  const TIdxRegime regime = IdxRegimeOfVersion(U32(9), U32(13));
+  versionHigh_ = U32(9);
+  versionLow_ = U32(13);
+  const TIdxRegime regime = IdxRegimeOfVersion(versionHigh_, versionLow_);
   Wide = regime != irByte;
   Utf8 = regime == irUtf8;
   Section = U32(22);
@@ -257,6 +259,14 @@ void TIDXReader::Attach() {
   Count = U32(Section + l);
   TableStart = Section + l + 4;
   if (TableStart + 8 * std::uint64_t(Count) + 4 > Size) Damaged("the word table is truncated");
+}
+
+void TIDXReader::RequireRegimeOf(std::uint32_t bookVersionHigh,
+                                 std::uint32_t bookVersionLow) const {
+  if (IdxRegimeOfVersion(bookVersionHigh, bookVersionLow) == Regime()) return;
+  const TCompilerVersion index{versionHigh_, versionLow_}, book{bookVersionHigh, bookVersionLow};
+  Damaged("its version " + index.ToString() + " does not go with the book's version " +
+          book.ToString());
 }
 
 void TIDXReader::CloseIndex(bool releaseFile) {

@@ -150,6 +150,13 @@ class TIDXReader {
   bool IsWide() const { return Wide; }
   bool IsUtf8() const { return Utf8; }
   TIdxRegime Regime() const;
+  // The compiler version of the header, VersionHigh then VersionLow.
+  std::uint32_t VersionHigh() const { return versionHigh_; }
+  std::uint32_t VersionLow() const { return versionLow_; }
+  // Checks the header's version against the book's: damage to it changes how every word
+  // compares and so empties every search. Raises EBookReadError (kBookReadDamaged) naming the
+  // file and both versions when they give different regimes.
+  void RequireRegimeOf(std::uint32_t bookVersionHigh, std::uint32_t bookVersionLow) const;
   // Number of words in the table, and stored word i (0 <= i < count; bounds-checked).
   std::int32_t WordCount() const { return static_cast<std::int32_t>(Count); }
   std::string_view StoredWord(std::int32_t i) const;
@@ -179,6 +186,8 @@ class TIDXReader {
   TBookID HeaderID;
   bool Wide = false;
   bool Utf8 = false;
+  std::uint32_t versionHigh_ = 0;
+  std::uint32_t versionLow_ = 0;
 };
 
 // ---- Occurrence lists ---------------------------------------------------------------------

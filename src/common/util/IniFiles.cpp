@@ -2,10 +2,14 @@
 
 #include <ini.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 
 namespace vm {
 
@@ -152,9 +156,17 @@ bool IniStrToInt(std::string_view text, std::int32_t& value) {
 }
 
 TIniFile TIniFile::Load(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw std::runtime_error("The file \"" + path + "\" cannot be read: it is a folder");
   std::ifstream in(path, std::ios::binary);
   if (!in) return TIniFile();
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    throw std::runtime_error("The file \"" + path + "\" cannot be read: " + std::strerror(errno));
+  }
   return FromText(text);
 }
 

@@ -24,7 +24,8 @@ class TIniFile {
   // An empty file: every read gives its default.
   TIniFile() = default;
 
-  // Loads `path`. A missing or unreadable file reads as an empty one (no error).
+  // Loads `path`. A missing or unreadable file reads as an empty one (no error); a folder, or a
+  // read that fails part-way, raises std::runtime_error naming the file and what is wrong.
   static TIniFile Load(const std::string& path);
   // Parses INI text held in memory.
   static TIniFile FromText(std::string_view text);

@@ -1,5 +1,8 @@
 #include "app/shell/wx/ScriptValues.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -50,11 +53,13 @@ class TParser {
       v.Kind = TScriptValue::svString;
       v.String = String();
     } else if (c == '[') {
+      if (++depth_ > kMaxScriptValueDepth) Fail("arrays nested too deeply");
       v.Kind = TScriptValue::svArray;
       ++pos_;
       Blanks();
       if (pos_ < text_.size() && text_[pos_] == ']') {
         ++pos_;
+        --depth_;
         return v;
       }
       for (;;) {
@@ -63,6 +68,7 @@ class TParser {
         if (pos_ >= text_.size()) Fail("unterminated array");
         if (text_[pos_] == ']') {
           ++pos_;
+          --depth_;
           break;
         }
         if (text_[pos_] != ',') Fail("expected , or ]");
@@ -166,11 +172,35 @@ class TParser {
 
   std::string_view text_;
   size_t pos_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace
 
+int TScriptValue::Int() const {
+  if (Kind != svNumber || std::isnan(Number)) return 0;
+  if (Number >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (Number <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(Number);
+}
+
 TScriptValue ParseScriptValue(std::string_view json) { return TParser(json).Document(); }
+
+bool ParsePageMessage(std::string_view text, TPageMessage& message) {
+  TScriptValue v;
+  try {
+    v = ParseScriptValue(text);
+  } catch (const EBrowserError&) {
+    return false;
+  }
+  if (v.Kind != TScriptValue::svArray || v.Items.size() != 5) return false;
+  message.Token = v.Items[0].String;
+  message.Handler = v.Items[1].Int();
+  message.Kind = std::clamp(v.Items[2].Int(), 0, 4);
+  message.Element = v.Items[3].Int();
+  message.KeyCode = v.Items[4].Int();
+  return true;
+}
 
 std::string QuoteScriptString(std::string_view text) {
   static const char* const kHex = "0123456789abcdef";

@@ -17,13 +17,29 @@ struct TScriptValue {
   std::string String;  // UTF-8
   std::vector<TScriptValue> Items;
 
-  // The number truncated towards zero; 0 for anything but a number.
-  int Int() const { return Kind == svNumber ? static_cast<int>(Number) : 0; }
+  // The number truncated towards zero and held to the int range; 0 for anything but a number
+  // and for NaN.
+  int Int() const;
 };
 
+// The deepest nesting of arrays ParseScriptValue accepts.
+inline constexpr int kMaxScriptValueDepth = 64;
+
 // Parses one JSON value (null, true, false, numbers, strings, arrays) filling the whole text.
-// Throws EBrowserError on malformed input.
+// Throws EBrowserError on malformed input and on arrays nested deeper than kMaxScriptValueDepth.
 TScriptValue ParseScriptValue(std::string_view json);
+
+// A page event as the page script posts it: [token, handler, kind, element, key code].
+struct TPageMessage {
+  std::string Token;
+  int Handler = 0;
+  int Kind = 0;  // 0..4 (the page event kinds), held to that range
+  int Element = 0;
+  int KeyCode = 0;
+};
+// Reads one posted message; false for anything that is not a five-item array (a page may post
+// any text).
+bool ParsePageMessage(std::string_view text, TPageMessage& message);
 
 // `text` as a JSON string literal, quotes included; usable as a JavaScript expression. Bytes that
 // are not valid UTF-8 become U+FFFD. QuoteScriptString("a\"b") -> "\"a\\\"b\"".

@@ -613,21 +613,14 @@ void TWebViewBrowser::DeliverQueued() {
 }
 
 void TWebViewBrowser::DeliverMessage(const std::string& message) {
-  TScriptValue v;
-  try {
-    v = ParseScriptValue(message);
-  } catch (const EBrowserError&) {
-    return;  // not one of the page script's messages
-  }
-  if (v.Kind != TScriptValue::svArray || v.Items.size() != 5) return;
-  const std::string& token = v.Items[0].String;
-  auto handler = bridge_->Handlers.find({token, v.Items[1].Int()});
+  TPageMessage m;
+  if (!ParsePageMessage(message, m)) return;  // not one of the page script's messages
+  auto handler = bridge_->Handlers.find({m.Token, m.Handler});
   if (handler == bridge_->Handlers.end()) return;
   TDocumentEvent event;
-  event.Kind = static_cast<TDocumentEventKind>(std::clamp(v.Items[2].Int(), 0, 4));
-  if (v.Items[3].Int() > 0)
-    event.Source = std::make_shared<TWebElement>(bridge_, token, v.Items[3].Int());
-  event.KeyCode = v.Items[4].Int();
+  event.Kind = static_cast<TDocumentEventKind>(m.Kind);
+  if (m.Element > 0) event.Source = std::make_shared<TWebElement>(bridge_, m.Token, m.Element);
+  event.KeyCode = m.KeyCode;
   auto call = handler->second;  // the handler may unsubscribe itself
   call(event);
 }
