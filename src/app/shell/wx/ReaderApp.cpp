@@ -8,11 +8,17 @@
 // accessibility bridge when there is no session bus to find the accessibility bus on, where it
 // would try to start one (dbus-launch) and fail.
 //
+// SIGTERM, SIGINT and SIGHUP (a logout) close the window the normal way, so that shut-down runs
+// and the page folder goes; they are taken in the event loop, not in a signal handler.
+//
 // VM_STARTUP_TRACE=1 writes a time stamp to stderr when the first chapter page has loaded;
 // VM_STARTUP_TRACE=quit also closes the window then (start-up measurements).
+#include <glib-unix.h>
+#include <signal.h>
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
+#include <wx/weakref.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +59,17 @@ std::string ProgramPath(const char* argv0) {
   return self.string();
 }
 
+// The window a stop signal closes; once it is gone the signal ends the event loop.
+wxWeakRef<TMainFrame> gSignalledFrame;
+
+gboolean OnStopSignal(gpointer) {
+  if (gSignalledFrame)
+    gSignalledFrame->Close();  // vetoed while a page loads, then carried out after it
+  else if (wxTheApp)
+    wxTheApp->ExitMainLoop();
+  return G_SOURCE_CONTINUE;
+}
+
 class TReaderApp : public wxApp {
  public:
   bool OnInit() override {
@@ -65,6 +82,8 @@ class TReaderApp : public wxApp {
       frame->SetStartupTrace(true, std::strcmp(trace, "quit") == 0);
     std::vector<std::string> commandLine;
     for (int i = 1; i < argc; ++i) commandLine.push_back(argv[i].utf8_string());
+    gSignalledFrame = frame;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, OnStopSignal, nullptr);
     frame->Show();
     frame->Start(ProgramPath(argc > 0 ? argv[0].utf8_string().c_str() : ""),
                  std::move(commandLine));
