@@ -106,10 +106,15 @@ struct TRecordingWindow : IMainWindow {
   std::shared_ptr<IScriptureEntryBox> Navigator() override { return Box; }
   void EnableChapterControls(bool enabled, bool paragraph, bool redWords) override {
     ChapterControls = enabled;
+    PrevEnabled = NextEnabled = enabled;
     if (enabled) {
       ParagraphPressed = paragraph;
       RedWordsPressed = redWords;
     }
+  }
+  void EnableChapterSteps(bool previous, bool next) override {
+    PrevEnabled = previous;
+    NextEnabled = next;
   }
   void EnableHistoryButton(int command, bool enabled) override {
     (command == CSC_NAVIGATEBACK ? BackEnabled : ForwardEnabled) = enabled;
@@ -131,6 +136,8 @@ struct TRecordingWindow : IMainWindow {
   std::string Caption = kAppTitle;
   std::string Status;
   std::optional<bool> ChapterControls;
+  // Prev and Next: the chapter controls' state, narrowed at the book's ends.
+  bool PrevEnabled = false, NextEnabled = false;
   bool ParagraphPressed = false, RedWordsPressed = false;
   bool BackEnabled = false, ForwardEnabled = false;
   bool HelpContents = false, HomeHidden = false, RedWordsHidden = false, Closed = false;

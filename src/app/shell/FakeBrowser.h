@@ -234,6 +234,8 @@ class TFakeBrowser : public IBrowser {
   std::vector<bool> VisibilityChanges;
   std::vector<std::string> History;  // the history entries
   int HistoryIndex = -1;             // the current entry
+  // Whether GoBack steps (see CanStepBack).
+  bool CanGoBack() const;
   std::string DefaultEncoding;
   bool Visible = true;
   int ProcessEventsCalls = 0;

@@ -5,16 +5,20 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "app/library/LibraryScanners.h"
 #include "app/library/StandardPaths.h"
 #include "app/links/JumpManager.h"
 #include "app/links/UrlUtils.h"
+#include "app/shell/CopyText.h"
 #include "app/shell/PageFiles.h"
+#include "app/shell/PageFolders.h"
 #include "common/reading/FileOpeners.h"
 #include "common/reading/Readers.h"
 #include "common/scripture/BibleRefs.h"
 #include "common/util/Assertions.h"
+#include "common/util/StrUtils.h"
 
 namespace vm {
 
@@ -45,6 +49,11 @@ std::string ReadWholeFile(const std::string& path) {
 TVerseRef WithVerse(TVerseRef ref) { return RefVerse(ref) == 0 ? (ref | 1u) : ref; }
 
 }  // namespace
+
+bool IsChapterStep(TVerseRef current, TVerseRef target) {
+  if (IsNotBibleBook(target)) return false;
+  return RefBook(target) != RefBook(current) || RefChapter(target) != RefChapter(current);
+}
 
 TReaderAccess DefaultReaderAccess() {
   TReaderAccess access;
@@ -115,8 +124,10 @@ void TMainWindowLogic::FormCreate(const std::string& programPath,
   DataDir = ExeDir + "Data/";
   HelpDir = ExeDir + "Help/";
   ConfigPath = ConfigFileName(programPath);
+  // Folders that runs which never shut down left behind go first; only provably dead ones.
+  RemoveDeadPageFolders(GetTempFolder(), kPageFolderPrefix);
   try {
-    PageDir = CreatePrivateTempFolder("Vellumark");
+    PageDir = CreatePageFolder(kPageFolderPrefix);
   } catch (const std::exception&) {
     PageDir.clear();  // LoadPage reports the missing folder when the first chapter is shown
   }
@@ -254,6 +265,7 @@ void TMainWindowLogic::BrowserBeforeNavigate2(const std::string& url, bool& canc
   const bool chapterPage = RefChapter(ref) > 0;
   EnableChapterControls(chapterPage);
   if (chapterPage) {
+    EnableChapterSteps(ref);
     if (Reader) SetLocation(ref);
     const TLibraryBook* book = ConfiguredBook();
     window_.SetCaption(book ? HomeCaption() + " - " + book->GetDisplayTitle() : HomeCaption());
@@ -272,7 +284,7 @@ void TMainWindowLogic::InterceptLink(const std::string& url, bool& cancel) {
   bool handed = false;
   if (parts.Kind != usUnknown) {
     if (url.find("verse.asp") != std::string::npos) {
-      HandLinkToJumpManager(url);
+      if (HandLinkToJumpManager(url)) cancel = true;
       handed = true;  // dispatched once, whatever follows
     } else if (parts.Kind == usHttp) {
       cancel = false;  // a plain web link opens in the pane
@@ -284,13 +296,15 @@ void TMainWindowLogic::InterceptLink(const std::string& url, bool& cancel) {
     return;
   }
   if (!cancel) cancel = parts.Host.find(kBookSiteMarker) != std::string::npos;
-  if (!cancel && !handed) HandLinkToJumpManager(url);
+  if (!cancel && !handed && HandLinkToJumpManager(url)) cancel = true;
 }
 
-void TMainWindowLogic::HandLinkToJumpManager(const std::string& url) {
+bool TMainWindowLogic::HandLinkToJumpManager(const std::string& url) {
   // Until the book is opened no text is shown; links are then in the configured book's context.
   const TBookID context = IsValidBookID(ShownBookID) ? ShownBookID : Config.BookID;
+  bookLinkPosted_ = false;
   if (JumpManager) JumpManager->HandleLink(context, url);
+  return std::exchange(bookLinkPosted_, false);
 }
 
 void TMainWindowLogic::RunPrivateLink(const TUrlParts& parts) {
@@ -315,7 +329,10 @@ void TMainWindowLogic::RunPrivateLink(const TUrlParts& parts) {
 int TMainWindowLogic::OnBookLink(const TLibraryBook& book, const std::vector<std::string>& params) {
   if (book.BookType != btBible) return 0;
   const std::string ref = QueryValue(params, "ref");
-  if (!ref.empty()) PostMessage({WM_SHOWSCRIPTURE, srReference, StrToVerseRef(ref)});
+  if (!ref.empty()) {
+    PostMessage({WM_SHOWSCRIPTURE, srReference, StrToVerseRef(ref)});
+    bookLinkPosted_ = true;
+  }
   return 0;
 }
 
@@ -424,9 +441,11 @@ void TMainWindowLogic::SetLocation(TVerseRef ref) {
 }
 
 void TMainWindowLogic::NavigatorNavigate() {
+  const std::string text = window_.Navigator()->GetText();
+  // Enter on an empty box asks for nothing: the page stays.
+  if (text.empty() || IsAllOf(text, " \t")) return;
   OpenBook();
   if (!Reader) return;
-  const std::string text = window_.Navigator()->GetText();
   if (Location->SetLocationText(text))
     GoToReference(Location->Location);
   else
@@ -527,19 +546,40 @@ void TMainWindowLogic::LoadPage(std::int32_t page) {
   if (Hooks.HighlightRange) Hooks.HighlightRange();
 }
 
-void TMainWindowLogic::StepChapter(int direction) {
-  if (!Reader || CurrentPosition < 0) return;
+TVerseRef TMainWindowLogic::ChapterStepTarget(std::int32_t position, int direction) {
+  if (!Reader || position < 0) return 0;
   const TScrollResult target =
-      Reader->Scroll(CurrentPosition, direction > 0 ? saNextChapter : saPrevChapter);
-  // At either end of the book the reader answers with a place in the current chapter (its
-  // first location, or the origin): that is no step.
-  std::int32_t here = CurrentPosition;
+      Reader->Scroll(position, direction > 0 ? saNextChapter : saPrevChapter);
   TBibleRange current;
-  Reader->GetLocation(here, false, current);
-  const bool sameChapter = RefBook(target.Reference) == RefBook(current.StartRef) &&
-                           RefChapter(target.Reference) == RefChapter(current.StartRef);
-  if (!IsNotBibleBook(target.Reference) && !sameChapter)
-    PostMessage({WM_SHOWSCRIPTURE, srReference, target.Reference});
+  Reader->GetLocation(position, false, current);
+  return IsChapterStep(current.StartRef, target.Reference) ? target.Reference : 0;
+}
+
+void TMainWindowLogic::StepChapter(int direction) {
+  const TVerseRef target = ChapterStepTarget(CurrentPosition, direction);
+  if (target != 0) PostMessage({WM_SHOWSCRIPTURE, srReference, target});
+}
+
+void TMainWindowLogic::EnableChapterSteps(TVerseRef ref) {
+  if (!Reader) return;
+  std::int32_t position = -1;
+  if (!Reader->FindPosition(ref, position)) position = Reader->FindNearestPosition(ref);
+  if (position < 0) return;
+  window_.EnableChapterSteps(ChapterStepTarget(position, -1) != 0,
+                             ChapterStepTarget(position, +1) != 0);
+}
+
+std::string TMainWindowLogic::SelectionReference(std::int32_t first, std::int32_t last) {
+  if (!Reader || first < 0 || last < first) return std::string();
+  std::shared_ptr<IHTMLDocument> document = browser_->Document();
+  if (!document || RefChapter(RefFromPageFileName(document->URL())) == 0) return std::string();
+  TBibleRange start, end;
+  Reader->GetLocation(first, false, start);
+  Reader->GetLocation(last, false, end);
+  const TVerseRef endRef = end.EndRef != 0 ? end.EndRef : end.StartRef;
+  const TLibraryBook* book = ConfiguredBook();
+  return CopyReference({start.StartRef, endRef == start.StartRef ? 0 : endRef},
+                       book ? book->GetShortName() : std::string());
 }
 
 void TMainWindowLogic::WaitForBrowser() {

@@ -16,6 +16,8 @@
 namespace vm {
 
 extern const char* const kPageScript;  // page_script.js, embedded at build time
+// reading_place.js: keeps the reading place of a chapter page across layout changes.
+extern const char* const kReadingPlaceScript;
 
 namespace {
 
@@ -25,6 +27,20 @@ constexpr long long kLoadStartTimeoutMs = 10000;
 
 WebKitWebView* NativeView(wxWebView* view) {
   return view ? WEBKIT_WEB_VIEW(view->GetNativeBackend()) : nullptr;
+}
+
+// Whether the view's history offers a step back (CanStepBack: the start-up about:blank is none).
+bool HistoryCanGoBack(wxWebView* view) {
+  WebKitWebView* native = NativeView(view);
+  if (!native) return view && view->CanGoBack();
+  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(native);
+  GList* back = webkit_back_forward_list_get_back_list(history);
+  const int behind = static_cast<int>(g_list_length(back));
+  g_list_free(back);
+  WebKitBackForwardListItem* oldest =
+      behind > 0 ? webkit_back_forward_list_get_nth_item(history, -behind) : nullptr;
+  const char* uri = oldest ? webkit_back_forward_list_item_get_uri(oldest) : nullptr;
+  return CanStepBack(behind, uri ? uri : "");
 }
 
 struct TEvaluation {
@@ -324,6 +340,7 @@ TWebViewBrowser::TWebViewBrowser(wxWindow* parent) : bridge_(std::make_shared<TS
   g_signal_connect(content, "script-message-received::vm",
                    G_CALLBACK(&TWebViewBrowser::OnScriptMessageReceived), this);
   view_->AddUserScript(kPageScript, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+  view_->AddUserScript(kReadingPlaceScript, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
 
   view_->Bind(wxEVT_WEBVIEW_NAVIGATING, &TWebViewBrowser::OnNavigating, this);
   view_->Bind(wxEVT_WEBVIEW_LOADED, &TWebViewBrowser::OnLoaded, this);
@@ -392,7 +409,7 @@ void TWebViewBrowser::ExpectLoad(const std::string& url) {
 }
 
 void TWebViewBrowser::GoBack() {
-  if (!view_ || !view_->CanGoBack()) return;
+  if (!view_ || !HistoryCanGoBack(view_)) return;
   ExpectLoad("");
   view_->GoBack();
 }
@@ -459,7 +476,17 @@ void TWebViewBrowser::SetDefaultEncoding(const std::string& charset) {
 }
 
 void TWebViewBrowser::SetVisible(bool visible) {
-  if (view_) view_->Show(visible);
+  if (!view_) return;
+  // Hiding the pane takes the keyboard focus from it: it gets it back when shown again, so that
+  // the keys keep working in the next page. (wx does not follow the focus inside WebKit's
+  // widget; GTK does.)
+  GtkWidget* native = GTK_WIDGET(NativeView(view_));
+  if (!visible) focusWhenShown_ = native != nullptr && gtk_widget_is_focus(native);
+  view_->Show(visible);
+  if (visible && focusWhenShown_) {
+    focusWhenShown_ = false;
+    gtk_widget_grab_focus(native);
+  }
 }
 
 void TWebViewBrowser::ProcessEvents() {
@@ -571,7 +598,7 @@ void TWebViewBrowser::DeliverMessage(const std::string& message) {
 
 void TWebViewBrowser::ReportCommandStates() {
   if (!view_) return;
-  const int back = view_->CanGoBack();
+  const bool back = HistoryCanGoBack(view_);
   const int forward = view_->CanGoForward();
   if (events_.CommandStateChange) {
     events_.CommandStateChange(CSC_NAVIGATEBACK, back);
