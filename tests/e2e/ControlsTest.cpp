@@ -1,6 +1,7 @@
 // The reader window's own controls in real windows under Xvfb: the scripture entry box with its
 // drill-down picker, the toolbar image button and the about box.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <wx/button.h>
 #include <wx/dcscreen.h>
@@ -371,6 +372,59 @@ TEST_F(PickerTest, RealPointerPicksACell) {
   EXPECT_EQ(Model().HotIndex, -1);
 }
 
+TEST_F(PickerTest, RealKeysMoveInTheGridAndDrillDown) {
+  // Something else to take the focus: GTK moves the focus on an arrow key nobody uses.
+  auto* other = new wxButton(panel_, wxID_ANY, "other", wxPoint(10, 80));
+  (void)other;
+  wxUIActionSimulator sim;
+  const wxRect field = combo_->GetTextCtrl()->GetScreenRect();
+  sim.MouseMove(field.x + 5, field.y + field.height / 2);
+  sim.MouseClick();
+  ASSERT_TRUE(WaitUntil([&] { return combo_->GetTextCtrl()->HasFocus(); }));
+  Pump(100);
+  sim.Char(WXK_DOWN, wxMOD_ALT);
+  ASSERT_TRUE(WaitUntil([&] { return combo_->IsDropped(); }));
+  // Down twice: Genesis, then Exodus; Enter drills into its chapters.
+  sim.Char(WXK_DOWN);
+  sim.Char(WXK_DOWN);
+  ASSERT_TRUE(WaitUntil([&] { return Model().HotIndex == 1; }));
+  EXPECT_TRUE(combo_->IsDropped()) << "Down keeps the picker open";
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(WaitUntil([&] { return Model().Level() == plChapter; }));
+  EXPECT_EQ(Model().DisplayText, "Exodus");
+  // Right one column: chapter 11; End at the verse level: its last verse, and Enter chooses it.
+  sim.Char(WXK_HOME);
+  sim.Char(WXK_RIGHT);
+  ASSERT_TRUE(WaitUntil([&] { return Model().HotIndex == Model().Rows; }));
+  SaveScreenshot(&Picker(), "picker-keys");
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(WaitUntil([&] { return Model().Level() == plVerse; }));
+  EXPECT_EQ(Model().DisplayText, "Exodus " + std::to_string(Model().Rows + 1));
+  sim.Char(WXK_END);
+  sim.Char(WXK_LEFT);
+  sim.Char(WXK_UP);
+  ASSERT_TRUE(WaitUntil([&] { return Model().HotIndex >= 0; }));
+  const std::string chosen = Model().Items[Model().HotIndex];
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(WaitUntil([&] { return !navigated_.empty(); }));
+  EXPECT_EQ(navigated_.back(), "Exodus " + std::to_string(Model().Rows + 1) + chosen);
+  EXPECT_FALSE(combo_->IsDropped());
+
+  // Escape closes it at every level.
+  for (int level = 0; level < 3; ++level) {
+    sim.Char(WXK_DOWN, wxMOD_ALT);
+    ASSERT_TRUE(WaitUntil([&] { return combo_->IsDropped(); }));
+    for (int step = 0; step < level; ++step) {
+      sim.Char(WXK_DOWN);
+      sim.Char(WXK_RETURN);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return static_cast<int>(Model().Level()) == level; }));
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !combo_->IsDropped(); })) << level;
+  }
+  EXPECT_EQ(navigated_.size(), 1u);
+}
+
 TEST_F(PickerTest, ScriptureLocationWritesIntoTheBox) {
   auto box = combo_->EntryBox();
   TScriptureLocation location(nullptr, box);
@@ -439,6 +493,42 @@ TEST_F(ImageButtonTest, RealPointerHoversAndClicks) {
   Pump(100);
   EXPECT_EQ(clicks_.size(), 1u);
   EXPECT_FALSE(home_->IsHot());
+}
+
+TEST_F(ImageButtonTest, TabReachesTheButtonsAndSpacePressesThem) {
+  auto name = [](TImageButton* b) {
+    AtkObject* accessible = gtk_widget_get_accessible(b->GetHandle());
+    return std::string(atk_object_get_name(accessible)) + "|" +
+           atk_object_get_description(accessible) + "|" +
+           atk_role_get_name(atk_object_get_role(accessible));
+  };
+  EXPECT_EQ(name(home_), "Home|Show the welcome screen|push button");
+  red_->SetCaption("Red\nwords");
+  EXPECT_EQ(name(red_), "Red words|Show words of Jesus in red|toggle button");
+
+  // The real keyboard, the pointer resting on the window but on no button.
+  wxUIActionSimulator sim;
+  sim.MouseMove(frame_->GetScreenPosition() + wxPoint(250, 100));
+  Pump(50);
+  home_->SetFocus();
+  ASSERT_TRUE(WaitUntil([&] { return home_->HasFocus(); }));
+  SaveScreenshot(frame_, "buttons-focus");
+  sim.Char(WXK_TAB);
+  ASSERT_TRUE(WaitUntil([&] { return red_->HasFocus(); }));
+  sim.Char(WXK_SPACE);
+  ASSERT_TRUE(WaitUntil([&] { return clicks_.size() == 1; }));
+  EXPECT_EQ(clicks_[0], std::make_pair(red_->GetId(), 1));
+  EXPECT_TRUE(red_->IsDown());
+  sim.Char(WXK_TAB, wxMOD_SHIFT);
+  ASSERT_TRUE(WaitUntil([&] { return home_->HasFocus(); }));
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(WaitUntil([&] { return clicks_.size() == 2; }));
+  EXPECT_EQ(clicks_[1].first, wxID_HOME);
+  // A disabled button is passed over.
+  red_->Enable(false);
+  sim.Char(WXK_TAB);
+  Pump(100);
+  EXPECT_FALSE(red_->HasFocus());
 }
 
 TEST_F(ImageButtonTest, SizeFollowsImageAndCaptionLines) {
