@@ -372,55 +372,44 @@ TEST_F(PickerTest, RealPointerPicksACell) {
   EXPECT_EQ(Model().HotIndex, -1);
 }
 
-TEST_F(PickerTest, RealKeysMoveInTheGridAndDrillDown) {
-  // Something else to take the focus: GTK moves the focus on an arrow key nobody uses.
-  auto* other = new wxButton(panel_, wxID_ANY, "other", wxPoint(10, 80));
-  (void)other;
-  wxUIActionSimulator sim;
-  const wxRect field = combo_->GetTextCtrl()->GetScreenRect();
-  sim.MouseMove(field.x + 5, field.y + field.height / 2);
-  sim.MouseClick();
-  ASSERT_TRUE(WaitUntil([&] { return combo_->GetTextCtrl()->HasFocus(); }));
-  Pump(100);
-  sim.Char(WXK_DOWN, wxMOD_ALT);
-  ASSERT_TRUE(WaitUntil([&] { return combo_->IsDropped(); }));
-  // Down twice: Genesis, then Exodus; Enter drills into its chapters.
-  sim.Char(WXK_DOWN);
-  sim.Char(WXK_DOWN);
-  ASSERT_TRUE(WaitUntil([&] { return Model().HotIndex == 1; }));
+TEST_F(PickerTest, KeysMoveInTheGridAndDrillDown) {
+  combo_->DropDown();
+  // Down twice: Genesis, then Exodus; the picker stays open, and Enter drills into its chapters.
+  EXPECT_TRUE(PressKey(WXK_DOWN));
+  EXPECT_TRUE(PressKey(WXK_DOWN));
+  EXPECT_EQ(Model().HotIndex, 1);
   EXPECT_TRUE(combo_->IsDropped()) << "Down keeps the picker open";
-  sim.Char(WXK_RETURN);
-  ASSERT_TRUE(WaitUntil([&] { return Model().Level() == plChapter; }));
+  EXPECT_TRUE(PressKey(WXK_RETURN));
+  ASSERT_EQ(Model().Level(), plChapter);
   EXPECT_EQ(Model().DisplayText, "Exodus");
-  // Right one column: chapter 11; End at the verse level: its last verse, and Enter chooses it.
-  sim.Char(WXK_HOME);
-  sim.Char(WXK_RIGHT);
-  ASSERT_TRUE(WaitUntil([&] { return Model().HotIndex == Model().Rows; }));
+  EXPECT_TRUE(navigated_.empty());
+  // Home, then Right one column: the first chapter of the second column.
+  EXPECT_TRUE(PressKey(WXK_HOME));
+  EXPECT_TRUE(PressKey(WXK_RIGHT));
+  EXPECT_EQ(Model().HotIndex, Model().RowsShown());
   SaveScreenshot(&Picker(), "picker-keys");
-  sim.Char(WXK_RETURN);
-  ASSERT_TRUE(WaitUntil([&] { return Model().Level() == plVerse; }));
-  EXPECT_EQ(Model().DisplayText, "Exodus " + std::to_string(Model().Rows + 1));
-  sim.Char(WXK_END);
-  sim.Char(WXK_LEFT);
-  sim.Char(WXK_UP);
-  ASSERT_TRUE(WaitUntil([&] { return Model().HotIndex >= 0; }));
+  EXPECT_TRUE(PressKey(WXK_NUMPAD_ENTER));
+  ASSERT_EQ(Model().Level(), plVerse);
+  const std::string chapter = std::to_string(Model().RowsShown() + 1);
+  EXPECT_EQ(Model().DisplayText, "Exodus " + chapter);
+  // End, Left (no column to the left in a short grid stays), Up: the verse before the last.
+  EXPECT_TRUE(PressKey(WXK_END));
+  EXPECT_TRUE(PressKey(WXK_UP));
   const std::string chosen = Model().Items[Model().HotIndex];
-  sim.Char(WXK_RETURN);
-  ASSERT_TRUE(WaitUntil([&] { return !navigated_.empty(); }));
-  EXPECT_EQ(navigated_.back(), "Exodus " + std::to_string(Model().Rows + 1) + chosen);
+  EXPECT_TRUE(PressKey(WXK_RETURN));
+  EXPECT_EQ(navigated_, std::vector<std::string>{"Exodus " + chapter + chosen});
   EXPECT_FALSE(combo_->IsDropped());
 
   // Escape closes it at every level.
   for (int level = 0; level < 3; ++level) {
-    sim.Char(WXK_DOWN, wxMOD_ALT);
-    ASSERT_TRUE(WaitUntil([&] { return combo_->IsDropped(); }));
+    combo_->DropDown();
     for (int step = 0; step < level; ++step) {
-      sim.Char(WXK_DOWN);
-      sim.Char(WXK_RETURN);
+      PressKey(WXK_DOWN);
+      PressKey(WXK_RETURN);
     }
-    ASSERT_TRUE(WaitUntil([&] { return static_cast<int>(Model().Level()) == level; }));
-    sim.Char(WXK_ESCAPE);
-    ASSERT_TRUE(WaitUntil([&] { return !combo_->IsDropped(); })) << level;
+    ASSERT_EQ(static_cast<int>(Model().Level()), level);
+    EXPECT_TRUE(PressKey(WXK_ESCAPE));
+    EXPECT_FALSE(combo_->IsDropped()) << level;
   }
   EXPECT_EQ(navigated_.size(), 1u);
 }

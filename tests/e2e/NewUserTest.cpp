@@ -299,6 +299,16 @@ TEST(FrameKeys, EveryKeyOfTheWindow) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(FrameKeyCommand(c.key, c.modifiers), c.command) << c.key << " " << c.modifiers;
+
+  // The help page names every key of the window, the navigator, the picker and the toolbar.
+  const std::string help = ReadFile(DistDir() / "Help" / "index.html");
+  for (const char* key :
+       {"Alt+Left", "Alt+Right", "Alt+Home",  "Ctrl+Page Up", "Ctrl+Page Down", "Ctrl+L",
+        "Ctrl+C",   "Ctrl+A",    "Ctrl+Plus", "Ctrl+Minus",   "Ctrl+0",         "F1",
+        "Ctrl+Q",   "Alt+X",     "Backspace", "Enter",        "Escape",         "Alt+Down",
+        "F4",       "Home",      "End",       "Up",           "Down",           "Left",
+        "Right",    "Tab",       "Shift+Tab", "Space"})
+    EXPECT_NE(help.find(std::string("<b>") + key + "</b>"), std::string::npos) << key;
 }
 
 TEST_F(NewUserTest, HomeAndChapterKeysFromThePage) {

@@ -150,6 +150,16 @@ void FetchBetween(std::string_view text, std::string_view startMarker, std::stri
   from = static_cast<int>(stop + endMarker.size()) + 1;
 }
 
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && EqualFolded(a.data(), b.data(), a.size());
+}
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
+  return lower;
+}
+
 std::string FileURLOfPath(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string url = "file://";

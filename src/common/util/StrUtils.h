@@ -38,6 +38,11 @@ int ScanBackward(std::string_view text, std::string_view pattern, int start);
 void FetchBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker,
                   std::string& result, int& from);
 
+// True when a and b are equal without regard to ASCII letter case.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// A copy of text with the ASCII letters in lower case.
+std::string AsciiLower(std::string_view text);
+
 // "file:///a%20b/" for the folder "/a b/": the address of a local path, every byte outside the
 // unreserved set and "/" percent-encoded.
 std::string FileURLOfPath(std::string_view path);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Customisation.h"
 #include "app/shell/MainWindowLogic.h"
 
 class wxMenu;
@@ -26,19 +27,6 @@ class TImageButton;
 class TScriptureCombo;
 class TWebViewBrowser;
 
-// The toolbar's buttons in their order from left to right.
-enum TToolbarButton {
-  tbHome,
-  tbBack,
-  tbForward,
-  tbPrev,
-  tbNext,
-  tbParagraph,
-  tbRedWords,
-  tbTextSize,
-  tbCount
-};
-
 // What a key pressed anywhere in the window asks of it.
 enum TFrameCommand {
   fcNone,
@@ -47,6 +35,9 @@ enum TFrameCommand {
   fcFocusNavigator,
   fcHelpContents,
   fcExit,
+  fcTextLarger,
+  fcTextSmaller,
+  fcTextMedium,
   fcHome,
   fcPrevChapter,
   fcNextChapter,
@@ -56,7 +47,8 @@ enum TFrameCommand {
 
 // Alt+Left back, Alt+Right forward, Alt+Home the welcome page, Ctrl+Page Up / Ctrl+Page Down the
 // previous / next chapter, Ctrl+L the navigator, Ctrl+C copy, Ctrl+A select all, F1 help contents,
-// Ctrl+Q and Alt+X exit; fcNone for every other key. `modifiers` is a combination of wxMOD_ALT,
+// Ctrl+Q and Alt+X exit, Ctrl+Plus (also Ctrl+= and Ctrl+Shift+=) / Ctrl+Minus / Ctrl+0 the text
+// size (keypad keys too); fcNone for every other key. `modifiers` is a combination of wxMOD_ALT,
 // wxMOD_CONTROL, ...
 TFrameCommand FrameKeyCommand(int keyCode, int modifiers);
 
@@ -108,6 +100,17 @@ class TMainFrame : public wxFrame, public IMainWindow {
   wxMenu* CreateOverflowMenu() const;
   // The Help > Contents entry, or null while it is not on the menu.
   wxMenuItem* HelpContentsItem() const;
+  // The text size pop-up menu; entry n is step n.
+  wxMenu* TextSizeMenu() const { return textSizeMenu_; }
+  // Checks the entry of the browser's current step (none outside 0..4), as before it pops up.
+  void UpdateTextSizeMenu();
+  // Acts as choosing entry `step` of the text size menu.
+  void ChooseTextSize(int step);
+  // The publisher's menu on the menu bar, or null when it has no entries.
+  wxMenu* CustomMenu() const { return customMenu_; }
+  // Acts as a pointer wheel turn over the pane with Ctrl held: `rotation` > 0 away from the user
+  // (larger text), < 0 towards; a turn of less than one notch is accumulated.
+  void PaneZoomWheel(double rotation);
 
   // Acts on a frame command as the keys do.
   void RunCommand(TFrameCommand command);
@@ -123,21 +126,24 @@ class TMainFrame : public wxFrame, public IMainWindow {
   void SetCaption(const std::string& caption) override;
   void SetStatusText(const std::string& text) override;
   std::shared_ptr<IScriptureEntryBox> Navigator() override;
-  void EnableChapterControls(bool enabled, bool paragraphPressed, bool redWordsPressed) override;
+  void EnableChapterControls(bool enabled, bool paragraphPressed, bool redWordsPressed,
+                             bool strongsPressed) override;
   void EnableChapterSteps(bool previous, bool next) override;
   void EnableHistoryButton(int command, bool enabled) override;
   void SetHelpContentsVisible(bool visible) override;
   void HideHomeButton() override;
   void HideRedWordsButton() override;
+  void ShowStrongsButton(bool visible) override;
   TScreenRect WorkArea() override;
   int CurrentWidth() override;
   int CurrentHeight() override;
   void ApplyPlacement(const TWindowPlacement& placement) override;
-  void ApplyCustomisation(const TIniFile& ini) override;
+  void ApplyCustomisation(const TCustomisation& customisation) override;
   void MessagePosted() override;
   void CloseWindow() override;
 
  private:
+  class TNavigatorBooks;
   void CreateToolbar();
   // Fits the toolbar into its width (FitToolbar): the entry box narrows, then buttons move into
   // the overflow menu.
@@ -146,6 +152,10 @@ class TMainFrame : public wxFrame, public IMainWindow {
   void CreateMenus();
   void BindEvents();
   void ButtonClicked(TToolbarButton button);
+  void ShowTextSizeMenu();
+  // The dividers as tall as the tallest button (a two-line label makes the toolbar grow).
+  void FitDividers();
+  void BuildCustomMenu(const TCustomisation& customisation);
   void ShowHint(const wxString& hint);
   void OnClose(wxCloseEvent& event);
   void OnCharHook(wxKeyEvent& event);
@@ -163,9 +173,12 @@ class TMainFrame : public wxFrame, public IMainWindow {
   wxSizer* navigatorColumn_ = nullptr;
   TImageButton* overflowButton_ = nullptr;
   bool overflowed_[tbCount] = {};    // moved into the overflow menu
-  bool configHidden_[tbCount] = {};  // hidden by the configuration (Home, Red words)
+  bool configHidden_[tbCount] = {};  // hidden by the configuration or the book (Strong's)
   bool fitting_ = false;
   wxMenu* helpMenu_ = nullptr;
+  wxMenu* textSizeMenu_ = nullptr;
+  wxMenu* customMenu_ = nullptr;
+  double wheelRotation_ = 0;  // a Ctrl+wheel turn not yet a whole notch
   wxMenuItem* contentsItem_ = nullptr;
   bool contentsOnMenu_ = true;
   std::shared_ptr<TWebViewBrowser> browser_;
