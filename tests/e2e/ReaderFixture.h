@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/textctrl.h>
@@ -55,18 +56,21 @@ struct TTempFolder {
   }
 };
 
-// With VM_SCREENSHOT_DIR set, saves what the screen shows of `window` there as `name`.png.
+// With VM_SCREENSHOT_DIR set, saves what `window` shows there as `name`.png, read from its
+// toplevel's own drawing (a copy of the screen shows whatever window was mapped there first
+// under Xvfb, which has no window manager to restack them).
 inline void SaveScreenshot(wxWindow* window, const std::string& name) {
   const char* dir = std::getenv("VM_SCREENSHOT_DIR");
   if (dir == nullptr) return;
   Pump(300);
-  const wxRect r = window->GetScreenRect();
-  wxBitmap shot(r.width, r.height);
-  wxMemoryDC mem(shot);
-  wxScreenDC screen;
-  mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-  mem.SelectObject(wxNullBitmap);
-  shot.SaveFile(wxString(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+  GdkWindow* gdk = gtk_widget_get_window(wxGetTopLevelParent(window)->GetHandle());
+  if (gdk == nullptr) return;
+  const wxPoint at = window->GetScreenPosition() - wxGetTopLevelParent(window)->GetScreenPosition();
+  const wxSize size = window->GetSize();
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, at.x, at.y, size.x, size.y);
+  if (shot == nullptr) return;
+  gdk_pixbuf_save(shot, (std::string(dir) + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
+  g_object_unref(shot);
 }
 
 // A program folder over the sample distribution: its Data, Help and Library, and its
