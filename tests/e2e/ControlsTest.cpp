@@ -1,6 +1,7 @@
 // The reader window's own controls in real windows under Xvfb: the scripture entry box with its
 // drill-down picker, the toolbar image button and the about box.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <wx/button.h>
 #include <wx/dcscreen.h>
@@ -371,6 +372,48 @@ TEST_F(PickerTest, RealPointerPicksACell) {
   EXPECT_EQ(Model().HotIndex, -1);
 }
 
+TEST_F(PickerTest, KeysMoveInTheGridAndDrillDown) {
+  combo_->DropDown();
+  // Down twice: Genesis, then Exodus; the picker stays open, and Enter drills into its chapters.
+  EXPECT_TRUE(PressKey(WXK_DOWN));
+  EXPECT_TRUE(PressKey(WXK_DOWN));
+  EXPECT_EQ(Model().HotIndex, 1);
+  EXPECT_TRUE(combo_->IsDropped()) << "Down keeps the picker open";
+  EXPECT_TRUE(PressKey(WXK_RETURN));
+  ASSERT_EQ(Model().Level(), plChapter);
+  EXPECT_EQ(Model().DisplayText, "Exodus");
+  EXPECT_TRUE(navigated_.empty());
+  // Home, then Right one column: the first chapter of the second column.
+  EXPECT_TRUE(PressKey(WXK_HOME));
+  EXPECT_TRUE(PressKey(WXK_RIGHT));
+  EXPECT_EQ(Model().HotIndex, Model().RowsShown());
+  SaveScreenshot(&Picker(), "picker-keys");
+  EXPECT_TRUE(PressKey(WXK_NUMPAD_ENTER));
+  ASSERT_EQ(Model().Level(), plVerse);
+  const std::string chapter = std::to_string(Model().RowsShown() + 1);
+  EXPECT_EQ(Model().DisplayText, "Exodus " + chapter);
+  // End, Left (no column to the left in a short grid stays), Up: the verse before the last.
+  EXPECT_TRUE(PressKey(WXK_END));
+  EXPECT_TRUE(PressKey(WXK_UP));
+  const std::string chosen = Model().Items[Model().HotIndex];
+  EXPECT_TRUE(PressKey(WXK_RETURN));
+  EXPECT_EQ(navigated_, std::vector<std::string>{"Exodus " + chapter + chosen});
+  EXPECT_FALSE(combo_->IsDropped());
+
+  // Escape closes it at every level.
+  for (int level = 0; level < 3; ++level) {
+    combo_->DropDown();
+    for (int step = 0; step < level; ++step) {
+      PressKey(WXK_DOWN);
+      PressKey(WXK_RETURN);
+    }
+    ASSERT_EQ(static_cast<int>(Model().Level()), level);
+    EXPECT_TRUE(PressKey(WXK_ESCAPE));
+    EXPECT_FALSE(combo_->IsDropped()) << level;
+  }
+  EXPECT_EQ(navigated_.size(), 1u);
+}
+
 TEST_F(PickerTest, ScriptureLocationWritesIntoTheBox) {
   auto box = combo_->EntryBox();
   TScriptureLocation location(nullptr, box);
@@ -439,6 +482,42 @@ TEST_F(ImageButtonTest, RealPointerHoversAndClicks) {
   Pump(100);
   EXPECT_EQ(clicks_.size(), 1u);
   EXPECT_FALSE(home_->IsHot());
+}
+
+TEST_F(ImageButtonTest, TabReachesTheButtonsAndSpacePressesThem) {
+  auto name = [](TImageButton* b) {
+    AtkObject* accessible = gtk_widget_get_accessible(b->GetHandle());
+    return std::string(atk_object_get_name(accessible)) + "|" +
+           atk_object_get_description(accessible) + "|" +
+           atk_role_get_name(atk_object_get_role(accessible));
+  };
+  EXPECT_EQ(name(home_), "Home|Show the welcome screen|push button");
+  red_->SetCaption("Red\nwords");
+  EXPECT_EQ(name(red_), "Red words|Show words of Jesus in red|toggle button");
+
+  // The real keyboard, the pointer resting on the window but on no button.
+  wxUIActionSimulator sim;
+  sim.MouseMove(frame_->GetScreenPosition() + wxPoint(250, 100));
+  Pump(50);
+  home_->SetFocus();
+  ASSERT_TRUE(WaitUntil([&] { return home_->HasFocus(); }));
+  SaveScreenshot(frame_, "buttons-focus");
+  sim.Char(WXK_TAB);
+  ASSERT_TRUE(WaitUntil([&] { return red_->HasFocus(); }));
+  sim.Char(WXK_SPACE);
+  ASSERT_TRUE(WaitUntil([&] { return clicks_.size() == 1; }));
+  EXPECT_EQ(clicks_[0], std::make_pair(red_->GetId(), 1));
+  EXPECT_TRUE(red_->IsDown());
+  sim.Char(WXK_TAB, wxMOD_SHIFT);
+  ASSERT_TRUE(WaitUntil([&] { return home_->HasFocus(); }));
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(WaitUntil([&] { return clicks_.size() == 2; }));
+  EXPECT_EQ(clicks_[1].first, wxID_HOME);
+  // A disabled button is passed over.
+  red_->Enable(false);
+  sim.Char(WXK_TAB);
+  Pump(100);
+  EXPECT_FALSE(red_->HasFocus());
 }
 
 TEST_F(ImageButtonTest, SizeFollowsImageAndCaptionLines) {

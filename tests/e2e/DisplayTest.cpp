@@ -267,9 +267,11 @@ TEST_F(DisplayTest, LinksMenuOpensThePlanInThePaneAndAWindowWhoseLinksAreInterce
        {{"[CustomMenu]", "Item3=Reading plan window,readingplan.html,plans\n"}});
   ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
   wxMenuBar* bar = frame_->GetMenuBar();
-  ASSERT_EQ(bar->GetMenuCount(), 3u);
-  EXPECT_EQ(bar->GetMenuLabelText(1), "Links");
-  EXPECT_EQ(bar->GetMenu(1), frame_->CustomMenu());
+  // File, Edit, the publisher's menu directly before Help.
+  ASSERT_EQ(bar->GetMenuCount(), 4u);
+  EXPECT_EQ(bar->GetMenuLabelText(2), "Links");
+  EXPECT_EQ(bar->GetMenu(2), frame_->CustomMenu());
+  EXPECT_EQ(bar->GetMenuLabelText(3), "Help");
   ChooseMenuEntry(frame_->CustomMenu(), "Reading plan");
   ASSERT_TRUE(WaitForPage("/Data/readingplan.html"));
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/textctrl.h>
 #include <wx/time.h>
 #include <wx/utils.h>
@@ -55,21 +57,22 @@ struct TTempFolder {
   }
 };
 
-// With VM_SCREENSHOT_DIR set, saves what the screen shows of `window` there as `name`.png, read
-// from the window's own X window.
+// With VM_SCREENSHOT_DIR set, saves what `window` shows there as `name`.png, read from its
+// toplevel's own drawing (a copy of the screen shows whatever window was mapped there first
+// under Xvfb, which has no window manager to restack them).
 inline void SaveScreenshot(wxWindow* window, const std::string& name) {
   const char* dir = std::getenv("VM_SCREENSHOT_DIR");
   if (dir == nullptr) return;
   window->Refresh();
   window->Update();
   Pump(300);
-  GdkWindow* native = gtk_widget_get_window(window->GetHandle());
-  if (native == nullptr) return;
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(native, 0, 0, gdk_window_get_width(native),
-                                               gdk_window_get_height(native));
+  GdkWindow* gdk = gtk_widget_get_window(wxGetTopLevelParent(window)->GetHandle());
+  if (gdk == nullptr) return;
+  const wxPoint at = window->GetScreenPosition() - wxGetTopLevelParent(window)->GetScreenPosition();
+  const wxSize size = window->GetSize();
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, at.x, at.y, size.x, size.y);
   if (shot == nullptr) return;
-  const std::string path = std::string(dir) + "/" + name + ".png";
-  gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
+  gdk_pixbuf_save(shot, (std::string(dir) + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
   g_object_unref(shot);
 }
 

@@ -57,6 +57,32 @@ TEST_F(FakeBrowserTest, HistoryStepsBackAndForwardAndForgetsTheForwardPart) {
   EXPECT_EQ(log.back(), "command 1 off");
 }
 
+TEST_F(FakeBrowserTest, TheStartupBlankIsNoStepBack) {
+  Go("about:blank");
+  Go("welcome");
+  EXPECT_EQ(log.back(), "command 1 off");
+  EXPECT_EQ(log[log.size() - 2], "command 2 off");
+  browser.GoBack();
+  EXPECT_FALSE(browser.CompleteLoad());
+  Go("about:blank");  // a blank page later in the history is one
+  Go("page");
+  browser.GoBack();
+  browser.ProcessEvents();
+  EXPECT_EQ(browser.FakeDocument()->Url, "about:blank");
+  EXPECT_TRUE(browser.CanGoBack());
+
+  struct Case {
+    int behind;
+    const char* oldest;
+    bool back;
+  } cases[] = {{0, "", false},
+               {1, "about:blank", false},
+               {1, "welcome", true},
+               {2, "about:blank", true},
+               {1, "about:blank#x", true}};
+  for (const Case& c : cases) EXPECT_EQ(CanStepBack(c.behind, c.oldest), c.back) << c.oldest;
+}
+
 TEST_F(FakeBrowserTest, CancelledNavigationsChangeNothing) {
   Go("a");
   log.clear();

@@ -296,11 +296,12 @@ TEST_F(LinkInterceptionTest, EachKindOfAddressGoesWhereItBelongs) {
       // No host: nothing for the desktop (the jump manager's opener does nothing with it).
       {"mailto:someone@example.org", false, {}, {"mailto:someone@example.org"}},
       {"mailto:someone@example.org", false, {}, {"mailto:someone@example.org"}, false},
-      // Book links: shown in this program's book, once.
+      // Book links: shown in this program's book, once; the address itself is not followed.
       {"http://www.quenwickbooks.example/verse.asp?ref=Jn+4:2", true, {john42}, {}},
-      {"http://www.example.org/verse.asp?ref=Jn+4:2", false, {john42}, {}},
-      {"verse.asp?ref=Jn%204:2", false, {john42}, {}},
-      {"http://www.example.org/verse.asp?ref=not+a+reference", false, {unparsed}, {}},
+      {"http://www.example.org/verse.asp?ref=Jn+4:2", true, {john42}, {}},
+      {"verse.asp?ref=Jn%204:2", true, {john42}, {}},
+      {"http://www.example.org/verse.asp?ref=not+a+reference", true, {unparsed}, {}},
+      {"verse.asp", false, {}, {}},  // no reference: nothing shown, the pane goes on
       // The book site is never followed.
       {"https://www.quenwickbooks.example/book.asp?pub=5&book=12&ref=Jn+4:2", true, {}, {}},
       {"ftp://files.quenwickbooks.example/x", true, {}, {}},
@@ -320,6 +321,24 @@ TEST_F(LinkInterceptionTest, EachKindOfAddressGoesWhereItBelongs) {
       EXPECT_THAT(ui_->Boxes,
                   ElementsAre(TRecordingUIServices::TBox{TRecordingUIServices::bkError, c.box}));
   }
+}
+
+TEST_F(LinkInterceptionTest, ABookLinkInAChapterShowsItsChapterWithTheChapterState) {
+  StartOnWelcome();
+  Type("jn 3:16");
+  ASSERT_EQ(CurrentFile(), "Jn_3.16.html");
+  // A cross-reference marker of the page: a "verse.asp" file beside it that does not exist.
+  EXPECT_TRUE(Click(logic_->PageDir + "verse.asp?ref=Jn+4:2"));
+  Drain();
+  EXPECT_EQ(CurrentFile(), "Jn_4.2.html");
+  EXPECT_EQ(window_.ChapterControls, true);
+  EXPECT_EQ(window_.Caption, "Test Reader - Test Bible");
+  EXPECT_EQ(window_.Status, "Bible (c)");
+  EXPECT_EQ(window_.Box->Text, "John 4:2");
+  // No history entry for the link: Back returns to John 3.
+  logic_->BackHistoryButtonClick();
+  browser_->ProcessEvents();
+  EXPECT_EQ(CurrentFile(), "Jn_3.16.html");
 }
 
 TEST_F(LinkInterceptionTest, StartAndVerseLinksShowTheirPlace) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "ShellFixtures.h"
+#include "common/scripture/BibleRefs.h"
 
 namespace vm {
 namespace {
@@ -87,6 +88,11 @@ TEST_F(MainWindowTest, StartsOnTheWelcomePageWhenThereIsAnIntro) {
   EXPECT_EQ(window_.Status, "Home (c)");
   EXPECT_EQ(window_.Box->Text, "");
   EXPECT_EQ(logic_->Reader, nullptr);  // the book opens with the first scripture request
+  // The start-up about:blank behind the welcome page is no page to go back to.
+  EXPECT_FALSE(window_.BackEnabled);
+  logic_->BackHistoryButtonClick();
+  browser_->ProcessEvents();
+  EXPECT_EQ(CurrentFile(), "welcome.html");
 }
 
 TEST_F(MainWindowTest, StartsOnTheStartLocationWithoutIntro) {
@@ -219,10 +225,31 @@ TEST_F(MainWindowTest, MissingErrorTemplateRaisesAndResetsTheErrorState) {
   EXPECT_EQ(logic_->Error.ErrorMessage, "");
 }
 
-TEST_F(MainWindowTest, PrevAndNextStopAtBothEndsOfTheBook) {
+TEST(ChapterStep, OnlyAnotherChapterOfABibleBookIsAStep) {
+  struct Case {
+    TVerseRef current, target;
+    bool step;
+  } cases[] = {
+      {Ref(43, 3, 1), Ref(43, 4, 1), true},      // the next chapter
+      {Ref(43, 4, 1), Ref(43, 3, 1), true},      // the previous one
+      {Ref(39, 4, 6), Ref(40, 1, 1), true},      // into the next book
+      {Ref(1, 1, 1), Ref(1, 1, 1), false},       // the book's first chapter answers itself
+      {Ref(66, 22, 21), Ref(66, 22, 1), false},  // the last one its own first verse
+      {Ref(66, 22, 21), 0, false},               // or the origin
+      {Ref(43, 3, 1), Ref(85, 1, 1), false},     // no Bible book
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FormatVerseRef(c.current, bnsShort) + " -> " + std::to_string(c.target));
+    EXPECT_EQ(IsChapterStep(c.current, c.target), c.step);
+  }
+}
+
+TEST_F(MainWindowTest, PrevAndNextStopAtBothEndsOfTheBookAndAreDisabledThere) {
   Start(Ini("BookID=5:12\nStartLoc=Job 1:2\nAbout=about.html\n"));
   Drain();
   EXPECT_EQ(CurrentFile(), "Job_1.2.html");
+  EXPECT_FALSE(window_.PrevEnabled) << "the book's first chapter";
+  EXPECT_TRUE(window_.NextEnabled);
   const int posted = window_.Posted;
   logic_->PrevButtonClick();
   EXPECT_EQ(window_.Posted, posted);
@@ -230,6 +257,8 @@ TEST_F(MainWindowTest, PrevAndNextStopAtBothEndsOfTheBook) {
   logic_->NextButtonClick();
   Drain();
   EXPECT_EQ(CurrentFile(), "Jn_3.1.html");
+  EXPECT_TRUE(window_.PrevEnabled);
+  EXPECT_TRUE(window_.NextEnabled);
   logic_->NextButtonClick();
   Drain();
   EXPECT_EQ(CurrentFile(), "Jn_4.1.html");
@@ -239,9 +268,37 @@ TEST_F(MainWindowTest, PrevAndNextStopAtBothEndsOfTheBook) {
 
   Type("Jude 3");
   EXPECT_EQ(window_.Box->Text, "Jude 1:3");
+  EXPECT_TRUE(window_.PrevEnabled);
+  EXPECT_FALSE(window_.NextEnabled) << "the book's last chapter";
   const int atEnd = window_.Posted;
   logic_->NextButtonClick();
   EXPECT_EQ(window_.Posted, atEnd);
+
+  // Leaving the end by the history enables Next again.
+  logic_->BackHistoryButtonClick();
+  browser_->ProcessEvents();
+  EXPECT_EQ(CurrentFile(), "Jn_3.1.html");
+  EXPECT_TRUE(window_.PrevEnabled);
+  EXPECT_TRUE(window_.NextEnabled);
+}
+
+TEST_F(MainWindowTest, EnterOnAnEmptyNavigatorDoesNothing) {
+  Start(test::kStandardIni);
+  Drain();  // the welcome page
+  for (const char* typed : {"", "  "}) {
+    SCOPED_TRACE(std::string("\"") + typed + "\"");
+    const std::size_t pages = browser_->MemoryPages.size();
+    const std::size_t navigations = browser_->Navigations.size();
+    Type(typed);
+    EXPECT_EQ(browser_->MemoryPages.size(), pages) << "no error page";
+    EXPECT_EQ(browser_->Navigations.size(), navigations);
+    EXPECT_EQ(CurrentFile(), "welcome.html");
+    EXPECT_EQ(logic_->Reader, nullptr) << "nothing asked for the book";
+  }
+  Type("jn 3:16");
+  Type("");
+  EXPECT_EQ(CurrentFile(), "Jn_3.16.html");
+  EXPECT_TRUE(browser_->MemoryPages.empty());
 }
 
 TEST_F(MainWindowTest, HistoryStepsRestoreNavigatorCaptionStatusAndControls) {
@@ -264,7 +321,8 @@ TEST_F(MainWindowTest, HistoryStepsRestoreNavigatorCaptionStatusAndControls) {
   } steps[] = {
       {&TMainWindowLogic::BackHistoryButtonClick, "Jn_4.2.html", "John 4:2", true, true, true},
       {&TMainWindowLogic::BackHistoryButtonClick, "Jn_3.16.html", "John 3:16", true, true, true},
-      {&TMainWindowLogic::BackHistoryButtonClick, "welcome.html", "", false, true, true},
+      // The start-up about:blank before the welcome page is no step back.
+      {&TMainWindowLogic::BackHistoryButtonClick, "welcome.html", "", false, false, true},
       {&TMainWindowLogic::ForwardHistoryButtonClick, "Jn_3.16.html", "John 3:16", true, true, true},
   };
   const int pageCalls = pages_.Calls;

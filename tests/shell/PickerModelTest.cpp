@@ -125,6 +125,53 @@ TEST_F(PickerModelTest, GridGeometryAndHitTesting) {
   EXPECT_EQ(frame_.Selection, Ref(43, 3, 0));
 }
 
+TEST(PickerKeys, MovesInTheGridAndStopsAtItsEdges) {
+  // 25 items, 10 rows: columns 0-9, 10-19, 20-24.
+  struct Case {
+    int hot;
+    TPickerMove move;
+    int target;
+  } cases[] = {
+      {-1, pmDown, 0},
+      {-1, pmRight, 0},
+      {-1, pmHome, 0},
+      {-1, pmEnd, 24},
+      {0, pmUp, 0},
+      {0, pmDown, 1},
+      {9, pmDown, 10},
+      {10, pmUp, 9},
+      {24, pmDown, 24},
+      {0, pmLeft, 0},
+      {13, pmLeft, 3},
+      {3, pmRight, 13},
+      {14, pmRight, 24},  // the last column is shorter: its
+                          // last item
+      {22, pmRight, 22},  // no further column
+      {17, pmHome, 0},
+      {3, pmEnd, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hot) + " move " + std::to_string(c.move));
+    EXPECT_EQ(PickerMoveTarget(c.hot, c.move, 25, 10), c.target);
+  }
+  EXPECT_EQ(PickerMoveTarget(-1, pmDown, 0, 10), -1) << "an empty grid";
+  EXPECT_EQ(PickerMoveTarget(5, pmRight, 6, 0), 5) << "rows below one count as one";
+}
+
+TEST_F(PickerModelTest, KeysDrillDownLikeClicks) {
+  frame_.SetSelection(Ref(43, 0, 0));
+  EXPECT_THAT(frame_.MoveHot(pmDown), ElementsAre(0));
+  EXPECT_THAT(frame_.MoveHot(pmDown), ElementsAre(0, 1));
+  EXPECT_THAT(frame_.MoveHot(pmDown), ElementsAre(1, 2));
+  frame_.Click();
+  EXPECT_EQ(frame_.Selection, Ref(43, 3, 0));
+  EXPECT_EQ(frame_.HotIndex, -1) << "the new grid starts without a highlighted cell";
+  frame_.MoveHot(pmEnd);
+  EXPECT_EQ(frame_.Items[frame_.HotIndex], ":36");
+  frame_.Click();
+  EXPECT_EQ(frame_.Selection, Ref(43, 3, 36));
+}
+
 TEST_F(PickerModelTest, BackingUpOneLevelAtATime) {
   frame_.SetSelection(Ref(43, 3, 16));
   std::vector<std::string> shown;

@@ -106,11 +106,16 @@ struct TRecordingWindow : IMainWindow {
   std::shared_ptr<IScriptureEntryBox> Navigator() override { return Box; }
   void EnableChapterControls(bool enabled, bool paragraph, bool redWords, bool strongs) override {
     ChapterControls = enabled;
+    PrevEnabled = NextEnabled = enabled;
     if (enabled) {
       ParagraphPressed = paragraph;
       RedWordsPressed = redWords;
       StrongsPressed = strongs;
     }
+  }
+  void EnableChapterSteps(bool previous, bool next) override {
+    PrevEnabled = previous;
+    NextEnabled = next;
   }
   void EnableHistoryButton(int command, bool enabled) override {
     (command == CSC_NAVIGATEBACK ? BackEnabled : ForwardEnabled) = enabled;
@@ -133,6 +138,8 @@ struct TRecordingWindow : IMainWindow {
   std::string Caption = kAppTitle;
   std::string Status;
   std::optional<bool> ChapterControls;
+  // Prev and Next: the chapter controls' state, narrowed at the book's ends.
+  bool PrevEnabled = false, NextEnabled = false;
   bool ParagraphPressed = false, RedWordsPressed = false, StrongsPressed = false;
   std::optional<bool> StrongsShown;
   bool BackEnabled = false, ForwardEnabled = false;

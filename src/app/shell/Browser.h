@@ -185,6 +185,12 @@ class IHTMLDocument {
 constexpr int CSC_NAVIGATEFORWARD = 1;
 constexpr int CSC_NAVIGATEBACK = 2;
 
+// Whether a back step is possible with `entriesBehind` history entries behind the current one,
+// the oldest of them at `oldestUrl`: the start-up "about:blank" alone is no step.
+inline bool CanStepBack(int entriesBehind, const std::string& oldestUrl) {
+  return entriesBehind > 1 || (entriesBehind == 1 && oldestUrl != "about:blank");
+}
+
 // Document ready states; ReadyState() == READYSTATE_COMPLETE once a document has loaded.
 constexpr int READYSTATE_LOADING = 1;
 constexpr int READYSTATE_COMPLETE = 4;
@@ -239,7 +245,9 @@ class IBrowser {
   // Opens the address in a new top-level browser window called `targetName` (reused when a
   // window of that name is open). Its navigations raise TargetBeforeNavigate.
   virtual void Navigate(const std::string& url, const std::string& targetName) = 0;
-  // One history step; nothing happens at the end of the history.
+  // One history step; nothing happens at the end of the history. The history's first entry,
+  // when it is "about:blank" (the empty document a pane is given before any page), is no step
+  // back: it is never offered (CommandStateChange) nor stepped to.
   virtual void GoBack() = 0;
   virtual void GoForward() = 0;
   // The current document; nullptr before the first one has loaded.

@@ -361,8 +361,12 @@ void TFakeBrowser::Navigate(const std::string& url, const std::string& targetNam
   if (!cancel) TargetNavigations.emplace_back(url, targetName);
 }
 
+bool TFakeBrowser::CanGoBack() const {
+  return HistoryIndex > 0 && CanStepBack(HistoryIndex, History.front());
+}
+
 void TFakeBrowser::GoBack() {
-  if (HistoryIndex <= 0 || !Before(History[HistoryIndex - 1], {false, true, shownUrl_})) return;
+  if (!CanGoBack() || !Before(History[HistoryIndex - 1], {false, true, shownUrl_})) return;
   --HistoryIndex;
   StartLoad(History[HistoryIndex], false);
 }
@@ -415,7 +419,7 @@ bool TFakeBrowser::CompleteLoad() {
   else
     document_ = TFakeDocument::Create(url);
   readyState_ = READYSTATE_COMPLETE;
-  const int back = HistoryIndex > 0;
+  const bool back = CanGoBack();
   const int forward = HistoryIndex + 1 < static_cast<int>(History.size());
   if (events_.DocumentComplete) events_.DocumentComplete(document_, url);
   if (events_.CommandStateChange) {

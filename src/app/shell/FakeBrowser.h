@@ -248,6 +248,8 @@ class TFakeBrowser : public IBrowser {
   std::vector<std::string> History;  // the history entries; the address on show loaded again
                                      // replaces its entry
   int HistoryIndex = -1;             // the current entry
+  // Whether GoBack steps (see CanStepBack).
+  bool CanGoBack() const;
   std::string DefaultEncoding;
   bool Visible = true;
   int ProcessEventsCalls = 0;

@@ -5,19 +5,23 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "app/library/LibraryScanners.h"
 #include "app/library/StandardPaths.h"
 #include "app/links/JumpManager.h"
 #include "app/links/UrlUtils.h"
+#include "app/shell/CopyText.h"
 #include "app/shell/DisplayOptions.h"
 #include "app/shell/PageFiles.h"
 #include "app/shell/RangeHighlights.h"
+#include "app/shell/PageFolders.h"
 #include "common/reading/FileOpeners.h"
 #include "common/reading/Readers.h"
 #include "common/scripture/BibleRefs.h"
 #include "common/util/Assertions.h"
 #include "common/util/Encodings.h"
+#include "common/util/StrUtils.h"
 
 namespace vm {
 
@@ -48,6 +52,11 @@ std::string ReadWholeFile(const std::string& path) {
 TVerseRef WithVerse(TVerseRef ref) { return RefVerse(ref) == 0 ? (ref | 1u) : ref; }
 
 }  // namespace
+
+bool IsChapterStep(TVerseRef current, TVerseRef target) {
+  if (IsNotBibleBook(target)) return false;
+  return RefBook(target) != RefBook(current) || RefChapter(target) != RefChapter(current);
+}
 
 TReaderAccess DefaultReaderAccess() {
   TReaderAccess access;
@@ -148,8 +157,10 @@ void TMainWindowLogic::FormCreate(const std::string& programPath,
   DataDir = ExeDir + "Data/";
   HelpDir = ExeDir + "Help/";
   ConfigPath = ConfigFileName(programPath);
+  // Folders that runs which never shut down left behind go first; only provably dead ones.
+  RemoveDeadPageFolders(GetTempFolder(), kPageFolderPrefix);
   try {
-    PageDir = CreatePrivateTempFolder("Vellumark");
+    PageDir = CreatePageFolder(kPageFolderPrefix);
   } catch (const std::exception&) {
     PageDir.clear();  // LoadPage reports the missing folder when the first chapter is shown
   }
@@ -296,6 +307,7 @@ void TMainWindowLogic::BrowserBeforeNavigate2(const std::string& url, bool& canc
   const bool chapterPage = RefChapter(ref) > 0;
   EnableChapterControls(chapterPage);
   if (chapterPage) {
+    EnableChapterSteps(ref);
     if (Reader) SetLocation(ref);
     const TLibraryBook* book = ConfiguredBook();
     window_.SetCaption(book ? HomeCaption() + " - " + book->GetDisplayTitle() : HomeCaption());
@@ -314,7 +326,7 @@ void TMainWindowLogic::InterceptLink(const std::string& url, bool& cancel) {
   bool handed = false;
   if (parts.Kind != usUnknown) {
     if (url.find("verse.asp") != std::string::npos) {
-      HandLinkToJumpManager(url, cancel);
+      if (HandLinkToJumpManager(url, cancel)) cancel = true;
       handed = true;  // dispatched once, whatever follows
     } else if (parts.Kind == usHttp) {
       cancel = false;  // a plain web link opens in the pane
@@ -326,7 +338,7 @@ void TMainWindowLogic::InterceptLink(const std::string& url, bool& cancel) {
     return;
   }
   if (!cancel) cancel = parts.Host.find(kBookSiteMarker) != std::string::npos;
-  if (!cancel && !handed) HandLinkToJumpManager(url, cancel);
+  if (!cancel && !handed && HandLinkToJumpManager(url, cancel)) cancel = true;
 }
 
 void TMainWindowLogic::TargetBeforeNavigate(const std::string& url, bool& cancel,
@@ -348,8 +360,8 @@ void TMainWindowLogic::CustomMenuItemClick(std::size_t index) {
     browser_->Navigate(item.URL, item.Target);
 }
 
-void TMainWindowLogic::HandLinkToJumpManager(const std::string& url, bool& cancel) {
-  if (!JumpManager) return;
+bool TMainWindowLogic::HandLinkToJumpManager(const std::string& url, bool& cancel) {
+  if (!JumpManager) return false;
   // Until the book is opened no text is shown; links are then in the configured book's context.
   const TBookID context = IsValidBookID(ShownBookID) ? ShownBookID : Config.BookID;
   TJumpTarget target;
@@ -361,14 +373,16 @@ void TMainWindowLogic::HandLinkToJumpManager(const std::string& url, bool& cance
       case oaOpen:
         break;
       case oaStay:
-        return;
+        return false;
       case oaRefuse:
         cancel = true;
         if (clicked && ui_) ui_->ShowError(RefusedAddressMessage(target.Text));
-        return;
+        return false;
     }
   }
+  bookLinkPosted_ = false;
   JumpManager->Dispatch(context, target);
+  return std::exchange(bookLinkPosted_, false);
 }
 
 void TMainWindowLogic::RunPrivateLink(const TUrlParts& parts) {
@@ -394,7 +408,10 @@ void TMainWindowLogic::RunPrivateLink(const TUrlParts& parts) {
 int TMainWindowLogic::OnBookLink(const TLibraryBook& book, const std::vector<std::string>& params) {
   if (book.BookType != btBible) return 0;
   const std::string ref = QueryValue(params, "ref");
-  if (!ref.empty()) PostMessage({WM_SHOWSCRIPTURE, srReference, StrToVerseRef(ref)});
+  if (!ref.empty()) {
+    PostMessage({WM_SHOWSCRIPTURE, srReference, StrToVerseRef(ref)});
+    bookLinkPosted_ = true;
+  }
   return 0;
 }
 
@@ -507,9 +524,11 @@ void TMainWindowLogic::SetLocation(TVerseRef ref) {
 }
 
 void TMainWindowLogic::NavigatorNavigate() {
+  const std::string text = window_.Navigator()->GetText();
+  // Enter on an empty box asks for nothing: the page stays.
+  if (text.empty() || IsAllOf(text, " \t")) return;
   OpenBook();
   if (!Reader) return;
-  const std::string text = window_.Navigator()->GetText();
   if (Location->SetLocationText(text)) {
     // A typed range ("1 Cor 13:4-8") is highlighted like a verse link's; one place is not.
     TBibleRange range;
@@ -634,19 +653,40 @@ void TMainWindowLogic::LoadPage(std::int32_t page, const std::string& fileName) 
   RaiseFeatures([](IShellFeature& f) { f.AfterPageLoad(); });
 }
 
-void TMainWindowLogic::StepChapter(int direction) {
-  if (!Reader || CurrentPosition < 0) return;
+TVerseRef TMainWindowLogic::ChapterStepTarget(std::int32_t position, int direction) {
+  if (!Reader || position < 0) return 0;
   const TScrollResult target =
-      Reader->Scroll(CurrentPosition, direction > 0 ? saNextChapter : saPrevChapter);
-  // At either end of the book the reader answers with a place in the current chapter (its
-  // first location, or the origin): that is no step.
-  std::int32_t here = CurrentPosition;
+      Reader->Scroll(position, direction > 0 ? saNextChapter : saPrevChapter);
   TBibleRange current;
-  Reader->GetLocation(here, false, current);
-  const bool sameChapter = RefBook(target.Reference) == RefBook(current.StartRef) &&
-                           RefChapter(target.Reference) == RefChapter(current.StartRef);
-  if (!IsNotBibleBook(target.Reference) && !sameChapter)
-    PostMessage({WM_SHOWSCRIPTURE, srReference, target.Reference});
+  Reader->GetLocation(position, false, current);
+  return IsChapterStep(current.StartRef, target.Reference) ? target.Reference : 0;
+}
+
+void TMainWindowLogic::StepChapter(int direction) {
+  const TVerseRef target = ChapterStepTarget(CurrentPosition, direction);
+  if (target != 0) PostMessage({WM_SHOWSCRIPTURE, srReference, target});
+}
+
+void TMainWindowLogic::EnableChapterSteps(TVerseRef ref) {
+  if (!Reader) return;
+  std::int32_t position = -1;
+  if (!Reader->FindPosition(ref, position)) position = Reader->FindNearestPosition(ref);
+  if (position < 0) return;
+  window_.EnableChapterSteps(ChapterStepTarget(position, -1) != 0,
+                             ChapterStepTarget(position, +1) != 0);
+}
+
+std::string TMainWindowLogic::SelectionReference(std::int32_t first, std::int32_t last) {
+  if (!Reader || first < 0 || last < first) return std::string();
+  std::shared_ptr<IHTMLDocument> document = browser_->Document();
+  if (!document || RefChapter(RefFromPageFileName(document->URL())) == 0) return std::string();
+  TBibleRange start, end;
+  Reader->GetLocation(first, false, start);
+  Reader->GetLocation(last, false, end);
+  const TVerseRef endRef = end.EndRef != 0 ? end.EndRef : end.StartRef;
+  const TLibraryBook* book = ConfiguredBook();
+  return CopyReference({start.StartRef, endRef == start.StartRef ? 0 : endRef},
+                       book ? book->GetShortName() : std::string());
 }
 
 void TMainWindowLogic::WaitForBrowser() {

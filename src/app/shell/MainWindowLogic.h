@@ -62,6 +62,9 @@ class IMainWindow {
   // states.
   virtual void EnableChapterControls(bool enabled, bool paragraphPressed, bool redWordsPressed,
                                      bool strongsPressed) = 0;
+  // Prev and Next with their labels on a chapter page: disabled at the book's first and last
+  // chapter. Called after EnableChapterControls(true).
+  virtual void EnableChapterSteps(bool previous, bool next) = 0;
   // CSC_NAVIGATEBACK: the Back button and its label; CSC_NAVIGATEFORWARD: Forward.
   virtual void EnableHistoryButton(int command, bool enabled) = 0;
   // Help > Contents shown or not.
@@ -105,6 +108,11 @@ struct TReaderAccess {
   // For a volume of a set: the identifier of the volume holding `position`; may be empty.
   std::function<TBookID(IBookReader& reader, std::int32_t position)> BookOfPosition;
 };
+
+// Whether the reader's answer `target` to a chapter step from a place in the chapter of `current`
+// leads anywhere: a Bible book's reference in another chapter. At either end of the book the
+// reader answers with a place in the current chapter (or the origin, 0): that is no step.
+bool IsChapterStep(TVerseRef current, TVerseRef target);
 
 // The readers of this build: CreateBookReader, the reader's own page assembly and hits;
 // BookOfPosition stays empty until set readers are wired in.
@@ -195,10 +203,17 @@ class TMainWindowLogic {
   void SyncLocationToPosition(std::int32_t position);
   // Posts the previous (direction < 0) or next chapter; nothing at either end of the book.
   void StepChapter(int direction);
+  // The chapter a step from `position` leads to (direction < 0: previous), 0 when there is none.
+  TVerseRef ChapterStepTarget(std::int32_t position, int direction);
   // Pumps the browser's events until its document is complete.
   void WaitForBrowser();
   void ShowUnparsableReference(const std::string& text);
   void ShowUnlocatedReference(const std::string& text);
+
+  // The reference of a selection in the chapter page on show that runs from the location of
+  // position `first` to that of `last`: "John 3:16-17 (KJV)" (CopyReference). "" when no
+  // chapter page is on show or a position is negative.
+  std::string SelectionReference(std::int32_t first, std::int32_t last);
 
   // ---- configuration error page ----
   void ShowConfigError(const std::string& message);
@@ -219,7 +234,8 @@ class TMainWindowLogic {
   // links and any other address that is no plain HTTP link go to the jump manager once (of its
   // outside addresses only clicked http and https ones reach the desktop, other schemes are
   // cancelled); hosts of the book site are cancelled. Raises EUrlDecodeError for a broken escape
-  // (a private link stays cancelled).
+  // (a private link stays cancelled). A book link the jump manager shows as a chapter of this
+  // book is cancelled.
   void InterceptLink(const std::string& url, bool& cancel);
   // The jump manager's book-link handler: a Bible link with a non-empty "ref" posts
   // WM_SHOWSCRIPTURE (srReference, the parsed reference; 0, the start location, when it does
@@ -290,15 +306,20 @@ class TMainWindowLogic {
   // Step 7 of before-navigate: the command of a private link.
   void RunPrivateLink(const TUrlParts& parts);
   // Classifies and dispatches through the jump manager; an outside address for the desktop may
-  // stay in the pane only or be cancelled (OutsideAddressAction).
-  void HandLinkToJumpManager(const std::string& url, bool& cancel);
+  // stay in the pane only or be cancelled (OutsideAddressAction). True when the jump manager
+  // showed the link in this book (OnBookLink posted its chapter): the address itself is then not
+  // followed.
+  bool HandLinkToJumpManager(const std::string& url, bool& cancel);
+  // Prev and Next follow the ends of the book for the chapter page of `ref`.
+  void EnableChapterSteps(TVerseRef ref);
 
   IMainWindow& window_;
   std::shared_ptr<IBrowser> browser_;
   std::shared_ptr<IUIServices> ui_;
   TReaderAccess readers_;
   std::deque<TShellMessage> messages_;
-  bool loadingPage_ = false;  // LoadPage is waiting for its own page
+  bool loadingPage_ = false;     // LoadPage is waiting for its own page
+  bool bookLinkPosted_ = false;  // OnBookLink posted a chapter for the link being handled
   // While a window of the publisher's menu navigates: the page its links are in.
   const std::shared_ptr<IHTMLDocument>* linkOrigin_ = nullptr;
   struct TSink {

@@ -123,6 +123,33 @@ std::vector<int> TDrillDownFrame::SetHotIndex(int index) {
   return repaint;
 }
 
+int PickerMoveTarget(int hot, TPickerMove move, int count, int rows) {
+  if (count <= 0) return -1;
+  rows = std::max(rows, 1);
+  const int last = count - 1;
+  if (hot < 0 || hot > last) return move == pmEnd ? last : 0;
+  switch (move) {
+    case pmUp:
+      return std::max(hot - 1, 0);
+    case pmDown:
+      return std::min(hot + 1, last);
+    case pmLeft:
+      return hot >= rows ? hot - rows : hot;
+    case pmRight:
+      if (hot + rows <= last) return hot + rows;
+      return hot / rows < last / rows ? last : hot;  // the next column is shorter
+    case pmHome:
+      return 0;
+    case pmEnd:
+      return last;
+  }
+  return hot;
+}
+
+std::vector<int> TDrillDownFrame::MoveHot(TPickerMove move) {
+  return SetHotIndex(PickerMoveTarget(HotIndex, move, static_cast<int>(Items.size()), RowsShown()));
+}
+
 TPickerLevel TDrillDownFrame::Level() const {
   if (RefBook(Selection) == 0) return plBook;
   return RefChapter(Selection) == 0 ? plChapter : plVerse;

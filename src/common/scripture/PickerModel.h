@@ -37,6 +37,16 @@ class ITextMeasure {
 // The three levels of the grid.
 enum TPickerLevel { plBook, plChapter, plVerse };
 
+// The keys that move the picker's hot cell.
+enum TPickerMove { pmUp, pmDown, pmLeft, pmRight, pmHome, pmEnd };
+
+// The cell `move` takes the hot cell to in a grid of `count` items that run down `rows` rows per
+// column, then the next column: Up and Down one item (on into the neighbouring column), Left and
+// Right one column (Right to the last item when the next column is shorter), Home and End the
+// first and last item; at the grid's edges the cell stays. Without a hot cell (-1) every move
+// but End lands on the first item. -1 for an empty grid.
+int PickerMoveTarget(int hot, TPickerMove move, int count, int rows);
+
 // The picker's frame as logic: selection, items, geometry. One owner (the entry box's pop-up).
 class TDrillDownFrame {
  public:
@@ -69,6 +79,9 @@ class TDrillDownFrame {
   int HitTest(int x, int y) const;
   // Sets the hot cell; returns the cells to repaint (old and new, -1 entries left out).
   std::vector<int> SetHotIndex(int index);
+  // Moves the hot cell by a key (PickerMoveTarget over the rows shown); returns the cells to
+  // repaint.
+  std::vector<int> MoveHot(TPickerMove move);
   // BoxClick: takes the hot cell as the next part of the selection; nothing without one.
   void Click();
   // "<< Back up": clears the innermost chosen part; at book level fires OnCloseRequest.

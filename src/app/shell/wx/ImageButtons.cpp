@@ -1,7 +1,9 @@
 #include "app/shell/wx/ImageButtons.h"
 
+#include <gtk/gtk.h>
 #include <wx/arrstr.h>
 #include <wx/dcbuffer.h>
+#include <wx/renderer.h>
 #include <wx/settings.h>
 #include <wx/statline.h>
 
@@ -53,6 +55,9 @@ const char* IconShapes(TToolbarIcon icon) {
              " stroke-width='2' stroke-linecap='round' stroke-linejoin='round'/>"
              "<path d='M14.5 20 L18 11 L21.5 20 M15.8 17 H20.2' fill='none' stroke='COLOUR'"
              " stroke-width='1.6' stroke-linecap='round' stroke-linejoin='round'/>";
+    case tiMore:
+      return "<circle cx='5' cy='12' r='2' fill='COLOUR'/><circle cx='12' cy='12' r='2'"
+             " fill='COLOUR'/><circle cx='19' cy='12' r='2' fill='COLOUR'/>";
   }
   return "";
 }
@@ -128,12 +133,43 @@ TImageButton::TImageButton(wxWindow* parent, wxWindowID id, const wxBitmapBundle
     pressing_ = false;
     Refresh();
   });
+  // The keyboard: Tab reaches the button, its focus is drawn, Space and Enter press it.
+  Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+    Refresh();
+    event.Skip();
+  });
+  Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+    Refresh();
+    event.Skip();
+  });
+  Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (!event.HasAnyModifiers() &&
+        (key == WXK_SPACE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER)) {
+      Click();
+      return;
+    }
+    event.Skip();
+  });
   SetInitialSize();
+}
+
+void TImageButton::UpdateAccessible() {
+  GtkWidget* widget = GetHandle();
+  if (widget == nullptr) return;
+  AtkObject* accessible = gtk_widget_get_accessible(widget);
+  if (accessible == nullptr) return;
+  wxString name = caption_;
+  name.Replace("\n", " ");
+  atk_object_set_name(accessible, name.utf8_str());
+  atk_object_set_description(accessible, hint_.utf8_str());
+  atk_object_set_role(accessible, twoState_ ? ATK_ROLE_TOGGLE_BUTTON : ATK_ROLE_PUSH_BUTTON);
 }
 
 void TImageButton::SetCaption(const wxString& caption) {
   caption_ = caption;
   SetLabel(caption);
+  UpdateAccessible();
   InvalidateBestSize();
   SetSize(GetBestSize());
   Refresh();
@@ -142,6 +178,7 @@ void TImageButton::SetCaption(const wxString& caption) {
 void TImageButton::SetHint(const wxString& hint) {
   hint_ = hint;
   SetToolTip(hint);
+  UpdateAccessible();
 }
 
 void TImageButton::SetDown(bool down) {
@@ -159,7 +196,9 @@ void TImageButton::Click() {
   ProcessWindowEvent(event);
 }
 
-wxSize TImageButton::ImageSize() const { return normal_.GetPreferredBitmapSizeFor(this); }
+// In the window's logical units, which layout and drawing use: at scale 2 the bitmap has twice
+// as many pixels but takes the same room.
+wxSize TImageButton::ImageSize() const { return normal_.GetPreferredLogicalSizeFor(this); }
 
 int TImageButton::CaptionHeight() const { return CaptionExtent(this, caption_).y; }
 
@@ -217,6 +256,9 @@ void TImageButton::OnPaint(wxPaintEvent&) {
                       size.y - imageSize.y - kCaptionGap - kPadding);
     dc.DrawLabel(caption_, text, wxALIGN_CENTRE_HORIZONTAL | wxALIGN_TOP);
   }
+
+  // The keyboard focus: the theme's focus rectangle inside the edge.
+  if (HasFocus()) wxRendererNative::Get().DrawFocusRect(this, dc, wxRect(size).Deflate(1));
 }
 
 wxStaticLine* CreateToolbarDivider(wxWindow* parent, int height) {

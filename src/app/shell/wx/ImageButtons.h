@@ -20,7 +20,8 @@ enum TToolbarIcon {
   tiParagraph,
   tiRedWords,
   tiStrongs,
-  tiTextSize
+  tiTextSize,
+  tiMore  // the toolbar's overflow menu
 };
 
 // The icon as a bundle of `size` pixels at scale 1 (larger on high-resolution screens); the hover
@@ -54,11 +55,14 @@ class TImageButton : public wxControl {
   // when disabled.
   void Click();
 
-  // The image's size in pixels at the current scale, and the label's height.
+  // The image's size in the window's logical units (the same at every scale), and the label's
+  // height.
   wxSize ImageSize() const;
   int CaptionHeight() const;
 
-  bool AcceptsFocus() const override { return false; }
+  // Tab reaches the button (while shown and enabled); Space or Enter then clicks it. Its
+  // accessible name is the caption (lines joined), its description the hint.
+  bool AcceptsFocus() const override { return true; }
   bool Enable(bool enable = true) override;
 
  protected:
@@ -67,6 +71,7 @@ class TImageButton : public wxControl {
  private:
   void OnPaint(wxPaintEvent& event);
   void SetHot(bool hot);
+  void UpdateAccessible();
 
   wxBitmapBundle normal_;
   wxBitmapBundle hover_;

@@ -3,6 +3,8 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 #include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -19,16 +21,21 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/shell/CopyText.h"
 #include "app/shell/DisplayOptions.h"
 #include "app/shell/PageFiles.h"
+#include "app/shell/ToolbarLayout.h"
 #include "app/shell/wx/AboutBox.h"
 #include "app/shell/ScripturePopups.h"
 #include "app/shell/wx/ImageButtons.h"
+#include "app/shell/wx/ScriptValues.h"
 #include "app/shell/wx/SmartLinkHost.h"
 #include "app/shell/wx/WebViewBrowser.h"
 #include "common/scripture/controls/ScriptureCombos.h"
 
 namespace vm {
+
+extern const char* const kCopySelectionScript;  // copy_selection.js, embedded at build time
 
 namespace {
 
@@ -103,6 +110,20 @@ gboolean OnPaneKeyPress(GtkWidget*, GdkEventKey* key, gpointer data) {
     case GDK_KEY_KP_Insert:
       code = WXK_NUMPAD0;
       break;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home:
+      code = WXK_HOME;
+      break;
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up:
+      code = WXK_PAGEUP;
+      break;
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down:
+      code = WXK_PAGEDOWN;
+      break;
+    case GDK_KEY_A:
+    case GDK_KEY_C:
     case GDK_KEY_L:
     case GDK_KEY_Q:
     case GDK_KEY_X:
@@ -161,10 +182,15 @@ TFrameCommand FrameKeyCommand(int keyCode, int modifiers) {
     if (keyCode == WXK_LEFT || keyCode == WXK_NUMPAD_LEFT) return fcBack;
     if (keyCode == WXK_RIGHT || keyCode == WXK_NUMPAD_RIGHT) return fcForward;
     if (keyCode == 'X' || keyCode == 'x') return fcExit;
+    if (keyCode == WXK_HOME || keyCode == WXK_NUMPAD_HOME) return fcHome;
   }
   if (modifiers == wxMOD_CONTROL) {
     if (keyCode == 'L' || keyCode == 'l') return fcFocusNavigator;
     if (keyCode == 'Q' || keyCode == 'q') return fcExit;
+    if (keyCode == 'C' || keyCode == 'c') return fcCopy;
+    if (keyCode == 'A' || keyCode == 'a') return fcSelectAll;
+    if (keyCode == WXK_PAGEUP || keyCode == WXK_NUMPAD_PAGEUP) return fcPrevChapter;
+    if (keyCode == WXK_PAGEDOWN || keyCode == WXK_NUMPAD_PAGEDOWN) return fcNextChapter;
     if (keyCode == '-' || keyCode == WXK_NUMPAD_SUBTRACT) return fcTextSmaller;
     if (keyCode == '0' || keyCode == WXK_NUMPAD0) return fcTextMedium;
   }
@@ -268,6 +294,7 @@ void TMainFrame::CreateToolbar() {
   navigatorColumn->Add(navigatorLabel_, 0, wxBOTTOM, 1);
   navigatorColumn->Add(navigator_, 0, wxEXPAND);
   row->Add(navigatorColumn, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+  navigatorColumn_ = navigatorColumn;
 
   addButton(tbPrev);
   addButton(tbNext);
@@ -277,13 +304,109 @@ void TMainFrame::CreateToolbar() {
   addButton(tbRedWords);
   addButton(tbStrongs);
   buttons_[tbStrongs]->Hide();  // until a book with Strong's numbers is open
+  configHidden_[tbStrongs] = true;
   addButton(tbTextSize);
+  row->AddStretchSpacer();
+  overflowButton_ =
+      new TImageButton(toolbar_, wxID_ANY, ToolbarIcon(tiMore, false, kIconSize),
+                       ToolbarIcon(tiMore, true, kIconSize), "More", "More of the toolbar");
+  overflowButton_->Hide();
+  overflowButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowOverflowMenu(); });
+  row->Add(overflowButton_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
   row->AddSpacer(4);
+  toolbar_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    CallAfter([this] { FitToolbarToWidth(); });
+  });
 
   auto* column = new wxBoxSizer(wxVERTICAL);
-  column->Add(row, 0, wxTOP | wxBOTTOM, 2);
+  column->Add(row, 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
   column->Add(new wxStaticLine(toolbar_), 0, wxEXPAND);
   toolbar_->SetSizer(column);
+}
+
+void TMainFrame::FitToolbarToWidth() {
+  if (fitting_ || toolbar_ == nullptr) return;
+  fitting_ = true;
+  // The row left to right, each item with its margins; the outer spacers take 8 pixels.
+  struct TRowItem {
+    wxWindow* Window;
+    int Button;  // the TToolbarButton, or -1
+    int Margin;
+  };
+  std::vector<TRowItem> row;
+  for (int b = tbHome; b <= tbForward; ++b) row.push_back({buttons_[b], b, 4});
+  row.push_back({homeDivider_, -1, 12});
+  row.push_back({nullptr, -1, 8});  // the navigator's column
+  row.push_back({buttons_[tbPrev], tbPrev, 4});
+  row.push_back({buttons_[tbNext], tbNext, 4});
+  row.push_back({navDivider_, -1, 12});
+  for (int b = tbParagraph; b <= tbTextSize; ++b) row.push_back({buttons_[b], b, 4});
+
+  const int labelWidth = navigatorLabel_->GetBestSize().x;
+  const int entryBest = std::max(labelWidth, navigator_->GetBestSize().x);
+  const int entryMin = std::max(labelWidth, FromDIP(110));
+  std::vector<TToolbarItem> items;
+  for (const TRowItem& r : row) {
+    TToolbarItem item;
+    if (r.Window == nullptr) {
+      item.Entry = true;
+      item.Width = entryBest + r.Margin;
+      item.MinWidth = entryMin + r.Margin;
+    } else {
+      item.Width = r.Window->GetBestSize().x + r.Margin;
+      item.Divider = r.Button < 0;
+      item.Shown = r.Button >= 0 ? !configHidden_[r.Button]
+                                 : !(r.Window == homeDivider_ && configHidden_[tbHome]);
+    }
+    items.push_back(item);
+  }
+  const TToolbarFit fit =
+      FitToolbar(items, toolbar_->GetClientSize().x - 8, overflowButton_->GetBestSize().x + 4);
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const TRowItem& r = row[i];
+    if (r.Window == nullptr) {
+      navigator_->SetMinSize(wxSize(fit.EntryWidth - r.Margin, -1));
+      continue;
+    }
+    if (r.Button >= 0) overflowed_[r.Button] = items[i].Shown && !fit.Visible[i];
+    r.Window->Show(fit.Visible[i]);
+  }
+  overflowButton_->Show(fit.Overflow);
+  toolbar_->Layout();
+  fitting_ = false;
+}
+
+std::vector<TToolbarButton> TMainFrame::OverflowedButtons() const {
+  std::vector<TToolbarButton> moved;
+  for (int b = 0; b < tbCount; ++b)
+    if (overflowed_[b]) moved.push_back(static_cast<TToolbarButton>(b));
+  return moved;
+}
+
+wxMenu* TMainFrame::CreateOverflowMenu() const {
+  auto* menu = new wxMenu;
+  for (TToolbarButton b : OverflowedButtons()) {
+    const TImageButton* button = buttons_[b];
+    wxString caption = button->GetCaption();
+    caption.Replace("\n", " ");
+    caption.Replace("&", "&&");
+    wxMenuItem* item = button->IsTwoState() ? menu->AppendCheckItem(idButtonFirst + b, caption)
+                                            : menu->Append(idButtonFirst + b, caption);
+    item->Enable(button->IsEnabled());
+    if (button->IsTwoState()) item->Check(button->IsDown());
+  }
+  return menu;
+}
+
+void TMainFrame::ShowOverflowMenu() {
+  std::unique_ptr<wxMenu> menu(CreateOverflowMenu());
+  menu->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+    const int b = event.GetId() - idButtonFirst;
+    if (b >= 0 && b < tbCount) buttons_[b]->Click();
+  });
+  const wxRect at = overflowButton_->GetRect();
+  toolbar_->PopupMenu(menu.get(), at.GetLeft(), at.GetBottom());
 }
 
 void TMainFrame::CreateMenus() {
@@ -292,8 +415,12 @@ void TMainFrame::CreateMenus() {
   helpMenu_ = new wxMenu;
   contentsItem_ = helpMenu_->Append(idHelpContents, "Contents\tF1");
   helpMenu_->Append(wxID_ABOUT, "About");
+  auto* edit = new wxMenu;
+  edit->Append(wxID_COPY, "&Copy\tCtrl+C");
+  edit->Append(wxID_SELECTALL, "Select &All\tCtrl+A");
   auto* bar = new wxMenuBar;
   bar->Append(file, "&File");
+  bar->Append(edit, "&Edit");
   bar->Append(helpMenu_, "&Help");
   SetMenuBar(bar);
   textSizeMenu_ = new wxMenu;
@@ -321,6 +448,10 @@ void TMainFrame::BindEvents() {
       wxEVT_MENU, [this](wxCommandEvent&) { RunCommand(fcExit); }, wxID_EXIT);
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { RunCommand(fcHelpContents); }, idHelpContents);
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { RunCommand(fcCopy); }, wxID_COPY);
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { RunCommand(fcSelectAll); }, wxID_SELECTALL);
   Bind(
       wxEVT_MENU,
       [this](wxCommandEvent& event) { ChooseTextSize(event.GetId() - idTextSizeFirst); },
@@ -473,6 +604,21 @@ void TMainFrame::RunCommand(TFrameCommand command) {
       if (buttons_[tbForward]->IsEnabled())
         Guarded([this] { logic_->ForwardHistoryButtonClick(); });
       break;
+    case fcHome:
+      if (!configHidden_[tbHome]) Guarded([this] { logic_->HomeButtonClick(); });
+      break;
+    case fcPrevChapter:
+      if (buttons_[tbPrev]->IsEnabled()) Guarded([this] { logic_->PrevButtonClick(); });
+      break;
+    case fcNextChapter:
+      if (buttons_[tbNext]->IsEnabled()) Guarded([this] { logic_->NextButtonClick(); });
+      break;
+    case fcCopy:
+      Guarded([this] { CopySelection(); });
+      break;
+    case fcSelectAll:
+      SelectAll();
+      break;
     case fcFocusNavigator:
       navigator_->SetFocus();
       navigator_->GetTextCtrl()->SelectAll();
@@ -495,11 +641,38 @@ void TMainFrame::RunCommand(TFrameCommand command) {
   }
 }
 
+void TMainFrame::CopySelection() {
+  wxTextCtrl* field = navigator_->GetTextCtrl();
+  if (field && field->HasFocus()) {
+    field->Copy();
+    return;
+  }
+  const TScriptValue parts = ParseScriptValue(browser_->EvaluateScript(kCopySelectionScript));
+  if (parts.Items.size() != 4) return;  // nothing selected
+  const TCopiedText copied =
+      ComposeCopiedText(parts.Items[0].String, parts.Items[1].String,
+                        logic_->SelectionReference(parts.Items[2].Int(), parts.Items[3].Int()));
+  wxClipboardLocker locker;
+  if (!locker) throw std::runtime_error("The clipboard cannot be opened.");
+  auto* data = new wxDataObjectComposite;
+  data->Add(new wxHTMLDataObject(FromUtf8(copied.Html)), true);
+  data->Add(new wxTextDataObject(FromUtf8(copied.Plain)));
+  wxTheClipboard->SetData(data);
+}
+
+void TMainFrame::SelectAll() {
+  wxTextCtrl* field = navigator_->GetTextCtrl();
+  if (field && field->HasFocus())
+    field->SelectAll();
+  else if (wxWebView* view = browser_->View())
+    view->SelectAll();
+}
+
 void TMainFrame::OnCharHook(wxKeyEvent& event) {
   const TFrameCommand command = FrameKeyCommand(event.GetKeyCode(), event.GetModifiers());
-  // F1 and Ctrl+Q are the menu's own accelerators.
-  if (command == fcNone || command == fcHelpContents ||
-      (command == fcExit && event.GetModifiers() == wxMOD_CONTROL)) {
+  // F1, Ctrl+Q, Ctrl+C and Ctrl+A are the menu's own accelerators.
+  if (command == fcNone || command == fcHelpContents || command == fcCopy ||
+      command == fcSelectAll || (command == fcExit && event.GetModifiers() == wxMOD_CONTROL)) {
     event.Skip();
     return;
   }
@@ -566,6 +739,11 @@ void TMainFrame::EnableChapterControls(bool enabled, bool paragraphPressed, bool
   }
 }
 
+void TMainFrame::EnableChapterSteps(bool previous, bool next) {
+  buttons_[tbPrev]->Enable(previous);
+  buttons_[tbNext]->Enable(next);
+}
+
 void TMainFrame::EnableHistoryButton(int command, bool enabled) {
   if (command == CSC_NAVIGATEBACK) buttons_[tbBack]->Enable(enabled);
   if (command == CSC_NAVIGATEFORWARD) buttons_[tbForward]->Enable(enabled);
@@ -585,21 +763,25 @@ void TMainFrame::SetHelpContentsVisible(bool visible) {
 }
 
 void TMainFrame::HideHomeButton() {
+  configHidden_[tbHome] = true;
   buttons_[tbHome]->Hide();
   homeDivider_->Hide();
-  toolbar_->Layout();
+  FitToolbarToWidth();
 }
 
 void TMainFrame::HideRedWordsButton() {
+  configHidden_[tbRedWords] = true;
   buttons_[tbRedWords]->Hide();
-  toolbar_->Layout();
+  FitToolbarToWidth();
 }
 
 void TMainFrame::ShowStrongsButton(bool visible) {
-  if (buttons_[tbStrongs]->IsShown() == visible) return;
+  if (configHidden_[tbStrongs] == !visible) return;
+  configHidden_[tbStrongs] = !visible;
   buttons_[tbStrongs]->Show(visible);
   toolbar_->Layout();
   Layout();
+  FitToolbarToWidth();
 }
 
 TScreenRect TMainFrame::WorkArea() {
@@ -660,6 +842,7 @@ void TMainFrame::ApplyCustomisation(const TCustomisation& customisation) {
   FitDividers();
   toolbar_->Layout();
   Layout();
+  FitToolbarToWidth();  // labels and the navigator's caption may have changed width
 }
 
 void TMainFrame::FitDividers() {
@@ -681,7 +864,9 @@ void TMainFrame::BuildCustomMenu(const TCustomisation& customisation) {
   for (std::size_t n = 0; n < count; ++n)
     customMenu_->Append(idCustomFirst + static_cast<int>(n),
                         FromUtf8(customisation.CustomMenu[n].Caption));
-  GetMenuBar()->Insert(1, customMenu_, FromUtf8(customisation.CustomMenuCaption));
+  // Directly before Help, whatever menus come before it.
+  wxMenuBar* bar = GetMenuBar();
+  bar->Insert(bar->GetMenuCount() - 1, customMenu_, FromUtf8(customisation.CustomMenuCaption));
 }
 
 void TMainFrame::MessagePosted() {

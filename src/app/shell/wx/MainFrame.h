@@ -39,12 +39,19 @@ enum TFrameCommand {
   fcExit,
   fcTextLarger,
   fcTextSmaller,
-  fcTextMedium
+  fcTextMedium,
+  fcHome,
+  fcPrevChapter,
+  fcNextChapter,
+  fcCopy,
+  fcSelectAll
 };
 
-// Alt+Left back, Alt+Right forward, Ctrl+L the navigator, F1 help contents, Ctrl+Q and Alt+X exit,
-// Ctrl+Plus (also Ctrl+= and Ctrl+Shift+=) / Ctrl+Minus / Ctrl+0 the text size (keypad keys
-// too); fcNone for every other key. `modifiers` is a combination of wxMOD_ALT, wxMOD_CONTROL, ...
+// Alt+Left back, Alt+Right forward, Alt+Home the welcome page, Ctrl+Page Up / Ctrl+Page Down the
+// previous / next chapter, Ctrl+L the navigator, Ctrl+C copy, Ctrl+A select all, F1 help contents,
+// Ctrl+Q and Alt+X exit, Ctrl+Plus (also Ctrl+= and Ctrl+Shift+=) / Ctrl+Minus / Ctrl+0 the text
+// size (keypad keys too); fcNone for every other key. `modifiers` is a combination of wxMOD_ALT,
+// wxMOD_CONTROL, ...
 TFrameCommand FrameKeyCommand(int keyCode, int modifiers);
 
 // Message boxes of the library and the general error handler, shown modally over `parent`.
@@ -86,6 +93,13 @@ class TMainFrame : public wxFrame, public IMainWindow {
   wxStaticLine* HomeDivider() const { return homeDivider_; }
   wxStaticLine* NavDivider() const { return navDivider_; }
   wxPanel* Toolbar() const { return toolbar_; }
+  // The button of the toolbar's overflow menu (shown while buttons do not fit), and the buttons
+  // that have moved into that menu, left to right.
+  TImageButton* OverflowButton() const { return overflowButton_; }
+  std::vector<TToolbarButton> OverflowedButtons() const;
+  // The overflow menu as it opens now: one entry per moved button (two-state ones checkable).
+  // The caller owns it.
+  wxMenu* CreateOverflowMenu() const;
   // The Help > Contents entry, or null while it is not on the menu.
   wxMenuItem* HelpContentsItem() const;
   // The text size pop-up menu; entry n is step n.
@@ -103,12 +117,20 @@ class TMainFrame : public wxFrame, public IMainWindow {
   // Acts on a frame command as the keys do.
   void RunCommand(TFrameCommand command);
 
+  // Edit > Copy: with the focus in the navigator its selected text; otherwise the page's
+  // selection, which in a chapter page gets its verse numbers and its reference
+  // (ComposeCopiedText), as plain text and as HTML. Nothing without a selection.
+  void CopySelection();
+  // Edit > Select All: the navigator's text when it has the focus, else the whole page.
+  void SelectAll();
+
   // ---- IMainWindow ----
   void SetCaption(const std::string& caption) override;
   void SetStatusText(const std::string& text) override;
   std::shared_ptr<IScriptureEntryBox> Navigator() override;
   void EnableChapterControls(bool enabled, bool paragraphPressed, bool redWordsPressed,
                              bool strongsPressed) override;
+  void EnableChapterSteps(bool previous, bool next) override;
   void EnableHistoryButton(int command, bool enabled) override;
   void SetHelpContentsVisible(bool visible) override;
   void HideHomeButton() override;
@@ -125,6 +147,10 @@ class TMainFrame : public wxFrame, public IMainWindow {
  private:
   class TNavigatorBooks;
   void CreateToolbar();
+  // Fits the toolbar into its width (FitToolbar): the entry box narrows, then buttons move into
+  // the overflow menu.
+  void FitToolbarToWidth();
+  void ShowOverflowMenu();
   void CreateMenus();
   void BindEvents();
   void ButtonClicked(TToolbarButton button);
@@ -146,6 +172,11 @@ class TMainFrame : public wxFrame, public IMainWindow {
   wxStaticLine* navDivider_ = nullptr;
   wxStaticText* navigatorLabel_ = nullptr;
   TScriptureCombo* navigator_ = nullptr;
+  wxSizer* navigatorColumn_ = nullptr;
+  TImageButton* overflowButton_ = nullptr;
+  bool overflowed_[tbCount] = {};    // moved into the overflow menu
+  bool configHidden_[tbCount] = {};  // hidden by the configuration or the book (Strong's)
+  bool fitting_ = false;
   wxMenu* helpMenu_ = nullptr;
   wxMenu* textSizeMenu_ = nullptr;
   wxMenu* customMenu_ = nullptr;

@@ -8,13 +8,19 @@
 // accessibility bridge when there is no session bus to find the accessibility bus on, where it
 // would try to start one (dbus-launch) and fail.
 //
+// SIGTERM, SIGINT and SIGHUP (a logout) close the window the normal way, so that shut-down runs
+// and the page folder goes; they are taken in the event loop, not in a signal handler.
+//
 // VM_STARTUP_TRACE=1 writes a time stamp to stderr when the first chapter page has loaded;
 // VM_STARTUP_TRACE=quit also closes the window then (start-up measurements).
+#include <glib-unix.h>
+#include <signal.h>
 #include <wx/app.h>
 #include <wx/bmpbndl.h>
 #include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
+#include <wx/weakref.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +106,17 @@ wxIconBundle ProgramIcons(const std::string& programPath) {
   return icons;
 }
 
+// The window a stop signal closes; once it is gone the signal ends the event loop.
+wxWeakRef<TMainFrame> gSignalledFrame;
+
+gboolean OnStopSignal(gpointer) {
+  if (gSignalledFrame)
+    gSignalledFrame->Close();  // vetoed while a page loads, then carried out after it
+  else if (wxTheApp)
+    wxTheApp->ExitMainLoop();
+  return G_SOURCE_CONTINUE;
+}
+
 class TReaderApp : public wxApp {
  public:
   bool OnInit() override {
@@ -114,6 +131,8 @@ class TReaderApp : public wxApp {
     for (int i = 1; i < argc; ++i) commandLine.push_back(argv[i].utf8_string());
     const std::string programPath = ProgramPath(argc > 0 ? argv[0].utf8_string().c_str() : "");
     frame->SetIcons(ProgramIcons(programPath));
+    gSignalledFrame = frame;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, OnStopSignal, nullptr);
     frame->Show();
     frame->Start(programPath, std::move(commandLine));
     return true;

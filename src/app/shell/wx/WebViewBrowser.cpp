@@ -17,6 +17,8 @@
 namespace vm {
 
 extern const char* const kPageScript;  // page_script.js, embedded at build time
+// reading_place.js: keeps the reading place of a chapter page across layout changes.
+extern const char* const kReadingPlaceScript;
 
 namespace {
 
@@ -29,6 +31,20 @@ constexpr long long kLoadStartTimeoutMs = 10000;
 
 WebKitWebView* NativeView(wxWebView* view) {
   return view ? WEBKIT_WEB_VIEW(view->GetNativeBackend()) : nullptr;
+}
+
+// Whether the view's history offers a step back (CanStepBack: the start-up about:blank is none).
+bool HistoryCanGoBack(wxWebView* view) {
+  WebKitWebView* native = NativeView(view);
+  if (!native) return view && view->CanGoBack();
+  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(native);
+  GList* back = webkit_back_forward_list_get_back_list(history);
+  const int behind = static_cast<int>(g_list_length(back));
+  g_list_free(back);
+  WebKitBackForwardListItem* oldest =
+      behind > 0 ? webkit_back_forward_list_get_nth_item(history, -behind) : nullptr;
+  const char* uri = oldest ? webkit_back_forward_list_item_get_uri(oldest) : nullptr;
+  return CanStepBack(behind, uri ? uri : "");
 }
 
 struct TEvaluation {
@@ -332,11 +348,14 @@ TWebViewBrowser::TWebViewBrowser(wxWindow* parent) : bridge_(std::make_shared<TS
                                                                        kScriptWorld);
   g_signal_connect(content, "script-message-received::vm",
                    G_CALLBACK(&TWebViewBrowser::OnScriptMessageReceived), this);
-  WebKitUserScript* script = webkit_user_script_new_for_world(
-      kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScriptWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  // The page script and the reading-place keeper, both in our own script world.
+  for (const char* source : {kPageScript, kReadingPlaceScript}) {
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        kScriptWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
 
   view_->Bind(wxEVT_WEBVIEW_LOADED, &TWebViewBrowser::OnLoaded, this);
   view_->Bind(wxEVT_WEBVIEW_ERROR, &TWebViewBrowser::OnError, this);
@@ -419,7 +438,7 @@ void TWebViewBrowser::ExpectLoad(const std::string& url) {
 }
 
 void TWebViewBrowser::GoBack() {
-  if (!view_ || !view_->CanGoBack()) return;
+  if (!view_ || !HistoryCanGoBack(view_)) return;
   ExpectLoad("");
   view_->GoBack();
 }
@@ -493,7 +512,17 @@ void TWebViewBrowser::SetPageScripts(bool enabled) {
 }
 
 void TWebViewBrowser::SetVisible(bool visible) {
-  if (view_) view_->Show(visible);
+  if (!view_) return;
+  // Hiding the pane takes the keyboard focus from it: it gets it back when shown again, so that
+  // the keys keep working in the next page. (wx does not follow the focus inside WebKit's
+  // widget; GTK does.)
+  GtkWidget* native = GTK_WIDGET(NativeView(view_));
+  if (!visible) focusWhenShown_ = native != nullptr && gtk_widget_is_focus(native);
+  view_->Show(visible);
+  if (visible && focusWhenShown_) {
+    focusWhenShown_ = false;
+    gtk_widget_grab_focus(native);
+  }
 }
 
 void TWebViewBrowser::ProcessEvents() {
@@ -627,7 +656,7 @@ void TWebViewBrowser::DeliverMessage(const std::string& message) {
 
 void TWebViewBrowser::ReportCommandStates() {
   if (!view_) return;
-  const int back = view_->CanGoBack();
+  const bool back = HistoryCanGoBack(view_);
   const int forward = view_->CanGoForward();
   if (events_.CommandStateChange) {
     events_.CommandStateChange(CSC_NAVIGATEBACK, back);

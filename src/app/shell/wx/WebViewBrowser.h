@@ -96,7 +96,8 @@ class TWebViewBrowser : public IBrowser {
   std::shared_ptr<TScriptBridge> bridge_;
   TBrowserEvents events_;
   bool contextMenu_ = true;
-  bool expectLoad_ = false;  // the program started a load that has not started yet
+  bool focusWhenShown_ = false;  // the pane had the focus when it was hidden
+  bool expectLoad_ = false;      // the program started a load that has not started yet
   long long expectSince_ = 0;
   std::string expectUrl_;
   bool loading_ = true;

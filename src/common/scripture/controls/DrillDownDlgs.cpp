@@ -7,6 +7,7 @@
 #include <wx/window.h>
 
 #include <memory>
+#include <optional>
 
 namespace vm {
 
@@ -180,7 +181,46 @@ void TDrillDownWindow::ClickAt(const wxPoint& point) {
 }
 
 bool TDrillDownWindow::HandleKey(int keyCode) {
+  std::optional<TPickerMove> move;
   switch (keyCode) {
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+      move = pmUp;
+      break;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+      move = pmDown;
+      break;
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+      move = pmLeft;
+      break;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+      move = pmRight;
+      break;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+      move = pmHome;
+      break;
+    case WXK_END:
+    case WXK_NUMPAD_END:
+      move = pmEnd;
+      break;
+    default:
+      break;
+  }
+  if (move) {
+    for (int cell : frame_.MoveHot(*move)) RefreshCell(cell);
+    return true;
+  }
+  switch (keyCode) {
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+      // Enter on the highlighted cell is a click on it.
+      if (frame_.HotIndex < 0) return false;
+      frame_.Click();
+      return true;
     case WXK_BACK:
       frame_.BackUp();
       return true;

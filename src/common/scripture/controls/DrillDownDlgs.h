@@ -49,8 +49,9 @@ class TDrillDownWindow : public wxPopupWindow {
   // cell; a click picks the cell under the point or follows the back-up link.
   void MouseMoveAt(const wxPoint& point);
   void ClickAt(const wxPoint& point);
-  // The picker's keys: Backspace backs up, Escape asks to close (OnCloseRequest, or hides the
-  // window when nobody listens). True when the key was used.
+  // The picker's keys: the arrows, Home and End move the highlighted cell; Enter on it acts as a
+  // click (no highlighted cell: not used); Backspace backs up; Escape asks to close
+  // (OnCloseRequest, or hides the window when nobody listens). True when the key was used.
   bool HandleKey(int keyCode);
 
   // Fired after every selection change of the frame, and when the user backs up from the book

@@ -176,13 +176,13 @@ void TScriptureCombo::OnButtonClick() {
 void TScriptureCombo::OnCharHook(wxKeyEvent& event) {
   const int key = event.GetKeyCode();
   if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
-    EnterPressed();
+    // Enter on a highlighted cell picks it, as a click does.
+    if (!(IsDropped() && picker_->HandleKey(key))) EnterPressed();
     return;
   }
-  if (IsDropped() && (key == WXK_ESCAPE || key == WXK_BACK) && !event.HasAnyModifiers()) {
-    picker_->HandleKey(key);
-    return;
-  }
+  // While the picker is open its keys are its own (GTK would move the focus on an arrow key,
+  // and losing the focus closes the picker).
+  if (IsDropped() && !event.HasAnyModifiers() && picker_->HandleKey(key)) return;
   if (!IsDropped() && (key == WXK_F4 || (key == WXK_DOWN && event.GetModifiers() == wxMOD_ALT))) {
     DropDown();
     return;

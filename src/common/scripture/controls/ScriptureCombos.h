@@ -17,8 +17,9 @@ namespace vm {
 
 class TDrillDownWindow;
 
-// Keys: Enter navigates (completing an open picker's selection first), Escape closes the picker,
-// Backspace backs the open picker up one level, Alt+Down and F4 open it. Owned by its wx parent.
+// Keys: Enter navigates (completing an open picker's selection first, or picking its highlighted
+// cell), Escape closes the picker, Backspace backs the open picker up one level, the arrows, Home
+// and End move in its grid, Alt+Down and F4 open it. Owned by its wx parent.
 class TScriptureCombo : public wxComboCtrl {
  public:
   // Creates the box with the picker hidden; `size` as for any wx control (default: fits a

@@ -1,0 +1,337 @@
+// What a new user meets in the reader's main window, in the real WebKit engine under Xvfb on the
+// sample distribution: the history at start-up, the chapter buttons at the book's ends, an empty
+// Enter, a chapter reached by a cross-reference link of the WEB, and the reading place kept
+// across resizes and text sizes.
+#include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/shell/wx/ImageButtons.h"
+#include "e2e/ReaderFixture.h"
+
+namespace vm::e2e {
+namespace {
+
+class NewUserTest : public TReaderWindowFixture {
+ protected:
+  void Click(TToolbarButton button) { frame_->Button(button)->Click(); }
+  bool Enabled(TToolbarButton button) { return frame_->Button(button)->IsEnabled(); }
+
+  // The real pointer clicks the element `selector` of the page (a user's click).
+  void ClickInPage(const std::string& selector) {
+    std::istringstream in(Script("(function(){var r=document.querySelector('" + selector +
+                                 "').getBoundingClientRect();return Math.round(r.left+r.width/2)+"
+                                 "' '+Math.round(r.top+r.height/2);})()"));
+    int x = 0, y = 0;
+    in >> x >> y;
+    wxUIActionSimulator sim;
+    sim.MouseMove(View()->ClientToScreen(wxPoint(x, y)));
+    Pump(50);
+    sim.MouseClick();
+    Pump(200);  // the click lands before whatever the test does next
+  }
+
+  // The id of the position anchor whose stretch holds the view's top edge, and how far above
+  // the edge that anchor is, in pixels.
+  std::pair<std::string, int> TopAnchor() {
+    std::istringstream in(
+        Script("(function(){var a=Array.prototype.filter.call(document.querySelectorAll("
+               "'[id^=\"es\"]'),function(e){return /^es[0-9]+$/.test(e.id);});var best=a[0];"
+               "for(var i=0;i<a.length;i++){if(a[i].getBoundingClientRect().top<=0.5)best=a[i];}"
+               "return best.id+' '+Math.round(best.getBoundingClientRect().top);})()"));
+    std::pair<std::string, int> top;
+    in >> top.first >> top.second;
+    return top;
+  }
+};
+
+TEST_F(NewUserTest, BackIsOffOnTheWelcomePageAfterStartUp) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  Pump(200);  // the command states follow the load
+  EXPECT_FALSE(Enabled(tbBack)) << "the start-up about:blank is no page to go back to";
+  EXPECT_FALSE(Enabled(tbForward));
+  // Neither the button's event nor Backspace in the page leaves the welcome page.
+  Logic().BackHistoryButtonClick();
+  ClickInPage("body");
+  wxUIActionSimulator().Char(WXK_BACK);
+  Pump(400);
+  EXPECT_TRUE(Url().ends_with("/Data/welcome.html")) << Url();
+
+  TypeReference("jn 3:16");
+  ASSERT_TRUE(WaitForPage("/Jn_3.16.html"));
+  EXPECT_TRUE(WaitUntil([&] { return Enabled(tbBack); }));
+  Click(tbBack);
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  EXPECT_TRUE(WaitUntil([&] { return !Enabled(tbBack) && Enabled(tbForward); }));
+}
+
+TEST_F(NewUserTest, PrevAndNextAreOffAtTheEndsOfTheBook) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  TypeReference("gen 1:3");
+  ASSERT_TRUE(WaitForPage("/Ge_1.3.html"));
+  EXPECT_FALSE(Enabled(tbPrev)) << "Genesis 1 is the first chapter";
+  EXPECT_TRUE(Enabled(tbNext));
+  EXPECT_TRUE(Enabled(tbParagraph));
+  Click(tbNext);
+  ASSERT_TRUE(WaitForPage("/Ge_2.1.html"));
+  EXPECT_TRUE(Enabled(tbPrev));
+
+  TypeReference("rev 22:21");
+  ASSERT_TRUE(WaitForPage("/Rev_22.21.html"));
+  EXPECT_TRUE(Enabled(tbPrev));
+  EXPECT_FALSE(Enabled(tbNext)) << "Revelation 22 is the last chapter";
+  Click(tbPrev);
+  ASSERT_TRUE(WaitForPage("/Rev_21.1.html"));
+  EXPECT_TRUE(Enabled(tbNext)) << "enabled again once the end is left";
+}
+
+TEST_F(NewUserTest, EnterOnAnEmptyNavigatorLeavesThePage) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  TypeReference("");
+  Pump(300);
+  EXPECT_TRUE(Url().ends_with("/Data/welcome.html")) << Url();
+  EXPECT_EQ(PageText().find("wasn't able to understand"), std::string::npos);
+  TypeReference("jn 3:16");
+  ASSERT_TRUE(WaitForPage("/Jn_3.16.html"));
+  TypeReference("");
+  Pump(300);
+  EXPECT_TRUE(Url().ends_with("/Jn_3.16.html")) << Url();
+  EXPECT_EQ(PageText().find("wasn't able to understand"), std::string::npos);
+}
+
+TEST_F(NewUserTest, ACrossReferenceOfTheWebShowsItsChapterLikeATypedReference) {
+  Open({"Caption=", "BookID="}, "BookID=1-2\n");
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  TypeReference("mt 5:3");
+  ASSERT_TRUE(WaitForPage("/Mt_5.3.html"));
+  // The first cross-reference marker of Matthew 5:3 leads to Isaiah 57:15.
+  const std::string link = "a[href*=\"verse.asp\"]";
+  ASSERT_NE(Script("document.querySelector('" + link + "').getAttribute('href')").find("57"),
+            std::string::npos);
+  ClickInPage(link);
+  ASSERT_TRUE(WaitForPage("/Isa_57.15.html"));
+  Pump(300);
+  EXPECT_TRUE(Url().ends_with("/Isa_57.15.html")) << Url();
+  for (TToolbarButton b : {tbPrev, tbNext, tbParagraph, tbRedWords}) EXPECT_TRUE(Enabled(b)) << b;
+  EXPECT_EQ(frame_->GetTitle(), "Reader by Quenwick - World English Bible");
+  EXPECT_EQ(frame_->GetStatusBar()->GetStatusText(), Logic().Config.BibleCopyright);
+  EXPECT_EQ(NavigatorText(), "Isaiah 57:15");
+}
+
+TEST_F(NewUserTest, TheVerseAtTheTopStaysAcrossResizesAndTextSizes) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  frame_->SetSize(900, 700);
+  Pump(200);
+  TypeReference("ps 119:20");
+  ASSERT_TRUE(WaitForPage("/Ps_119.20.html"));
+  // The reader scrolls a little further into a verse.
+  Script("window.scrollBy(0, 7)");
+  Pump(200);
+  const auto before = TopAnchor();
+  SaveScreenshot(frame_, "resize-900x700");
+  frame_->SetSize(600, 500);
+  ASSERT_TRUE(WaitUntil([&] { return View()->GetSize().x <= 600; }));
+  Pump(500);
+  SaveScreenshot(frame_, "resize-600x500");
+  EXPECT_EQ(TopAnchor().first, before.first) << "the verse at the top after shrinking";
+  frame_->Browser().SetTextSize(TEXTSIZE_LARGEST);
+  Pump(500);
+  EXPECT_EQ(TopAnchor().first, before.first) << "after the largest text size";
+  frame_->Browser().SetTextSize(TEXTSIZE_SMALLEST);
+  frame_->SetSize(900, 700);
+  Pump(500);
+  EXPECT_EQ(TopAnchor().first, before.first) << "after the smallest text size, wide again";
+}
+
+TEST_F(NewUserTest, CopyGivesVerseNumbersAndTheReference) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  wxMenuBar* bar = frame_->GetMenuBar();
+  ASSERT_GE(bar->GetMenuCount(), 3u);
+  EXPECT_EQ(bar->GetMenuLabelText(0), "File");
+  EXPECT_EQ(bar->GetMenuLabelText(1), "Edit");
+  EXPECT_EQ(bar->GetMenuLabelText(bar->GetMenuCount() - 1), "Help");
+  EXPECT_NE(bar->FindItem(wxID_COPY), nullptr);
+  EXPECT_NE(bar->FindItem(wxID_SELECTALL), nullptr);
+
+  TypeReference("jn 3:16");
+  ASSERT_TRUE(WaitForPage("/Jn_3.16.html"));
+  // The user selects verses 16 and 17 and presses Ctrl+C in the page.
+  const std::string from = Logic().Reader->GetPositionAnchorName(Logic().CurrentPosition);
+  const std::string to = Logic().Reader->GetPositionAnchorName(Logic().CurrentPosition + 2);
+  ClickInPage("body");
+  Script("(function(){var r=document.createRange();r.setStartAfter(document.getElementById('" +
+         from + "'));r.setEndBefore(document.getElementById('" + to +
+         "'));var s=window.getSelection();s.removeAllRanges();s.addRange(r);})()");
+  wxUIActionSimulator().Char('C', wxMOD_CONTROL);
+  auto clipboardText = []() -> std::string {
+    wxClipboardLocker locker;
+    wxTextDataObject text;
+    if (!locker || !wxTheClipboard->GetData(text)) return std::string();
+    return text.GetText().utf8_string();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return clipboardText().find("(KJV)") != std::string::npos; }))
+      << clipboardText();
+  const std::string text = clipboardText();
+  EXPECT_EQ(text.rfind("16 ", 0), 0u) << text;
+  EXPECT_NE(text.find("For God so loved the world"), std::string::npos) << text;
+  EXPECT_NE(text.find("17 For God sent not his Son"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("\nJohn 3:16-17 (KJV)")) << text;
+  {
+    wxClipboardLocker locker;
+    wxHTMLDataObject html;
+    ASSERT_TRUE(wxTheClipboard->GetData(html));
+    const std::string markup = html.GetHTML().utf8_string();
+    EXPECT_NE(markup.find("<sup>16</sup>"), std::string::npos) << markup;
+    EXPECT_NE(markup.find("<p>John 3:16-17 (KJV)</p>"), std::string::npos) << markup;
+  }
+
+  // Select All then Copy from the Edit menu: the whole chapter, John 3:1-36.
+  wxCommandEvent all(wxEVT_MENU, wxID_SELECTALL);
+  frame_->ProcessWindowEvent(all);
+  Pump(100);
+  wxCommandEvent copy(wxEVT_MENU, wxID_COPY);
+  frame_->ProcessWindowEvent(copy);
+  EXPECT_TRUE(clipboardText().ends_with("John 3:1-36 (KJV)")) << clipboardText();
+}
+
+TEST_F(NewUserTest, NoToolbarButtonIsCutOffDownTo600Pixels) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  TypeReference("jn 3:16");
+  ASSERT_TRUE(WaitForPage("/Jn_3.16.html"));
+  const int scale = static_cast<int>(frame_->GetDPIScaleFactor() + 0.5);
+  int navigatorAt1000 = 0;
+  for (int width : {1000, 800, 700, 600}) {
+    SCOPED_TRACE(width);
+    frame_->SetSize(width, 500);
+    ASSERT_TRUE(WaitUntil([&] { return frame_->Toolbar()->GetClientSize().x <= width; }));
+    Pump(300);
+    const int room = frame_->Toolbar()->GetClientSize().x;
+    auto inside = [&](wxWindow* w) {
+      return w->GetRect().x >= 0 && w->GetRect().GetRight() < room;
+    };
+    const std::vector<TToolbarButton> moved = frame_->OverflowedButtons();
+    for (int b = 0; b < tbCount; ++b) {
+      TImageButton* button = frame_->Button(static_cast<TToolbarButton>(b));
+      const bool inMenu = std::find(moved.begin(), moved.end(), b) != moved.end();
+      EXPECT_NE(button->IsShown(), inMenu) << "button " << b << " in the row or in the menu";
+      if (button->IsShown()) EXPECT_TRUE(inside(button)) << "button " << b << " cut off";
+    }
+    EXPECT_TRUE(inside(frame_->NavigatorBox()));
+    EXPECT_EQ(frame_->OverflowButton()->IsShown(), !moved.empty());
+    if (!moved.empty()) EXPECT_TRUE(inside(frame_->OverflowButton()));
+    std::unique_ptr<wxMenu> menu(frame_->CreateOverflowMenu());
+    EXPECT_EQ(menu->GetMenuItemCount(), moved.size());
+    if (width == 1000) {
+      EXPECT_TRUE(moved.empty()) << "everything fits at 1000 pixels";
+      navigatorAt1000 = frame_->NavigatorBox()->GetSize().x;
+    }
+    if (width == 600) {
+      EXPECT_LE(frame_->NavigatorBox()->GetSize().x, navigatorAt1000);
+      SaveScreenshot(frame_, "toolbar-600-at-" + std::to_string(scale) + "x");
+    }
+  }
+}
+
+TEST_F(NewUserTest, TabReachesTheToolbarButtons) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  TypeReference("jn 3:16");
+  ASSERT_TRUE(WaitForPage("/Jn_3.16.html"));
+  ClickInPage("body");
+  wxUIActionSimulator sim;
+  sim.Char('L', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitUntil([&] { return frame_->NavigatorBox()->GetTextCtrl()->HasFocus(); }));
+  sim.Char(WXK_TAB);
+  ASSERT_TRUE(WaitUntil([&] { return frame_->Button(tbPrev)->HasFocus(); }))
+      << "Tab from the navigator reaches Prev";
+  SaveScreenshot(frame_, "focus-prev");
+  sim.Char(WXK_TAB);
+  ASSERT_TRUE(WaitUntil([&] { return frame_->Button(tbNext)->HasFocus(); }));
+  sim.Char(WXK_SPACE);
+  ASSERT_TRUE(WaitForPage("/Jn_4.1.html"));
+  // Shift+Tab goes back through the history buttons before the navigator.
+  frame_->Button(tbNext)->SetFocus();
+  sim.Char(WXK_TAB, wxMOD_SHIFT);
+  sim.Char(WXK_TAB, wxMOD_SHIFT);
+  sim.Char(WXK_TAB, wxMOD_SHIFT);
+  ASSERT_TRUE(WaitUntil([&] { return frame_->Button(tbBack)->HasFocus(); }));
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(WaitForPage("/Jn_3.16.html"));
+}
+
+TEST(FrameKeys, EveryKeyOfTheWindow) {
+  struct Case {
+    int key, modifiers;
+    TFrameCommand command;
+  } cases[] = {
+      {WXK_LEFT, wxMOD_ALT, fcBack},
+      {WXK_NUMPAD_LEFT, wxMOD_ALT, fcBack},
+      {WXK_RIGHT, wxMOD_ALT, fcForward},
+      {WXK_HOME, wxMOD_ALT, fcHome},
+      {WXK_NUMPAD_HOME, wxMOD_ALT, fcHome},
+      {WXK_PAGEUP, wxMOD_CONTROL, fcPrevChapter},
+      {WXK_PAGEDOWN, wxMOD_CONTROL, fcNextChapter},
+      {WXK_NUMPAD_PAGEDOWN, wxMOD_CONTROL, fcNextChapter},
+      {'L', wxMOD_CONTROL, fcFocusNavigator},
+      {'C', wxMOD_CONTROL, fcCopy},
+      {'A', wxMOD_CONTROL, fcSelectAll},
+      {WXK_F1, wxMOD_NONE, fcHelpContents},
+      {'Q', wxMOD_CONTROL, fcExit},
+      {'X', wxMOD_ALT, fcExit},
+      {WXK_HOME, wxMOD_NONE, fcNone},  // the page's own: to the top
+      {WXK_PAGEDOWN, wxMOD_NONE, fcNone},
+      {WXK_PAGEDOWN, wxMOD_CONTROL | wxMOD_SHIFT, fcNone},
+      {WXK_LEFT, wxMOD_NONE, fcNone},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FrameKeyCommand(c.key, c.modifiers), c.command) << c.key << " " << c.modifiers;
+
+  // The help page names every key of the window, the navigator, the picker and the toolbar.
+  const std::string help = ReadFile(DistDir() / "Help" / "index.html");
+  for (const char* key :
+       {"Alt+Left", "Alt+Right", "Alt+Home",  "Ctrl+Page Up", "Ctrl+Page Down", "Ctrl+L",
+        "Ctrl+C",   "Ctrl+A",    "Ctrl+Plus", "Ctrl+Minus",   "Ctrl+0",         "F1",
+        "Ctrl+Q",   "Alt+X",     "Backspace", "Enter",        "Escape",         "Alt+Down",
+        "F4",       "Home",      "End",       "Up",           "Down",           "Left",
+        "Right",    "Tab",       "Shift+Tab", "Space"})
+    EXPECT_NE(help.find(std::string("<b>") + key + "</b>"), std::string::npos) << key;
+}
+
+TEST_F(NewUserTest, HomeAndChapterKeysFromThePage) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  TypeReference("jn 3:16");
+  ASSERT_TRUE(WaitForPage("/Jn_3.16.html"));
+  ClickInPage("body");
+  wxUIActionSimulator sim;
+  sim.Char(WXK_PAGEDOWN, wxMOD_CONTROL);
+  ASSERT_TRUE(WaitForPage("/Jn_4.1.html"));
+  sim.Char(WXK_PAGEUP, wxMOD_CONTROL);
+  ASSERT_TRUE(WaitForPage("/Jn_3.1.html"));
+  sim.Char(WXK_HOME, wxMOD_ALT);
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  // On the welcome page the chapter keys do nothing (their buttons are off).
+  ClickInPage("body");
+  sim.Char(WXK_PAGEDOWN, wxMOD_CONTROL);
+  Pump(300);
+  EXPECT_TRUE(Url().ends_with("/Data/welcome.html")) << Url();
+}
+
+}  // namespace
+}  // namespace vm::e2e
+
+int main(int argc, char** argv) { return vm::e2e::RunWindowTests(argc, argv); }
