@@ -14,6 +14,7 @@
 #include "common/reading/FileOpeners.h"
 #include "common/reading/Readers.h"
 #include "common/scripture/BibleRefs.h"
+#include "common/scripture/TypedRefs.h"
 #include "common/util/Assertions.h"
 
 namespace vm {
@@ -315,7 +316,7 @@ void TMainWindowLogic::RunPrivateLink(const TUrlParts& parts) {
 int TMainWindowLogic::OnBookLink(const TLibraryBook& book, const std::vector<std::string>& params) {
   if (book.BookType != btBible) return 0;
   const std::string ref = QueryValue(params, "ref");
-  if (!ref.empty()) PostMessage({WM_SHOWSCRIPTURE, srReference, StrToVerseRef(ref)});
+  if (!ref.empty()) PostMessage({WM_SHOWSCRIPTURE, srReference, TypedVerseRef(ref)});
   return 0;
 }
 
