@@ -1,4 +1,5 @@
-// libFuzzer target: ParseBibleRef over arbitrary bytes and options.
+// libFuzzer target: ParseBibleRef (and the typed reading over it) over arbitrary bytes and
+// options.
 // Input: two bytes of options, one byte choosing the start offset, then the text. The text is
 // copied into an allocation of its exact size, so any read before or after it trips ASan.
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "common/scripture/BibleRefs.h"
+#include "common/scripture/TypedRefs.h"
 
 namespace {
 void Check(bool ok) {
@@ -34,6 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (found) {
       Check(ref.MatchLen > 0);
       Check(!vm::IsNotBibleBook(ref.StartRef));
+      // No impossible range: no end before the start, no chapter beyond the book's last.
+      Check(vm::RefChapter(ref.StartRef) <= vm::GetChapterCount(vm::RefBook(ref.StartRef)));
+      if (ref.EndRef != 0) {
+        Check(vm::CompareVerseRefs(ref.EndRef, ref.StartRef) >= 0);
+        Check(vm::RefChapter(ref.EndRef) <= vm::GetChapterCount(vm::RefBook(ref.EndRef)));
+      }
       (void)vm::FormatVerseRange({ref.StartRef, ref.EndRef}, vm::bnsFull);
     }
     std::size_t next = std::size_t(ref.MatchStart - text.data()) + std::size_t(ref.MatchLen);
@@ -43,5 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vm::TBibleRange range;
   vm::FindBibleRefInText(text, 0, (data[2] & 1) != 0, range);
   (void)vm::StrToVerseRef(text, vm::MakeVerseRef(1, 1, 1));
+  (void)vm::TypedVerseRef(text, vm::MakeVerseRef(1, 1, 1));
   return 0;
 }

@@ -115,6 +115,48 @@ TEST(OsisImporter, NotesStayOutOfTheTextAndCrossReferencesBecomeVerseLinks) {
   EXPECT_EQ(Words(html), (std::vector<std::string>{"God", "created", "the", "earth"}));
 }
 
+// A note between two words keeps them apart, whatever ends the word before; punctuation that
+// closes stays with the word before it.
+TEST(OsisImporter, ANoteBetweenTwoWordsKeepsThemApart) {
+  const std::string note = "<note placement=\"foot\">n</note>";
+  const std::string marker = "<a class=\"fn\" title=\"n\">*</a>";
+  struct Case {
+    std::string text, expected;
+  } cases[] = {
+      {"conceived," + note + "and", "conceived," + marker + " and"},
+      {"God" + note + "created", "God" + marker + " created"},
+      {"said," + note + "\xE2\x80\x9CHow", "said," + marker + " \xE2\x80\x9CHow"},
+      {"caf\xC3\xA9" + note + "\xC3\xA9t\xC3\xA9", "caf&#233;" + marker + " &#233;t&#233;"},
+      {"seed" + note + "\xE2\x80\x9D then", "seed" + marker + "\xE2\x80\x9D then"},
+      {"earth" + note + ".", "earth" + marker + "."},
+      {"(" + note + "or", "(" + marker + "or"},
+  };
+  for (const Case& c : cases) {
+    TOsisBible bible = Import(
+        "<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.4\">"
+        "<verse osisID=\"Gen.4.1\">" +
+        c.text + "</verse></chapter></div>");
+    EXPECT_THAT(VerseOf(bible, MakeVerseRef(1, 4, 1)).Html, HasSubstr(c.expected)) << c.text;
+  }
+}
+
+// The divine name is written in capitals wherever the input has it in small letters, so that it
+// reads the same in small capitals and in plain text.
+TEST(OsisImporter, TheDivineNameIsWrittenInCapitals) {
+  TOsisBible bible = Import(
+      "<div type=\"book\" osisID=\"Num\"><chapter osisID=\"Num.23\"><verse osisID=\"Num.23.15\">"
+      "meet <transChange type=\"added\">the <seg><divineName>Lord</divineName></seg></transChange>"
+      " and the <divineName><w lemma=\"strong:H3068\">LORD</w></divineName>, the "
+      "<divineName>Lord\xE2\x80\x99s</divineName> and <divineName>Jah</divineName>"
+      "</verse></chapter></div>");
+  const std::string& html = VerseOf(bible, MakeVerseRef(4, 23, 15)).Html;
+  EXPECT_THAT(html, HasSubstr("the <span class=\"divineName\">LORD</span></span>"));
+  EXPECT_THAT(html, HasSubstr("<span class=\"divineName\">LORD<span class=\"esstrongs\">"));
+  EXPECT_THAT(html, HasSubstr("<span class=\"divineName\">LORD\xE2\x80\x99s</span>"));
+  EXPECT_THAT(html, HasSubstr("<span class=\"divineName\">JAH</span>"));
+  EXPECT_THAT(html, Not(HasSubstr("Lord")));
+}
+
 TEST(OsisImporter, KeepsColophonsAndLeavesOutTextAfterTheBookEnd) {
   TOsisBible bible = Import(
       "<div type=\"book\" osisID=\"Rom\"><chapter osisID=\"Rom.16\">"

@@ -1,9 +1,13 @@
 // Compiles the two sample Bibles from the OSIS the build exported and checks every verse of the
 // input against the book: the reader finds it at a position of its own, and its range text,
-// reduced to plain words, is the verse's text in the OSIS (notes and Strong's numbers aside).
+// reduced to plain words, is the verse's text in the OSIS (notes and Strong's numbers aside, the
+// divine name in capitals); no note marker runs two words together, and the divine name reads
+// one way.
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +68,23 @@ class TOsisVerseText {
       if (name == "header") continue;
       if (name == "note") {  // a note is no part of the text, but it separates words
         if (current_) Verses[current_] += ' ';
+        continue;
+      }
+      if (name == "divineName") {  // printed in capitals: "LORD", also where the input has "Lord"
+        std::string before = current_ ? Verses[current_] : "";
+        Read(child);
+        if (current_) {
+          std::string& text = Verses[current_];
+          bool ending = false;  // after an apostrophe: "LORD's" keeps its "s"
+          for (std::size_t i = std::min(before.size(), text.size()); i < text.size(); ++i) {
+            if (text[i] == ' ')
+              ending = false;
+            else if (text[i] == '\'' || text.compare(i, 3, "\xE2\x80\x99") == 0)
+              ending = true;
+            else if (!ending && text[i] >= 'a' && text[i] <= 'z')
+              text[i] = char(text[i] - 'a' + 'A');
+          }
+        }
         continue;
       }
       if (name == "div" && std::string_view(child.attribute("type").value()) == "book" &&
@@ -131,20 +152,65 @@ std::string VisibleText(std::string_view html) {
   return out;
 }
 
-// The verse's text as the reader gives it for a pop-up, up to the anchor of the next verse. (The
-// range text runs on to the first word of the next verse: for a verse without words, such as
-// the WEB's Luke 17:36, that word is the next verse's.)
-std::string TextOf(TBookReader& reader, TVerseRef ref, std::int32_t position) {
+// The verse's page text as the reader gives it for a pop-up, up to the anchor of the next verse.
+// (The range text runs on to the first word of the next verse: for a verse without words, such
+// as the WEB's Luke 17:36, that word is the next verse's.)
+std::string HtmlOf(TBookReader& reader, TVerseRef ref, std::int32_t position) {
   std::string html;
   reader.GetRangeText({ref, 0}, html);
-  std::size_t next = html.find(PositionAnchor(position + 1));
-  return VisibleText(html.substr(0, next));
+  return html.substr(0, html.find(PositionAnchor(position + 1)));
+}
+
+// Places where a note's markers ("*", or the dagger of a cross reference) stand between text and
+// a word with no blank on either side: "conceived,*and" reads as one word.
+int WordsRunTogether(std::string_view visible) {
+  auto markerAt = [visible](std::size_t i) -> std::size_t {
+    if (visible[i] == '*') return 1;
+    return visible.compare(i, 3, "\xE2\x80\xA0") == 0 ? 3 : 0;
+  };
+  int places = 0;
+  for (std::size_t i = 0; i < visible.size();) {
+    std::size_t end = i;
+    while (end < visible.size() && markerAt(end) > 0) end += markerAt(end);
+    if (end == i) {
+      ++i;
+      continue;
+    }
+    const bool textBefore = i > 0 && visible[i - 1] != ' ';
+    const bool wordAfter =
+        end < visible.size() &&
+        (std::isalnum(static_cast<unsigned char>(visible[end])) || visible[end] == '(' ||
+         visible[end] == '[' || visible.compare(end, 3, "\xE2\x80\x9C") == 0 ||
+         visible.compare(end, 3, "\xE2\x80\x98") == 0);
+    if (textBefore && wordAfter) ++places;
+    i = end;
+  }
+  return places;
+}
+
+// The divine names of a verse's page text that are not in capitals ("Lord"; a possessive
+// ending aside, as in "LORD's").
+std::vector<std::string> DivineNamesNotInCapitals(std::string_view html) {
+  static constexpr std::string_view kOpen = "<span class=\"divineName\">";
+  std::vector<std::string> names;
+  for (std::size_t at = html.find(kOpen); at != std::string_view::npos;
+       at = html.find(kOpen, at + 1)) {
+    const std::size_t begin = at + kOpen.size();
+    // The name's own text, before the markup that may follow it (a Strong's number).
+    std::string name = VisibleText(html.substr(begin, html.find('<', begin) - begin));
+    std::string_view letters = std::string_view(name).substr(0, name.find_first_of("'\xE2"));
+    if (std::any_of(letters.begin(), letters.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+      names.push_back(name);
+  }
+  return names;
 }
 
 struct TCheck {
   std::size_t Verses = 0;
   std::size_t NotFound = 0;
   std::size_t Mismatched = 0;
+  std::size_t RunTogether = 0;             // places where a note joins two words
+  std::size_t DivineNamesInSmallCaps = 0;  // divine names not written in capitals
   std::vector<std::string> Examples;
 };
 
@@ -177,7 +243,16 @@ TCheck CheckBible(const std::string& osisPath) {
     }
     previous = position;
     std::vector<std::string> expected = PlainWords(text);
-    std::string book = TextOf(reader, ref, position);
+    const std::string html = HtmlOf(reader, ref, position);
+    std::string book = VisibleText(html);
+    if (int places = WordsRunTogether(book); places > 0) {
+      check.RunTogether += std::size_t(places);
+      if (check.Examples.size() < 5) check.Examples.push_back(FormatVerseRef(ref) + ": " + book);
+    }
+    for (const std::string& name : DivineNamesNotInCapitals(html)) {
+      ++check.DivineNamesInSmallCaps;
+      if (check.Examples.size() < 5) check.Examples.push_back(FormatVerseRef(ref) + ": " + name);
+    }
     std::vector<std::string> actual = PlainWords(book);
     if (expected != actual) {
       ++check.Mismatched;
@@ -198,6 +273,8 @@ TEST_P(SampleBibles, EveryVerseIsFoundAndHoldsItsWords) {
   std::printf("%s: %zu verses checked\n", GetParam(), check.Verses);
   EXPECT_EQ(check.NotFound, 0u);
   EXPECT_EQ(check.Mismatched, 0u);
+  EXPECT_EQ(check.RunTogether, 0u);
+  EXPECT_EQ(check.DivineNamesInSmallCaps, 0u);
   for (const std::string& e : check.Examples) ADD_FAILURE() << e;
   if (std::string_view(GetParam()) == "kjv") {
     EXPECT_EQ(check.Verses, 31102u);

@@ -101,6 +101,49 @@ TEST(ParseBibleRef, MarkupDashesAndOptions) {
     EXPECT_EQ(Scan(c.text, c.options, c.defaultRef), c.expected) << c.text;
 }
 
+// No caller is given a range that ends before it starts or a chapter its book lacks.
+TEST(ParseBibleRef, NoImpossibleRanges) {
+  const ScanCase cases[] = {
+      {"Jer 33-11", 0, {"Jer 33-11|18210B|000000"}},  // chapter 33, verse 11
+      {"Ezekiel 25-16", kFindRefOptions, {"Ezekiel 25-16|1A1910|000000"}},
+      {"Jer 33 - 11", 0, {"Jer 33 - 11|18210B|000000"}},
+      {"Gen 50-30", 0, {"Gen 50-30|013200|000000"}},  // Genesis 50 has 26 verses
+      {"Jer 33 through 11", 0, {"Jer 33 through 11|182100|000000"}},
+      {"Jer 33-34", 0, {"Jer 33-34|182100|182200"}},
+      {"John 3:18-16", 0, {"John 3:18-16|2B0312|000000"}},
+      {"Exodus 2-Genesis 1", kFindRefOptions, {"Exodus 2-Genesis 1|020200|000000"}},
+      {"Mark 16:2-17:3", 0, {"Mark 16:2-17:3|291002|000000"}},
+      {"Mark 15-17", kFindRefOptions, {"Mark 15-17|290F00|000000"}},
+      {"Mark 17 and John 3", 0, {"John 3|2B0300|000000"}},
+      {"Ps 149, 151, 2", 0, {"Ps 149|139500|000000", "151|510100|000000", "2|130200|000000"}},
+      {"Ps 151:1; 2:3", 0, {"Ps 151:1|510101|000000", "2:3|130203|000000"}},
+      {"Jer 33-11, 14", 0, {"Jer 33-11|18210B|000000", "14|18210E|000000"}},
+  };
+  for (const ScanCase& c : cases) EXPECT_EQ(Scan(c.text, c.options), c.expected) << c.text;
+  EXPECT_EQ(StrToVerseRef("Jer 33-11"), Ref(24, 33, 11));
+  EXPECT_EQ(StrToVerseRef("3", Ref(81, 1, 0)), Ref(81, 1, 3));  // a verse stays in Psalm 151
+}
+
+// A quotation mark is a token of its own, so a numbered book keeps its numeral after it.
+TEST(ParseBibleRef, QuotationMarksBeforeANumeral) {
+  const ScanCase cases[] = {
+      {"\x93"
+       "1 John 1:9\x94",
+       0,
+       {"1 John 1:9|3E0109|000000"}},
+      {"\"2 Cor 5:17\"", kFindRefOptions, {"2 Cor 5:17|2F0511|000000"}},
+      {"\x91"
+       "1 Pet 1:3\x92",
+       0,
+       {"1 Pet 1:3|3C0103|000000"}},
+      {"\xAB"
+       "3 John 4\xBB",
+       0,
+       {"3 John 4|400104|000000"}},
+  };
+  for (const ScanCase& c : cases) EXPECT_EQ(Scan(c.text, c.options), c.expected) << c.text;
+}
+
 TEST(ParseBibleRef, OneCallFindsOnePlaceOrRange) {
   std::string text = "John 3:16, 18";
   TBibleRef ref;

@@ -1,7 +1,6 @@
 // The fast paths of the reference scanner (the name lookup's prefix walk, the parser's quick
 // name test, the token-type table, the word-list initials) against plain transcriptions of the
-// rules they replace, and the results of whole scans against checksums recorded from the
-// straightforward implementation.
+// rules they replace, and the results of whole scans against recorded checksums.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -281,8 +280,12 @@ std::uint64_t ScanChecksum(const std::string& text, TRefParseOptions options) {
   return h;
 }
 
-// Checksums of every match (offset, length, start, end) recorded from the straightforward
-// implementation, before the fast paths.
+// Checksums of every match (offset, length, start, end), recorded from the straightforward
+// implementation before the fast paths, and recorded again, deliberately, when every reading
+// was mended to report no impossible range (no end before its start, no chapter beyond the
+// book's last; "Jer 33-11" is Jer 33:11) and to read a chapter after Psalm 151 as a psalm: the
+// matches that changed were exactly those ranges, the chapters after Psalm 151 and the
+// references that followed them.
 TEST(RefScanEquivalence, ScanResultsAreUnchanged) {
   const std::string text = ScanCorpus(20240611, 40000);
   struct TCase {
@@ -290,11 +293,11 @@ TEST(RefScanEquivalence, ScanResultsAreUnchanged) {
     std::uint64_t Checksum;
   };
   const TCase cases[] = {
-      {0x000, 0x6C27C358BC04A335ull}, {0x051, 0xDFC7781BF8DD5FA0ull},
-      {0x251, 0x8CE6F06668C8C486ull}, {0x001, 0x444F628EB3EC6431ull},
-      {0x004, 0x8A8A8AB770ABD413ull}, {0x020, 0x02432EB37E42AFAAull},
-      {0x080, 0x5176B99F92CCCA22ull}, {0x100, 0x07BAA65817E2CDDBull},
-      {0x3FF, 0x5CB4903DCDA94D90ull},
+      {0x000, 0xBCEA90E625CA5E40ull}, {0x051, 0x2DAA3F4D96058056ull},
+      {0x251, 0xF47B55CDA4BBE55Bull}, {0x001, 0x3B234B98B4D7C30Cull},
+      {0x004, 0x423E8612F6777FCAull}, {0x020, 0x201079269F4C134Bull},
+      {0x080, 0xB3BBB32FFCEC6F04ull}, {0x100, 0xE794686D2AAF6EF9ull},
+      {0x3FF, 0x1835933FB3E136DBull},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(ScanChecksum(text, c.Options), c.Checksum) << "options " << std::hex << c.Options;

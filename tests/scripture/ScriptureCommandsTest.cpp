@@ -29,6 +29,8 @@ TEST_F(ScriptureCommands, Outputs) {
       {"ref --default 0x2B0101 3:16", "2B0310\tJohn 3:16\n"},
       {"ref --default 'John 1:1' 5", "2B0105\tJohn 1:5\n"},
       {"ref xyz", "000000\t\n"},
+      {"ref --default 0x2B0300 song 5", "160500\tSong of Songs 5\n"},  // read as typed
+      {"ref 'The Revelation 1:1'", "420101\tRevelation 1:1\n"},
       {"refs 'John 3:16, 18; 4'",
        "0\t9\t2B0310\t000000\tJohn 3:16\n11\t2\t2B0312\t000000\tJohn 3:18\n"
        "15\t1\t2B0400\t000000\tJohn 4\n"},

@@ -60,9 +60,12 @@ TEST(ConfigTest, StartLocationFallsBackToGenesis) {
     const char* line;
     TVerseRef start;
   } cases[] = {
-      {"StartLoc=Jn 3:16\n", Ref(43, 3, 16)}, {"StartLoc=Xyz 3:16\n", Ref(1, 1, 1)},
-      {"StartLoc=\n", Ref(1, 1, 1)},          {"", Ref(1, 1, 1)},
-      {"StartLoc=Jn 99\n", Ref(43, 99, 0)},  // chapter and verse are not checked here
+      {"StartLoc=Jn 3:16\n", Ref(43, 3, 16)},
+      {"StartLoc=Xyz 3:16\n", Ref(1, 1, 1)},
+      {"StartLoc=\n", Ref(1, 1, 1)},
+      {"", Ref(1, 1, 1)},
+      {"StartLoc=Jn 22:1\n", Ref(1, 1, 1)},      // John has 21 chapters: no reference
+      {"StartLoc=Jn 21:99\n", Ref(43, 21, 99)},  // verses are left to the reader
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -63,6 +63,8 @@ TEST(PrivateLinkTest, VerseRangeTakesChapterOneOfOneChapterBooks) {
       {"3 john 2", {Ref(64, 1, 2), 0}},
       {"see jn 4:2 and more", {Ref(43, 4, 2), 0}},
       {"nothing here", {0, 0}},
+      {"song 2:1-3", {Ref(22, 2, 1), Ref(22, 2, 3)}},  // read as typed: the argument is lower-cased
+      {"the revelation 1:1", {Ref(66, 1, 1), 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
@@ -470,6 +472,7 @@ TEST_F(LinkInterceptionTest, BookLinksShowOnlyInABible) {
   } cases[] = {
       {btBible, {"ref=jn 4:2"}, {{WM_SHOWSCRIPTURE, srReference, Ref(43, 4, 2)}}},
       {btBible, {"REF=xyz"}, {{WM_SHOWSCRIPTURE, srReference, 0}}},
+      {btBible, {"ref=is 53:5"}, {{WM_SHOWSCRIPTURE, srReference, Ref(23, 53, 5)}}},
       {btBible, {"ref="}, {}},
       {btBible, {"pub=5"}, {}},
       {btCommentary, {"ref=jn 4:2"}, {}},

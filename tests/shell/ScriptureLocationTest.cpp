@@ -19,13 +19,25 @@ TEST(ScriptureLocationTest, TypedTextAgainstTheCurrentLocation) {
     bool accepted;
     TVerseRef location;
   } cases[] = {
-      {"5", true, Ref(43, 5, 16)},          {":5", true, Ref(43, 3, 5)},
-      {".5", true, Ref(43, 3, 5)},          {".x", true, Ref(43, 3, 1)},
-      {":", true, Ref(43, 3, 1)},           {"Gen", true, Ref(1, 1, 1)},
-      {"Rom 8:", true, Ref(45, 8, 1)},      {"Rom 8.", true, Ref(45, 8, 1)},
-      {"jn 4", true, Ref(43, 4, 1)},        {"3:18", true, Ref(43, 3, 18)},
-      {"1 Cor 13:4", true, Ref(46, 13, 4)}, {"xyz", false, Ref(43, 3, 16)},
+      {"5", true, Ref(43, 5, 16)},
+      {":5", true, Ref(43, 3, 5)},
+      {".5", true, Ref(43, 3, 5)},
+      {".x", true, Ref(43, 3, 1)},
+      {":", true, Ref(43, 3, 1)},
+      {"Gen", true, Ref(1, 1, 1)},
+      {"Rom 8:", true, Ref(45, 8, 1)},
+      {"Rom 8.", true, Ref(45, 8, 1)},
+      {"jn 4", true, Ref(43, 4, 1)},
+      {"3:18", true, Ref(43, 3, 18)},
+      {"1 Cor 13:4", true, Ref(46, 13, 4)},
+      {"xyz", false, Ref(43, 3, 16)},
       {"", false, Ref(43, 3, 16)},
+      // The typed reading: book names in any case, full titles; no chapter a book lacks.
+      {"song 5", true, Ref(22, 5, 1)},
+      {"is 53", true, Ref(23, 53, 1)},
+      {"The Revelation 1:1", true, Ref(66, 1, 1)},
+      {"Acts of the Apostles 10:34", true, Ref(44, 10, 34)},
+      {"John 22", false, Ref(43, 3, 16)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -45,6 +45,33 @@ bool IsAsciiWordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// Whether UTF-8 text after a note begins a word of its own, which the note then keeps apart from
+// the word before: a letter or digit, an opening bracket or curly quotation mark
+// ("conceived,<note/>and"). Closing punctuation (".", ",", ")", a closing quotation mark) stays
+// with the word before.
+bool BeginsWord(std::string_view text) {
+  const unsigned char c = static_cast<unsigned char>(text[0]);
+  if (IsAsciiWordChar(text[0]) || c == '(' || c == '[') return true;
+  if (c >= 0xC3 && c <= 0xDF) return true;  // a two-byte letter: Latin, Greek, Hebrew
+  return text.starts_with("\xE2\x80\x9C") || text.starts_with("\xE2\x80\x98");
+}
+
+// Whether the last byte of text ends an opening bracket or quotation mark, after which no blank
+// belongs.
+bool EndsOpening(char last) {
+  return last == '(' || last == '[' || last == '\x9C' || last == '\x98';
+}
+
+// A word of the divine name in capitals, as the name is printed: "Lord" is "LORD" like the other
+// 6,500 places of the KJV; what follows an apostrophe keeps its case ("LORD's").
+std::string DivineNameCapitals(std::string_view word) {
+  std::string out(word);
+  const std::size_t end = std::min(out.find('\''), out.find("\xE2\x80\x99"));
+  for (std::size_t i = 0; i < out.size() && i < end; ++i)
+    if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
+  return out;
+}
+
 // "Gen.1.1" (optionally "Work:Gen.1.1") into book, chapter, verse; false when it is not one.
 // Missing parts are 0. An unknown book gives book -1.
 bool SplitOsisRef(std::string_view id, int& book, int& chapter, int& verse) {
@@ -234,10 +261,14 @@ class TImporter {
       std::size_t j = i;
       while (j < text.size() && !IsBlank(text[j])) ++j;
       // A note between two words still separates them.
-      if (afterNote_ && IsAsciiWordChar(lastChar_) && IsAsciiWordChar(text[i]) &&
-          out->back() != ' ')
+      if (afterNote_ && !IsBlank(lastChar_) && !EndsOpening(lastChar_) &&
+          BeginsWord(text.substr(i)) && out->back() != ' ')
         *out += ' ';
-      AppendHtmlText(*out, text.substr(i, j - i), options_.Encoding);
+      std::string_view word = text.substr(i, j - i);
+      if (divineName_ > 0)
+        AppendHtmlText(*out, DivineNameCapitals(word), options_.Encoding);
+      else
+        AppendHtmlText(*out, word, options_.Encoding);
       lastChar_ = text[j - 1];
       afterNote_ = false;
       justNumbered_ = false;
@@ -575,7 +606,12 @@ class TImporter {
       return;
     }
     if (name == "transChange") return Wrap(node, "<span class=\"added\">", "</span>");
-    if (name == "divineName") return Wrap(node, "<span class=\"divineName\">", "</span>");
+    if (name == "divineName") {
+      ++divineName_;
+      Wrap(node, "<span class=\"divineName\">", "</span>");
+      --divineName_;
+      return;
+    }
     if (name == "hi") {
       if (type == "italic") return Wrap(node, "<i>", "</i>");
       if (type == "bold") return Wrap(node, "<b>", "</b>");
@@ -713,6 +749,7 @@ class TImporter {
   bool justNumbered_ = false;  // nothing but the number written yet: blanks are dropped
   bool afterNote_ = false;
   char lastChar_ = ' ';
+  int divineName_ = 0;  // inside the divine name: its words are written in capitals
   int jesusDepth_ = 0;
   int openJesus_ = 0;
   std::set<std::string> jesusMilestones_;

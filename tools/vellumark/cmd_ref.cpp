@@ -1,7 +1,7 @@
 // vellumark ref: read a typed scripture reference.
 #include <cstdio>
 
-#include "common/scripture/BibleRefs.h"
+#include "common/scripture/TypedRefs.h"
 #include "vellumark/Commands.h"
 #include "vellumark/ScriptureArgs.h"
 
@@ -20,7 +20,7 @@ int RunRef(const std::vector<std::string>& args) {
     if (!r) return UsageError(kRef, "cannot read the reference '" + *d + "'");
     defaultRef = *r;
   }
-  TVerseRef ref = StrToVerseRef(JoinAsWindows1252(parsed.words), defaultRef);
+  TVerseRef ref = TypedVerseRef(JoinAsWindows1252(parsed.words), defaultRef);
   std::string full = IsNotBibleBook(ref) ? "" : FormatVerseRef(ref, bnsFull);
   std::printf("%s\t%s\n", HexRef(ref).c_str(), full.c_str());
   return kExitOk;
@@ -30,9 +30,11 @@ const Command kRef = {
     "ref", "read a typed scripture reference (jn 3:16 -> 2B0310 John 3:16)",
     "usage: vellumark ref [--default REF] TEXT...\n"
     "\n"
-    "Reads TEXT (the words joined with blanks) as a typed reference, taking a missing book,\n"
-    "chapter or verse from REF, and prints HEX<TAB>FULL: the packed reference as six hex\n"
-    "digits and its full name (000000 and nothing when no reference was found).\n"
+    "Reads TEXT (the words joined with blanks) as a typed reference, as the entry box does:\n"
+    "a missing book, chapter or verse comes from REF, and a book name in any letter case or a\n"
+    "full title (\"song 5\", \"The Revelation 1:1\") names its book. Prints HEX<TAB>FULL: the\n"
+    "packed reference as six hex digits and its full name (000000 and nothing when no reference\n"
+    "was found).\n"
     "REF is hexadecimal (0x2B0101) or a reference text.\n"
     "\n"
     "  vellumark ref jn 3:16                      2B0310\tJohn 3:16\n"

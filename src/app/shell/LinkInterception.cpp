@@ -8,7 +8,8 @@
 #include <filesystem>
 
 #include "app/shell/Browser.h"
-#include "common/scripture/BibleRefs.h"
+#include "common/scripture/TypedRefs.h"
+#include "common/util/StrUtils.h"
 
 namespace vm {
 
@@ -18,13 +19,6 @@ namespace fs = std::filesystem;
 
 // Frames inside frames are followed this deep; deeper documents count as not local.
 constexpr int kMaxFrameDepth = 8;
-
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -95,7 +89,7 @@ std::string PrivateLinkArgument(const TUrlParts& parts) {
 
 TBibleRange VerseLinkRange(std::string_view argument) {
   TBibleRange range;
-  FindBibleRefInText(AsciiLower(argument), 0, false, range);
+  FindTypedRefInText(AsciiLower(argument), 0, false, range);
   const int book = RefBook(range.StartRef);
   if (book >= 1 && book <= kBookCount && GetChapterCount(book) == 1) {
     range.StartRef = MakeVerseRef(book, 1, RefVerse(range.StartRef));

@@ -44,8 +44,9 @@ std::string PrivateLinkCommand(const TUrlParts& parts);
 // URL-decoded, letter case kept ("hvr://run/?a+b%2Cc" -> "a b,c"). Raises EUrlDecodeError.
 std::string PrivateLinkArgument(const TUrlParts& parts);
 
-// The range a "verse" argument names (the first reference in it); a book of one chapter gets
-// chapter 1 at the start, and at the end when it is in the same book. (0, 0) when none.
+// The range a "verse" argument names (the first reference in it, lower-cased and read as typed
+// by FindTypedRefInText); a book of one chapter gets chapter 1 at the start, and at the end when
+// it is in the same book. (0, 0) when none.
 TBibleRange VerseLinkRange(std::string_view argument);
 
 // A "run" argument as program and parameters.

@@ -19,7 +19,9 @@
 #include "common/reading/FileOpeners.h"
 #include "common/reading/Readers.h"
 #include "common/scripture/BibleRefs.h"
+#include "common/scripture/TypedRefs.h"
 #include "common/util/Assertions.h"
+#include "common/scripture/TypedRefs.h"
 #include "common/util/Encodings.h"
 #include "common/util/StrUtils.h"
 
@@ -409,7 +411,7 @@ int TMainWindowLogic::OnBookLink(const TLibraryBook& book, const std::vector<std
   if (book.BookType != btBible) return 0;
   const std::string ref = QueryValue(params, "ref");
   if (!ref.empty()) {
-    PostMessage({WM_SHOWSCRIPTURE, srReference, StrToVerseRef(ref)});
+    PostMessage({WM_SHOWSCRIPTURE, srReference, TypedVerseRef(ref)});
     bookLinkPosted_ = true;
   }
   return 0;
@@ -532,7 +534,7 @@ void TMainWindowLogic::NavigatorNavigate() {
   if (Location->SetLocationText(text)) {
     // A typed range ("1 Cor 13:4-8") is highlighted like a verse link's; one place is not.
     TBibleRange range;
-    FindBibleRefInText(Utf8ToWindows1252(text), Location->Location, false, range);
+    FindTypedRefInText(Utf8ToWindows1252(text), Location->Location, false, range);
     const bool isRange = range.StartRef == Location->Location && range.EndRef != 0 &&
                          range.EndRef != range.StartRef;
     RangeStart = isRange ? range.StartRef : 0;

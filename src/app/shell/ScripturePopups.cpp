@@ -6,6 +6,7 @@
 
 #include "app/shell/LinkInterception.h"
 #include "app/shell/MainWindowLogic.h"
+#include "common/scripture/TypedRefs.h"
 #include "common/util/StrUtils.h"
 
 namespace vm {
@@ -32,6 +33,9 @@ void TScripturePopups::Started() {
         return logic.Readers().CreateReader(book, *logic.Library);
       },
       std::string(kBookSiteHost));
+  manager_->ReadReference = [](const std::string& text, TBibleRange& range) {
+    return FindTypedRefInText(text, 0, true, range);
+  };
   manager_->VerseRequired = true;
 }
 

@@ -27,12 +27,16 @@ bool IsLetter(char c) { return IsUpper(c) || IsLower(c); }
 char LowerAscii(char c) { return IsUpper(c) ? char(c + 32) : c; }
 
 // Character classes of the token scanner.
-constexpr std::uint8_t kSingleChar = 1;  // a token of its own: LF CR ' ( ) , - / : ; [ ] dashes
+// A token of its own: LF CR ' ( ) , - / : ; [ ] dashes, and the Windows-1252 quotation marks
+// (straight, curly, low and angle), so that a mark before "1 John" does not swallow the numeral.
+constexpr std::uint8_t kSingleChar = 1;
 constexpr std::uint8_t kTokenChar = 2;   // continues a token: "." digit ":" ASCII letter
 constexpr std::uint8_t kLetterChar = 4;  // an ASCII letter
+constexpr std::string_view kSingleChars(
+    "\n\r'(),-/:;[]\x96\x97\"\x82\x84\x8B\x91\x92\x93\x94\x9B\xAB\xBB", 25);
 constexpr std::array<std::uint8_t, 256> kCharClass = [] {
   std::array<std::uint8_t, 256> t{};
-  for (unsigned char c : std::string_view("\n\r'(),-/:;[]\x96\x97", 14)) t[c] |= kSingleChar;
+  for (unsigned char c : kSingleChars) t[c] |= kSingleChar;
   for (int c = 0; c < 256; ++c) {
     bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     if (c == '.' || c == ':' || (c >= '0' && c <= '9') || letter) t[c] |= kTokenChar;
@@ -226,6 +230,12 @@ class TRefParser {
   }
   void EmitBuiltRef();
   bool ComputeInLink() const;
+  // The context's book for a chapter number: Psalm 151 is numbered among the Psalms, so a
+  // chapter after it is a psalm ("Ps 149, 151, 2" ends with Psalms 2).
+  int ContextBookOfChapter() const {
+    const int book = RefBook(contextRef_);
+    return book == 81 ? 19 : book;
+  }
   bool TextBeginsWith(char c) const { return At(text_) == c; }
   TRefToken TokenType(std::string_view token) const {
     if (!token.empty()) {
@@ -268,6 +278,7 @@ class TRefParser {
   const char* refStart_ = nullptr;
   const char* refEnd_ = nullptr;
   bool lastPartOk_ = false;
+  bool bareChapterEnd_ = false;  // the last chapter came from a bare number after a dash
   // Context.
   TVerseRef contextRef_ = 0;
   bool continuation_ = false;
@@ -485,12 +496,34 @@ bool TRefParser::FinishPart() {
   return ok;
 }
 
+// Makes a finished range one a book can have, or returns false when its start names a chapter
+// beyond its book's last ("Mark 17"). An end beyond its book's last chapter ("Mark 16:2-17:3")
+// or before the start ("Jer 33-11", "John 3:18-16") is dropped; a chapter followed by a dash and
+// a lower bare number that is a verse of it reads as that verse ("Jer 33-11" is Jer 33:11).
+bool MendRange(TVerseRef& start, TVerseRef& end, bool bareChapterEnd) {
+  const int book = RefBook(start);
+  if (RefChapter(start) > GetChapterCount(book)) return false;
+  if (end == 0) return true;
+  if (RefBook(end) < 1 || RefBook(end) > kBookCount ||
+      RefChapter(end) > GetChapterCount(RefBook(end))) {
+    end = 0;
+  } else if (CompareVerseRefs(end, start) < 0) {
+    const int chapter = RefChapter(start), verse = RefChapter(end);
+    if (bareChapterEnd && RefBook(end) == book && chapter > 0 && !HasVerse(start) &&
+        !HasVerse(end) && verse <= GetVerseCount(book, chapter))
+      start = WithVerse(start, verse);
+    end = 0;
+  }
+  return true;
+}
+
 // EmitRef with a reference under construction.
 void TRefParser::EmitBuiltRef() {
   if (FinishPart() && !found_) {
     // A work outside the Bible is matched but not reported; that holds for a range ending in
     // one too ("John 3:16-Enoch 1:9"), which no book could show.
-    found_ = !IsNotBibleBook(startRef_) && RefBook(endRef_) < kNonBibleBook;
+    found_ = !IsNotBibleBook(startRef_) && RefBook(endRef_) < kNonBibleBook &&
+             MendRange(startRef_, endRef_, bareChapterEnd_);
     if (refEnd_ > refStart_ && (At(refEnd_ - 1) == '.' || At(refEnd_ - 1) == ':')) --refEnd_;
     ref_.MatchStart = refStart_;
     ref_.MatchLen = refEnd_ > refStart_ ? std::int32_t(refEnd_ - refStart_) : 0;
@@ -499,6 +532,7 @@ void TRefParser::EmitBuiltRef() {
   }
   inRef_ = false;
   curRef_ = 0;
+  bareChapterEnd_ = false;
 }
 
 bool TRefParser::ComputeInLink() const {
@@ -597,7 +631,7 @@ bool TRefParser::NumberPath(int n1, int n2, int n3, bool& leave) {
                 At(curTokenEnd_ + 2) != '\0';
     if (time) return true;
     if (Opt(roNoBareDecimals) && !HasBook(curRef_) && curDecimal_) return true;
-    if (!HasBook(curRef_)) curRef_ = WithBook(curRef_, RefBook(contextRef_));
+    if (!HasBook(curRef_)) curRef_ = WithBook(curRef_, ContextBookOfChapter());
     AddPart(rpChapter, n1);
     if (inRef_) AddPart(rpVerse, n2);
     return true;
@@ -616,8 +650,9 @@ bool TRefParser::NumberPath(int n1, int n2, int n3, bool& leave) {
   }
   if (prevType_ == rtChapterWord || (lastPartOk_ && prevType_ == rtRange) ||
       (!HasBook(curRef_) && continuation_ && (TextBeginsWith(',') || TextBeginsWith(';')))) {
-    AddPart(rpBook, RefBook(contextRef_));
+    AddPart(rpBook, ContextBookOfChapter());
     AddPart(rpChapter, n1);
+    bareChapterEnd_ = prevType_ == rtRange && prev_.size() == 1;
     if (prevType_ == rtChapterWord && prev_ != "and" && prevTokenStart_ != nullptr)
       refStart_ = prevTokenStart_;
     return true;

@@ -69,6 +69,8 @@ struct TBibleRef {
 // only buffer (never before its first or past its last byte); a NUL byte also ends the text.
 // On success fills ref.StartRef, EndRef, MatchStart, MatchLen and returns true. On failure
 // returns false with MatchLen 0 and MatchStart (inside buffer) where a caller may resume.
+// No reported range ends before its start or names a chapter beyond its book's last: such an
+// end is dropped ("Jer 33-11" reads as Jer 33:11), such a start is not reported ("Mark 17").
 bool ParseBibleRef(std::string_view buffer, std::size_t start, TBibleRef& ref,
                    TRefParseOptions options);
 // The same from the first byte of text, with nothing before it.

@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "common/reading/ReaderIntf.h"
-#include "common/scripture/BibleRefs.h"
+#include "common/scripture/TypedRefs.h"
 #include "common/util/Encodings.h"
 
 namespace vm {
@@ -66,7 +66,7 @@ bool TScriptureLocation::SetLocationText(const std::string& typed) {
     if (n > 0 && text.find_first_not_of("+0123456789") == std::string::npos) {
       r = WithPart(r, 8, n);
     } else {
-      r = StrToVerseRef(text, Location);
+      r = TypedVerseRef(text, Location);
       if (IsNotBibleBook(r)) {
         RefreshText();
         return false;

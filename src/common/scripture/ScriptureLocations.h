@@ -50,9 +50,10 @@ class TScriptureLocation : public IListManager {
   // "John 3:16" (full names); "" when the location names no book 1-84.
   void GetLocationText(std::string& text) const;
   std::string GetLocationText() const;
-  // Parses typed text against the current location: "5" is chapter 5, ":5" or ".5" verse 5,
-  // "Rom 8:" is Romans 8:1, "Gen" Genesis 1:1. False for empty text and for text naming no Bible
-  // book (the box then shows the current location again).
+  // Parses typed text against the current location with the typed reading (TypedVerseRef):
+  // "5" is chapter 5, ":5" or ".5" verse 5, "Rom 8:" is Romans 8:1, "Gen" Genesis 1:1, "song 5"
+  // Song of Songs 5:1. False for empty text and for text naming no Bible book or a chapter its
+  // book lacks (the box then shows the current location again).
   bool SetLocationText(const std::string& text);
   // Location := ref, then RefreshText.
   void SetLocation(TVerseRef ref);

@@ -51,6 +51,13 @@ std::string Field(std::string_view s, std::string_view delimiters, int& index, b
 
 }  // namespace
 
+std::string AsciiLower(std::string_view s) {
+  std::string lower(s);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
 int RemoveChars(std::string& s, std::string_view chars) {
   TByteSet remove(chars);
   std::size_t out = 0;

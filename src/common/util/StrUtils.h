@@ -19,6 +19,10 @@ std::string ParseField(std::string_view s, std::string_view delimiters, int& ind
 // over: ParseNonEmptyField(",,a", ",", i = 1) -> "a".
 std::string ParseNonEmptyField(std::string_view s, std::string_view delimiters, int& index);
 
+// s with the ASCII letters A-Z in lower case, every other byte kept: AsciiLower("Rev. 1") is
+// "rev. 1".
+std::string AsciiLower(std::string_view s);
+
 // True when s is not empty and every byte of it is one of chars.
 bool IsAllOf(std::string_view s, std::string_view chars);
 
