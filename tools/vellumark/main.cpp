@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BookReading/SetReaders.h"
 #include "vellumark/Commands.h"
 
 namespace vm::cli {
@@ -42,6 +43,7 @@ int UsageError(const Command& command, const std::string& message) {
 
 int main(int argc, char** argv) {
   using namespace vm::cli;
+  vm::InstallSetReaders();
   if (argc < 2) {
     PrintOverview(stderr);
     return kExitUsage;

@@ -12,6 +12,8 @@
 #include "app/links/UrlUtils.h"
 #include "app/shell/PageFiles.h"
 #include "common/reading/FileOpeners.h"
+#include "app/BookReading/LibraryReaders.h"
+#include "app/BookReading/SetReaders.h"
 #include "common/reading/Readers.h"
 #include "common/scripture/BibleRefs.h"
 #include "common/util/Assertions.h"
@@ -60,6 +62,10 @@ TReaderAccess DefaultReaderAccess() {
     return reader.GetPage(page, buffer, bodyAttributes, extraHead);
   };
   access.ClearHits = [](IBookReader& reader) { reader.SetHits(nullptr); };
+  access.BookOfPosition = [](IBookReader& reader, std::int32_t position) {
+    auto* set = dynamic_cast<ISetReader*>(&reader);
+    return set ? set->BookOfPosition(position) : reader.GetBookID();
+  };
   return access;
 }
 

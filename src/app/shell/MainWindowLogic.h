@@ -98,8 +98,8 @@ struct TReaderAccess {
   std::function<TBookID(IBookReader& reader, std::int32_t position)> BookOfPosition;
 };
 
-// The readers of this build: CreateBookReader, the reader's own page assembly and hits;
-// BookOfPosition stays empty until set readers are wired in.
+// The readers of this build: CreateBookReader, the reader's own page assembly and hits, and the
+// volume of a set holding a position.
 TReaderAccess DefaultReaderAccess();
 
 // Work of other parts of the window that runs at fixed points of navigation. Empty slots are

@@ -22,6 +22,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/BookReading/SetReaders.h"
 #include "app/shell/Config.h"
 #include "app/shell/wx/MainFrame.h"
 #include "app/shell/wx/WebViewBrowser.h"
@@ -59,6 +60,7 @@ class TReaderApp : public wxApp {
     SetAppName("vellumark-reader");
     SetAppDisplayName(kAppTitle);
     wxInitAllImageHandlers();
+    InstallSetReaders();
     auto* frame = new TMainFrame();
     const char* trace = std::getenv("VM_STARTUP_TRACE");
     if (trace != nullptr && *trace != '\0' && std::strcmp(trace, "0") != 0)
