@@ -249,9 +249,16 @@ std::int32_t TSetToursReader::GetStopCount(std::int32_t tour) {
 }
 
 TTourStop TSetToursReader::GetStop(std::int32_t tour, std::int32_t stop) {
-  std::int32_t local = 0;
-  std::int32_t v = FirstVolume(tour, local);
-  return volumes_->GetVolumeReader(v).GetToursReader()->GetStop(local, stop);
+  // The stops of the volumes that have the tour follow one another, as GetStopCount counts them.
+  const TSetTourCache& t = Tour(tour);
+  for (std::int32_t v = 0; v < static_cast<std::int32_t>(t.VolumeTours.size()); ++v) {
+    if (t.VolumeTours[v] == -1) continue;
+    IToursReader& tours = *volumes_->GetVolumeReader(v).GetToursReader();
+    const std::int32_t count = tours.GetStopCount(t.VolumeTours[v]);
+    if (stop < count) return tours.GetStop(t.VolumeTours[v], stop);
+    stop -= count;
+  }
+  VM_FAIL("Assertion failure");
 }
 
 TTourInfo TSetToursReader::GetTour(std::int32_t tour) {

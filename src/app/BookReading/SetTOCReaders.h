@@ -71,7 +71,8 @@ class TSetToursReader : public IToursReader {
   void SetData(const TBookBytes& file, std::uint64_t sectionOffset) override;
   // The stops of the tour in every volume that has it.
   std::int32_t GetStopCount(std::int32_t tour) override;
-  // From the first volume that has the tour.
+  // Stop S of the stops of every volume that has the tour, volume after volume (the volume's own
+  // record: its first field is the volume's).
   TTourStop GetStop(std::int32_t tour, std::int32_t stop) override;
   // 0 without tours in any volume; else the merged tours, built on first use.
   std::int32_t GetTourCount() override;
