@@ -147,7 +147,7 @@ TVolumesResult CompileOsisVolumes(const std::string& input, const std::string& o
     TCompileOptions volume = options;
     volume.BookID.BookNumber += static_cast<std::int32_t>(v);
     volume.Title = title + ", volume " + std::to_string(v + 1);
-    volume.ShortName = shortName + " " + std::to_string(v + 1);
+    volume.ShortName = shortName;  // the pages' titles are the one-volume book's
     result.Volumes.push_back(
         CompileBible(parts[v], VolumePackagePath(output, static_cast<int>(v + 1)), volume));
   }

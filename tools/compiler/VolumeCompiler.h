@@ -38,9 +38,10 @@ struct TVolumesResult {
 
 // Imports the OSIS file once and compiles each volume with the books of the input it lists:
 // volume n gets the identifier options.BookID with n - 1 added to its book number, the title
-// "TITLE, volume N" and the short name "SHORT N"; the set file (written last) carries the title
-// and short name. ECompileError, before anything is written, for a volume that holds no book of
-// the input and for a book of the input that no volume lists; EOsisError for bad input.
+// "TITLE, volume N" and the short name of the whole work (so its pages are titled as those of
+// the work in one volume); the set file (written last) carries the title and short name.
+// ECompileError, before anything is written, for a volume that holds no book of the input and for a
+// book of the input that no volume lists; EOsisError for bad input.
 TVolumesResult CompileOsisVolumes(const std::string& input, const std::string& output,
                                   const TCompileOptions& options,
                                   const std::vector<TVolumeBooks>& volumes);
