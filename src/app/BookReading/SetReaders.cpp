@@ -125,7 +125,8 @@ void TSetVolumeMgr::CreateCacheFile() {
     v.StartDateKey = 0;
     if (v.DateCount > 0) {
       const std::uint8_t* record = reader.GetDateRecord(0);
-      v.StartDateKey = SetDateKey(record[0], record[1], reader.GetDateGroup(record));
+      v.StartDateKey = SetDateKey(reader.Dates().Month(record), reader.Dates().Day(record),
+                                  reader.GetDateGroup(record));
     }
   }
   std::int32_t page = 0, position = 0, item = 0, top = 0, date = 0, strongs = 0;

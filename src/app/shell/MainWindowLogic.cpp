@@ -6,14 +6,14 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "app/BookReading/LibraryReaders.h"
+#include "app/BookReading/SetReaders.h"
 #include "app/library/LibraryScanners.h"
 #include "app/library/StandardPaths.h"
 #include "app/links/JumpManager.h"
 #include "app/links/UrlUtils.h"
 #include "app/shell/PageFiles.h"
 #include "common/reading/FileOpeners.h"
-#include "app/BookReading/LibraryReaders.h"
-#include "app/BookReading/SetReaders.h"
 #include "common/reading/Readers.h"
 #include "common/scripture/BibleRefs.h"
 #include "common/util/Assertions.h"
