@@ -872,7 +872,6 @@ void TSetMainTopics::Load() {
       }
     }
   }
-  positionIndex_.reset();
   FinishLoad();
 }
 
