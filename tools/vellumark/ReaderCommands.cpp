@@ -65,7 +65,7 @@ void ForEachBook(IBookReader& reader,
   if (auto* set = dynamic_cast<TSetReader*>(&reader)) {
     TSetVolumeMgr& volumes = set->Volumes();
     for (std::int32_t v = 0; v < volumes.VolumeCount(); ++v)
-      f(volumes.GetVolumeReader(v), volumes.GetVolumeData(v).FirstPosition);
+      f(volumes.GetVolumeReader(v), volumes.VolumeAt(v).FirstPosition);
     return;
   }
   f(dynamic_cast<TBookReader&>(reader), 0);

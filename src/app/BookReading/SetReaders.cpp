@@ -311,6 +311,8 @@ std::int32_t TSetVolumeMgr::VolumeOfBook(TBookID id) const {
 
 TSetVolumeData TSetVolumeMgr::GetVolumeData(std::int32_t i) const { return Volume(i); }
 
+const TSetVolumeData& TSetVolumeMgr::VolumeAt(std::int32_t i) const { return Volume(i); }
+
 const TSetVolumeData& TSetVolumeMgr::Volume(std::int32_t i) const {
   VM_ASSERT(i >= 0 && i < VolumeCount(), "Volumes Index out of range" + std::to_string(i));
   return volumes_[i];
@@ -404,25 +406,24 @@ std::int32_t TSetReader::PageOfPosition(std::int32_t position) {
   std::int32_t v = volumes_->PositionToVolume(local);
   currentVolume_ = v;
   return ToGlobal(volumes_->GetVolumeReader(v).PageOfPosition(local),
-                  volumes_->GetVolumeData(v).FirstPage);
+                  volumes_->VolumeAt(v).FirstPage);
 }
 
 std::int32_t TSetReader::HeadOfPage(std::int32_t page) {
   std::int32_t v = volumes_->PageToVolume(page);
-  return ToGlobal(volumes_->GetVolumeReader(v).HeadOfPage(page),
-                  volumes_->GetVolumeData(v).FirstPage);
+  return ToGlobal(volumes_->GetVolumeReader(v).HeadOfPage(page), volumes_->VolumeAt(v).FirstPage);
 }
 
 std::int32_t TSetReader::FirstPositionOfPage(std::int32_t page) {
   std::int32_t v = volumes_->PageToVolume(page);
   return ToGlobal(volumes_->GetVolumeReader(v).FirstPositionOfPage(page),
-                  volumes_->GetVolumeData(v).FirstPosition);
+                  volumes_->VolumeAt(v).FirstPosition);
 }
 
 std::int32_t TSetReader::LastPositionOfPage(std::int32_t page) {
   std::int32_t v = volumes_->PageToVolume(page);
   return ToGlobal(volumes_->GetVolumeReader(v).LastPositionOfPage(page),
-                  volumes_->GetVolumeData(v).FirstPosition);
+                  volumes_->VolumeAt(v).FirstPosition);
 }
 
 TBookReader& TSetReader::VolumeWithHits(std::int32_t v) {
@@ -434,7 +435,7 @@ TBookReader& TSetReader::VolumeWithHits(std::int32_t v) {
     state_->SetHits(nullptr);
     return reader;
   }
-  const TSetVolumeData data = volumes_->GetVolumeData(v);
+  const TSetVolumeData& data = volumes_->VolumeAt(v);
   TOccurrenceList local(data.BookID);
   local.ContextMismatch = hits_->ContextMismatch;
   for (std::int32_t i = 0; i < hits_->GetCount(); ++i) {
@@ -556,7 +557,7 @@ std::int32_t TSetReader::GetVerseIndex(std::int32_t position) {
 void TSetReader::GetLocation(std::int32_t& position, bool advance, TBibleRange& range) {
   std::int32_t v = volumes_->PositionToVolume(position);
   volumes_->GetVolumeReader(v).GetLocation(position, advance, range);
-  if (position >= 0) position = ToGlobal(position, volumes_->GetVolumeData(v).FirstPosition);
+  if (position >= 0) position = ToGlobal(position, volumes_->VolumeAt(v).FirstPosition);
 }
 
 std::int32_t TSetReader::FindNearestPosition(TVerseRef reference) {
@@ -571,7 +572,7 @@ bool TSetReader::NormalizeReference(TVerseRef& reference) {
 }
 
 TScrollResult TSetReader::GlobalScroll(TScrollResult result, std::int32_t volume) const {
-  result.Position = ToGlobal(result.Position, volumes_->GetVolumeData(volume).FirstPosition);
+  result.Position = ToGlobal(result.Position, volumes_->VolumeAt(volume).FirstPosition);
   return result;
 }
 
@@ -590,7 +591,7 @@ TScrollResult TSetReader::Scroll(std::int32_t position, int kind) {
     return GlobalScroll(result, v);
   // The volume ends here: the step goes on in the next (or previous) volume that has text.
   for (std::int32_t u = v + direction; u >= 0 && u < volumes_->VolumeCount(); u += direction) {
-    const TSetVolumeData data = volumes_->GetVolumeData(u);
+    const TSetVolumeData& data = volumes_->VolumeAt(u);
     if (data.PositionCount == 0 || data.FirstRef == 0) continue;
     TBookReader& next = volumes_->GetVolumeReader(u);
     if (direction > 0) {
@@ -622,7 +623,7 @@ TScrollResult TSetReader::Scroll(std::int32_t position, int kind) {
 std::int32_t TSetReader::GetLocationEnd(std::int32_t position) {
   std::int32_t v = volumes_->PositionToVolume(position);
   return ToGlobal(volumes_->GetVolumeReader(v).GetLocationEnd(position),
-                  volumes_->GetVolumeData(v).FirstPosition);
+                  volumes_->VolumeAt(v).FirstPosition);
 }
 
 // ---- TSetReader: dates --------------------------------------------------------------------
@@ -631,15 +632,14 @@ bool TSetReader::GetDateItemAt(std::int32_t position, TDateItemComplete& item) {
   std::int32_t v = volumes_->PositionToVolume(position);
   const bool found = volumes_->GetVolumeReader(v).GetDateItemAt(position, item);
   // The reading's position is a set position like every other the set hands out.
-  if (found)
-    item.Item.Position = ToGlobal(item.Item.Position, volumes_->GetVolumeData(v).FirstPosition);
+  if (found) item.Item.Position = ToGlobal(item.Item.Position, volumes_->VolumeAt(v).FirstPosition);
   return found;
 }
 
 std::int32_t TSetReader::GetDatePosition(const std::uint8_t* dateRecord) {
   std::int32_t v = volumes_->VolIndexFromPointer(dateRecord);
   return ToGlobal(volumes_->GetVolumeReader(v).GetDatePosition(dateRecord),
-                  volumes_->GetVolumeData(v).FirstPosition);
+                  volumes_->VolumeAt(v).FirstPosition);
 }
 
 const std::uint8_t* TSetReader::FindDate(std::uint8_t month, std::uint8_t day, std::int32_t group) {
@@ -655,7 +655,7 @@ const std::uint8_t* TSetReader::GetDateRecord(std::int32_t index) {
 std::int32_t TSetReader::GetDateItems(const std::uint8_t* dateRecord, TDateItemArray& items) {
   std::int32_t v = volumes_->VolIndexFromPointer(dateRecord);
   std::int32_t count = volumes_->GetVolumeReader(v).GetDateItems(dateRecord, items);
-  const std::int32_t first = volumes_->GetVolumeData(v).FirstPosition;
+  const std::int32_t first = volumes_->VolumeAt(v).FirstPosition;
   for (TDateItem& item : items) item.Position = ToGlobal(item.Position, first);
   return count;
 }
@@ -697,7 +697,7 @@ void TSetReader::GetRangeTextEx(const TBibleRange& range, bool wholePages, std::
 
 TSRLinkInfo TSetReader::GetLocationInfo(std::int32_t position, std::int32_t endPosition) {
   std::int32_t v = volumes_->PositionToVolume(position);
-  const std::int32_t first = volumes_->GetVolumeData(v).FirstPosition;
+  const std::int32_t first = volumes_->VolumeAt(v).FirstPosition;
   std::int32_t end = endPosition < 0 ? endPosition : std::max(endPosition - first, 0);
   return volumes_->GetVolumeReader(v).GetLocationInfo(position, end);
 }
@@ -738,7 +738,7 @@ bool TSetReader::FindStrongsPositions(const std::string& number,
   for (std::int32_t v = 0; v < volumes_->VolumeCount(); ++v) {
     const std::size_t before = positions.size();
     volumes_->GetVolumeReader(v).FindStrongsPositions(number, positions);
-    const std::int32_t first = volumes_->GetVolumeData(v).FirstPosition;
+    const std::int32_t first = volumes_->VolumeAt(v).FirstPosition;
     for (std::size_t i = before; i < positions.size(); ++i)
       if (positions[i] > 0) positions[i] += first;
   }
@@ -768,7 +768,7 @@ std::shared_ptr<IMainTopics> TSetReader::GetMainTopics() {
 
 TBookID TSetReader::BookOfPosition(std::int32_t position) {
   std::int32_t v = volumes_->PositionToVolume(position);
-  return volumes_->GetVolumeData(v).BookID;
+  return volumes_->VolumeAt(v).BookID;
 }
 
 std::int32_t TSetReader::GlobalPositionOf(std::int32_t volume, std::int32_t local) {
@@ -888,7 +888,7 @@ std::int32_t TSetMainTopics::PageOfPosition(std::int32_t position) {
   if (position < 0 || position >= volumes_->TotalPositions()) return volumes_->TotalPages();
   std::int32_t v = volumes_->PositionToVolume(position);
   return ToGlobal(volumes_->GetVolumeReader(v).PageOfPosition(position),
-                  volumes_->GetVolumeData(v).FirstPage);
+                  volumes_->VolumeAt(v).FirstPage);
 }
 
 // ---- Installation -------------------------------------------------------------------------
