@@ -1,6 +1,7 @@
 # The sample distribution in ${CMAKE_BINARY_DIR}/dist: the publisher pages of data/, the help
 # pages, the configuration file, and the two sample Bibles (KJV and WEB) exported to OSIS with
-# mod2osis and compiled with the just-built vellumark. Every step is a file-level custom
+# mod2osis and compiled with the just-built vellumark, the WEB also as a two-volume set; and
+# ${CMAKE_BINARY_DIR}/dist-set, the reader configured for that set. Every step is a file-level custom
 # command, so nothing is redone while its inputs are unchanged.
 set(VM_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
 set(VM_OSIS_DIR ${CMAKE_BINARY_DIR}/osis)
@@ -71,6 +72,71 @@ else()
       VERBATIM)
     list(APPEND VM_DIST_OUTPUTS ${package})
   endforeach()
+
+  # The WEB once more as a two-volume set from the same OSIS (no second export): volume 1 the Old
+  # Testament, volume 2 the New Testament and then the deuterocanon, and the set file joining them.
+  set(VM_WEBSET_FILES)
+  foreach(volume 1 2)
+    foreach(ext hbp dat map idx)
+      list(APPEND VM_WEBSET_FILES webset${volume}.${ext})
+    endforeach()
+  endforeach()
+  set(VM_WEBSET_BYPRODUCTS)
+  foreach(file IN LISTS VM_WEBSET_FILES)
+    list(APPEND VM_WEBSET_BYPRODUCTS ${VM_DIST_DIR}/Library/${file})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${VM_DIST_DIR}/Library/Sets/webset.set
+    BYPRODUCTS ${VM_WEBSET_BYPRODUCTS}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VM_DIST_DIR}/Library/Sets
+    COMMAND vellumark compile --quiet --book-id 1-3 --title "World English Bible" --short-name WEB
+            --copyright ${VM_SAMPLE_COPYRIGHT} --volumes "Gen-Mal;Matt-Rev,Tob-4Macc"
+            ${VM_OSIS_DIR}/web.xml ${VM_DIST_DIR}/Library/webset.hbp
+    DEPENDS vellumark ${VM_OSIS_DIR}/web.xml
+    COMMENT "Compiling the WEB in two volumes"
+    VERBATIM)
+  list(APPEND VM_DIST_OUTPUTS ${VM_DIST_DIR}/Library/Sets/webset.set)
+
+  # The reader started on the set: a second distribution beside dist/ with its own configuration
+  # and its own copy of the programs, holding the set's volumes only.
+  set(VM_SET_DIST_DIR ${CMAKE_BINARY_DIR}/dist-set)
+  set(VM_SET_DIST_OUTPUTS ${VM_SET_DIST_DIR}/vellumark-reader.ini)
+  add_custom_command(
+    OUTPUT ${VM_SET_DIST_DIR}/vellumark-reader.ini
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/cmake/SetSample.ini
+            ${VM_SET_DIST_DIR}/vellumark-reader.ini
+    DEPENDS ${CMAKE_SOURCE_DIR}/cmake/SetSample.ini
+    VERBATIM)
+  foreach(page IN LISTS VM_DIST_PAGES)
+    if(page STREQUAL "vellumark-reader.ini")
+      continue()
+    endif()
+    add_custom_command(
+      OUTPUT ${VM_SET_DIST_DIR}/${page}
+      COMMAND ${CMAKE_COMMAND} -E copy ${VM_DATA_SOURCE}/${page} ${VM_SET_DIST_DIR}/${page}
+      DEPENDS ${VM_DATA_SOURCE}/${page}
+      VERBATIM)
+    list(APPEND VM_SET_DIST_OUTPUTS ${VM_SET_DIST_DIR}/${page})
+  endforeach()
+  set(VM_SET_LIBRARY_FILES Sets/webset.set Linked/verse.css Linked/paragraph.css ${VM_WEBSET_FILES})
+  set(VM_SET_LIBRARY_OUTPUTS)
+  set(VM_SET_LIBRARY_COPIES)
+  foreach(file IN LISTS VM_SET_LIBRARY_FILES)
+    list(APPEND VM_SET_LIBRARY_OUTPUTS ${VM_SET_DIST_DIR}/Library/${file})
+    list(APPEND VM_SET_LIBRARY_COPIES
+         COMMAND ${CMAKE_COMMAND} -E copy ${VM_DIST_DIR}/Library/${file}
+                 ${VM_SET_DIST_DIR}/Library/${file})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${VM_SET_LIBRARY_OUTPUTS}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VM_SET_DIST_DIR}/Library/Sets
+            ${VM_SET_DIST_DIR}/Library/Linked
+    ${VM_SET_LIBRARY_COPIES}
+    DEPENDS ${VM_DIST_DIR}/Library/Sets/webset.set ${VM_DIST_DIR}/Library/Linked/verse.css
+            ${VM_DIST_DIR}/Library/Linked/paragraph.css
+    COMMENT "Laying out the two-volume WEB in dist-set"
+    VERBATIM)
+  list(APPEND VM_SET_DIST_OUTPUTS ${VM_SET_LIBRARY_OUTPUTS})
 endif()
 
 # The executables beside the configuration file.
@@ -85,6 +151,14 @@ foreach(program IN LISTS VM_DIST_PROGRAMS)
     DEPENDS ${program}
     VERBATIM)
   list(APPEND VM_DIST_OUTPUTS ${VM_DIST_DIR}/${program})
+  if(VM_SET_DIST_DIR)
+    add_custom_command(
+      OUTPUT ${VM_SET_DIST_DIR}/${program}
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${VM_SET_DIST_DIR}/${program}
+      DEPENDS ${program}
+      VERBATIM)
+    list(APPEND VM_SET_DIST_OUTPUTS ${VM_SET_DIST_DIR}/${program})
+  endif()
 endforeach()
 
-add_custom_target(sample_dist ALL DEPENDS ${VM_DIST_OUTPUTS})
+add_custom_target(sample_dist ALL DEPENDS ${VM_DIST_OUTPUTS} ${VM_SET_DIST_OUTPUTS})

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "app/BookReading/SetReaders.h"
 #include "app/shell/wx/WebViewBrowser.h"
 
 namespace vm::e2e {
@@ -34,6 +35,7 @@ inline void Pump(int ms) {
 inline int RunWindowTests(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   PrepareWebKitEnvironment();
+  InstallSetReaders();
   wxApp::SetInstance(new wxApp());
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
   wxInitAllImageHandlers();

@@ -8,8 +8,6 @@
 #include <fstream>
 
 #include "Fixtures.h"
-#include "app/library/LibraryBooks.h"
-#include "app/library/LibraryManagers.h"
 #include "common/util/Assertions.h"
 
 namespace vm {
@@ -288,31 +286,6 @@ TEST(ReaderPages, TheBufferFormNeverWritesPastTheBuffer) {
   EXPECT_EQ(buffer, page + '\0');
   EXPECT_GE(book->GetPageSize(1, "", ""), static_cast<std::int32_t>(page.size()));
   EXPECT_THROW(book->GetPage(3, "", ""), EAssertionFailed);  // a head block
-}
-
-TEST(CreateBookReader, SingleBooksOpenAndSetsNeedTheSetLayer) {
-  TempDir dir;
-  test::SmallBible().Write(dir.Path("Bible.hbp"));
-  TLibraryBook book;
-  book.FileName = dir.Path("Bible.hbp");
-  book.BookID = {7, 0};
-  TLibraryManager library(std::make_shared<TPathSupplier>(dir.Path("")), nullptr);
-  std::shared_ptr<IBookReader> reader = CreateBookReader(book, library);
-  EXPECT_EQ(reader->GetBookID(), (TBookID{7, 42}));
-  EXPECT_EQ(reader->GetBlockCount(), 5);
-
-  book.SetIndex = 0;
-  EXPECT_THAT(
-      [&] { CreateBookReader(book, library); },
-      testing::ThrowsMessage<EAssertionFailed>(testing::HasSubstr("No reader for book sets")));
-  int calls = 0;
-  SetSetReaderFactory([&](const TLibraryBook&, TLibraryManager&) {
-    ++calls;
-    return reader;
-  });
-  EXPECT_EQ(CreateBookReader(book, library), reader);
-  EXPECT_EQ(calls, 1);
-  SetSetReaderFactory(nullptr);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/BookReading/LibraryReaders.h"
 #include "app/library/LibraryManagers.h"
 #include "app/library/LibraryScanners.h"
 #include "app/library/StandardPaths.h"
+#include "common/reading/Readers.h"
 #include "common/scripture/BibleRefs.h"
 #include "common/util/Encodings.h"
 #include "common/util/IniFiles.h"
@@ -17,11 +19,14 @@ namespace {
 
 constexpr const char* kConfigFileName = "vellumark-reader.ini";
 
+bool EqualsIgnoreCase(std::string a, std::string b) {
+  for (char& c : a) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : b) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return a == b;
+}
+
 bool EndsWithPackageExt(const std::string& word) {
-  if (word.size() < 4) return false;
-  std::string ext = word.substr(word.size() - 4);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".hbp";
+  return word.size() >= 4 && EqualsIgnoreCase(word.substr(word.size() - 4), ".hbp");
 }
 
 // An absolute path, so a page's base address and style links work from anywhere.
@@ -65,7 +70,31 @@ bool FindInLibrary(std::shared_ptr<IPathSupplier> paths, TBookID id, TBookArgume
   }
   book.FileName = AbsolutePath(found->FileName);
   book.BookID = found->BookID;
+  if (found->SetIndex >= 0) book.SetReader = CreateBookReader(*found, manager);
   return true;
+}
+
+// The library folder a package lies in when it is a volume of a set: the nearest folder at or
+// above the package whose Sets folder has a set file listing the package's book. Empty when none.
+std::string SetLibraryOfPackage(const std::string& package, TBookID id) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (fs::path folder = fs::path(package).parent_path(); !folder.empty();
+       folder = folder.parent_path()) {
+    const fs::path sets = folder / "Sets";
+    if (fs::is_directory(sets, ec)) {
+      for (const fs::directory_entry& entry : fs::directory_iterator(sets, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() < 4 || !EqualsIgnoreCase(name.substr(name.size() - 4), ".set")) continue;
+        std::unique_ptr<TLibrarySet> set = LoadLibrarySet(entry.path().string());
+        if (!set) continue;
+        for (const TBookID& member : set->Books)
+          if (member == id) return folder.string();
+      }
+    }
+    if (folder == folder.root_path()) break;
+  }
+  return {};
 }
 
 }  // namespace
@@ -81,6 +110,16 @@ bool ResolveBookArgument(ParsedArgs& parsed, TBookArgument& book, std::string& e
     book.FileName = AbsolutePath(parsed.words.front());
     book.BookID = {0, 0};
     parsed.words.erase(parsed.words.begin());
+    // A volume of a set is read as the whole set, found in the library the package lies in.
+    TBookReader single;
+    single.Open(book.FileName, GetFileOpener(), {0, 0});
+    const TBookID id = single.GetBookID();
+    single.Close();
+    const std::string library = SetLibraryOfPackage(book.FileName, id);
+    if (library.empty()) return true;
+    TBookArgument volume;
+    if (!FindInLibrary(std::make_shared<TLibraryFolder>(library), id, volume, error)) return false;
+    if (AbsolutePath(volume.FileName) == book.FileName) book = std::move(volume);
     return true;
   }
   if (library || id) {
@@ -102,6 +141,13 @@ bool ResolveBookArgument(ParsedArgs& parsed, TBookArgument& book, std::string& e
     return false;
   }
   return FindInLibrary(std::make_shared<TPathSupplier>(ProgramFolder()), configured, book, error);
+}
+
+std::shared_ptr<IBookReader> OpenBookArgument(const TBookArgument& book) {
+  if (book.SetReader) return book.SetReader;
+  auto reader = std::make_shared<TBookReader>();
+  reader->Open(book.FileName, GetFileOpener(), book.BookID);
+  return reader;
 }
 
 bool ParseRangeArgument(const std::vector<std::string>& words, TBibleRange& range) {

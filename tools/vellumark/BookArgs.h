@@ -5,9 +5,11 @@
 // [General] BookID of "vellumark-reader.ini" in Library/ beside the program.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/reading/ReaderIntf.h"
 #include "common/scripture/BibleUtils.h"
 #include "common/util/BookTypes.h"
 #include "vellumark/ScriptureArgs.h"
@@ -20,12 +22,19 @@ inline const std::vector<std::string> kBookOptions = {"--library", "--book"};
 struct TBookArgument {
   std::string FileName;  // the package path
   TBookID BookID{0, 0};  // {0, 0}: the book's own identifier
+  // For a volume of a set: the set reader over all its volumes, as the reader window opens it.
+  std::shared_ptr<IBookReader> SetReader;
 };
 
 // Resolves BOOK from parsed arguments: takes a first word ending ".hbp" out of parsed.words, or
-// uses --library/--book, or the configuration beside the program. False with a message in error
-// when the book cannot be found (the message names what was looked for).
+// uses --library/--book, or the configuration beside the program. A volume of a set (a package
+// in a library whose Sets folder lists it) resolves to the set. False with a message in error
+// when the book cannot be found (the message names what was looked for); a set that cannot be
+// opened raises its error.
 bool ResolveBookArgument(ParsedArgs& parsed, TBookArgument& book, std::string& error);
+
+// The reader of a resolved BOOK: its set reader, or a TBookReader opened on the package.
+std::shared_ptr<IBookReader> OpenBookArgument(const TBookArgument& book);
 
 // The scripture range a REFERENCE of several words names ("John 3:16-18", "Ps 23", "0x2B0310");
 // false when it names none.

@@ -13,9 +13,9 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 struct Command {
-  const char* name;     // "ref"
-  const char* summary;  // one line for `vellumark --help`
-  const char* usage;    // full text for `vellumark ref --help`
+  const char* name;                                  // "ref"
+  const char* summary;                               // one line for `vellumark --help`
+  const char* usage;                                 // full text for `vellumark ref --help`
   int (*run)(const std::vector<std::string>& args);  // args after the command name
 };
 
@@ -32,5 +32,6 @@ int UsageError(const Command& command, const std::string& message);
 
 #define VM_CLI_CONCAT2(a, b) a##b
 #define VM_CLI_CONCAT(a, b) VM_CLI_CONCAT2(a, b)
-#define VM_REGISTER_COMMAND(...) \
-  static const bool VM_CLI_CONCAT(vm_cli_registered_, __LINE__) = ::vm::cli::RegisterCommand(__VA_ARGS__)
+#define VM_REGISTER_COMMAND(...)                                  \
+  static const bool VM_CLI_CONCAT(vm_cli_registered_, __LINE__) = \
+      ::vm::cli::RegisterCommand(__VA_ARGS__)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/BookReading/SetReaders.h"
 #include "vellumark/BookArgs.h"
 
 namespace vm::cli {
@@ -19,15 +20,55 @@ int RunReaderCommand(const Command& command, const std::vector<std::string>& arg
     TBookArgument book;
     std::string error;
     if (!ResolveBookArgument(parsed, book, error)) return UsageError(command, error);
-    TBookReader reader;
-    reader.Open(book.FileName, GetFileOpener(), book.BookID);
-    return body(reader, parsed);
+    std::shared_ptr<IBookReader> reader = OpenBookArgument(book);
+    return body(*reader, parsed);
   } catch (const EUsage& usage) {
     return UsageError(command, usage.Message);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vellumark: %s\n", e.what());
     return kExitFailure;
   }
+}
+
+TBookReader& BookAtPosition(IBookReader& reader, std::int32_t& position) {
+  if (auto* set = dynamic_cast<TSetReader*>(&reader)) {
+    std::int32_t v = set->Volumes().PositionToVolume(position);
+    return set->Volumes().GetVolumeReader(v);
+  }
+  return dynamic_cast<TBookReader&>(reader);
+}
+
+TBookReader& BookOfPage(IBookReader& reader, std::int32_t& page) {
+  if (auto* set = dynamic_cast<TSetReader*>(&reader)) {
+    std::int32_t v = set->Volumes().PageToVolume(page);
+    return set->Volumes().GetVolumeReader(v);
+  }
+  return dynamic_cast<TBookReader&>(reader);
+}
+
+TBookReader& BookOfTOCItem(IBookReader& reader, std::int32_t& item) {
+  if (auto* set = dynamic_cast<TSetReader*>(&reader)) {
+    std::int32_t v = set->Volumes().TOCItemToVolume(item);
+    return set->Volumes().GetVolumeReader(v);
+  }
+  return dynamic_cast<TBookReader&>(reader);
+}
+
+TBookReader& BookOfPointer(IBookReader& reader, const void* p) {
+  if (auto* set = dynamic_cast<TSetReader*>(&reader))
+    return set->Volumes().GetVolumeReader(set->Volumes().VolIndexFromPointer(p));
+  return dynamic_cast<TBookReader&>(reader);
+}
+
+void ForEachBook(IBookReader& reader,
+                 const std::function<void(TBookReader& book, std::int32_t firstPosition)>& f) {
+  if (auto* set = dynamic_cast<TSetReader*>(&reader)) {
+    TSetVolumeMgr& volumes = set->Volumes();
+    for (std::int32_t v = 0; v < volumes.VolumeCount(); ++v)
+      f(volumes.GetVolumeReader(v), volumes.VolumeAt(v).FirstPosition);
+    return;
+  }
+  f(dynamic_cast<TBookReader&>(reader), 0);
 }
 
 bool ParseNumberArgument(const std::string& text, std::int32_t& value) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/reading/ReaderIntf.h"
 #include "common/reading/Readers.h"
 #include "vellumark/Commands.h"
 #include "vellumark/ScriptureArgs.h"
@@ -20,15 +21,30 @@
 
 namespace vm::cli {
 
-// What a command's body is given: the open reader and the arguments left after BOOK.
-using TReaderCommandBody = std::function<int(TBookReader& reader, ParsedArgs& parsed)>;
+// What a command's body is given: the open reader (a set reader for a volume of a set, positions
+// and pages then the set's) and the arguments left after BOOK.
+using TReaderCommandBody = std::function<int(IBookReader& reader, ParsedArgs& parsed)>;
 
-// Splits args (withValue and flags besides the BOOK options), resolves BOOK, opens a TBookReader
-// and runs body. Usage errors return kExitUsage with the command's usage; any exception prints
-// "vellumark: MESSAGE" to stderr and returns kExitFailure.
+// Splits args (withValue and flags besides the BOOK options), resolves BOOK, opens its reader
+// (OpenBookArgument) and runs body. Usage errors return kExitUsage with the command's usage; any
+// exception prints "vellumark: MESSAGE" to stderr and returns kExitFailure.
 int RunReaderCommand(const Command& command, const std::vector<std::string>& args,
                      const std::vector<std::string>& withValue,
                      const std::vector<std::string>& flags, const TReaderCommandBody& body);
+
+// The book reader that holds a position of reader: reader itself for a single book, the volume
+// for a set, Position then becoming the volume's own. Asserts for a position beyond the set.
+TBookReader& BookAtPosition(IBookReader& reader, std::int32_t& position);
+// The same for a page.
+TBookReader& BookOfPage(IBookReader& reader, std::int32_t& page);
+// The same for a contents item.
+TBookReader& BookOfTOCItem(IBookReader& reader, std::int32_t& item);
+// The book reader a pointer into mapped data came from (a date or contents record).
+TBookReader& BookOfPointer(IBookReader& reader, const void* p);
+// Calls f with every book reader of reader (itself, or each volume of a set) and the set's
+// position of the book's position 0.
+void ForEachBook(IBookReader& reader,
+                 const std::function<void(TBookReader& book, std::int32_t firstPosition)>& f);
 
 // A whole decimal number ("-12" allowed) into value; false for anything else.
 bool ParseNumberArgument(const std::string& text, std::int32_t& value);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compiler/BookCompiler.h"
+#include "compiler/VolumeCompiler.h"
 #include "vellumark/Commands.h"
 
 namespace vm::cli {
@@ -13,7 +14,7 @@ int RunCompile(const std::vector<std::string>& args);
 
 const Command kCompile{
     "compile", "compile an OSIS XML Bible into a book package (.hbp, .dat, .map, .idx)",
-    "usage: vellumark compile [options] INPUT.xml OUTPUT.hbp\n"
+    "usage: vellumark compile [options] [--volumes LIST] INPUT.xml OUTPUT.hbp\n"
     "\n"
     "Reads the OSIS Bible INPUT.xml and writes the package OUTPUT.hbp with its .dat, .map and\n"
     ".idx files beside it. Nothing is replaced unless the whole book compiled.\n"
@@ -27,6 +28,12 @@ const Command kCompile{
     "  --encoding utf8|windows-1252   the text encoding (default utf8)\n"
     "  --compiler-version A.B.C.D the version stamped in the files (default 8.0.0.0), which\n"
     "                             chooses the reader's encoding, word and index rules\n"
+    "  --volumes LIST             write the Bible as a set of volumes: LIST gives each\n"
+    "                             volume's books, volumes separated by \";\", books or\n"
+    "                             ranges by \",\" (\"Gen-Mal;Matt-Rev,Tob-4Macc\"). Volume N\n"
+    "                             is OUTPUT with N before \".hbp\" and the book number of\n"
+    "                             --book-id plus N - 1; the set file is Sets/NAME.set\n"
+    "                             beside OUTPUT\n"
     "  --quiet                    print nothing on success\n",
     RunCompile};
 
@@ -34,6 +41,7 @@ int RunCompile(const std::vector<std::string>& args) {
   TCompileOptions options;
   std::vector<std::string> files;
   bool quiet = false;
+  std::vector<TVolumeBooks> volumes;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -53,6 +61,10 @@ int RunCompile(const std::vector<std::string>& args) {
       if (!value(options.ShortName)) return UsageError(kCompile, "--short-name needs a value");
     } else if (a == "--copyright") {
       if (!value(options.Copyright)) return UsageError(kCompile, "--copyright needs a value");
+    } else if (a == "--volumes") {
+      std::string error;
+      if (!value(v)) return UsageError(kCompile, "--volumes needs a value");
+      if (!ParseVolumeList(v, volumes, error)) return UsageError(kCompile, "--volumes: " + error);
     } else if (a == "--no-compress") {
       options.Compress = false;
     } else if (a == "--quiet") {
@@ -78,15 +90,29 @@ int RunCompile(const std::vector<std::string>& args) {
   if (files.size() != 2) return UsageError(kCompile, "expected INPUT.xml and OUTPUT.hbp");
   auto start = std::chrono::steady_clock::now();
   try {
-    TCompileResult r = CompileOsisFile(files[0], files[1], options);
+    std::vector<TCompileResult> results;
+    std::string setFile;
+    if (volumes.empty()) {
+      results.push_back(CompileOsisFile(files[0], files[1], options));
+    } else {
+      TVolumesResult set = CompileOsisVolumes(files[0], files[1], options, volumes);
+      results = std::move(set.Volumes);
+      setFile = set.SetFile;
+    }
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!quiet) {
-      std::printf("%s: %zu books, %zu chapters, %zu verses, %zu Strong's records in %.2f s\n",
-                  files[1].c_str(), r.Books, r.Chapters, r.Verses, r.StrongsRecords, seconds);
-      if (r.IgnoredPassages > 0)
-        std::printf("%zu pieces of text outside every chapter were left out (the first at %s)\n",
-                    r.IgnoredPassages, r.FirstIgnored.c_str());
+      for (const TCompileResult& r : results) {
+        std::printf("%s: %zu books, %zu chapters, %zu verses, %zu Strong's records",
+                    r.Files.front().c_str(), r.Books, r.Chapters, r.Verses, r.StrongsRecords);
+        if (setFile.empty()) std::printf(" in %.2f s", seconds);
+        std::printf("\n");
+        if (r.IgnoredPassages > 0)
+          std::printf("%zu pieces of text outside every chapter were left out (the first at %s)\n",
+                      r.IgnoredPassages, r.FirstIgnored.c_str());
+      }
+      if (!setFile.empty())
+        std::printf("%s: %zu volumes in %.2f s\n", setFile.c_str(), results.size(), seconds);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vellumark: %s\n", e.what());

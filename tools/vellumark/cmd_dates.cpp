@@ -10,8 +10,8 @@ namespace {
 
 extern const Command kDates;
 
-void AppendDay(TBookReader& reader, const std::uint8_t* record, std::string& out) {
-  const TDateList& dates = reader.Dates();
+void AppendDay(IBookReader& reader, const std::uint8_t* record, std::string& out) {
+  const TDateList& dates = BookOfPointer(reader, record).Dates();
   const std::uint8_t month = dates.Month(record), day = dates.Day(record);
   out.append(std::to_string(month)).append("\t").append(std::to_string(day)).append("\t");
   out.append(std::to_string(reader.GetDateGroup(record))).append("\t");
@@ -25,7 +25,7 @@ void AppendDay(TBookReader& reader, const std::uint8_t* record, std::string& out
 }
 
 int RunDates(const std::vector<std::string>& args) {
-  return RunReaderCommand(kDates, args, {}, {}, [](TBookReader& reader, ParsedArgs& parsed) {
+  return RunReaderCommand(kDates, args, {}, {}, [](IBookReader& reader, ParsedArgs& parsed) {
     const std::vector<std::string>& w = parsed.words;
     std::int32_t month = 0, day = 0, group = 0;
     const bool find = !w.empty();

@@ -1,4 +1,5 @@
 // vellumark label BOOK POSITION [END]: the label of the place a position belongs to.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,14 +11,24 @@ namespace {
 extern const Command kLabel;
 
 int RunLabel(const std::vector<std::string>& args) {
-  return RunReaderCommand(kLabel, args, {}, {}, [](TBookReader& reader, ParsedArgs& parsed) {
+  return RunReaderCommand(kLabel, args, {}, {}, [](IBookReader& reader, ParsedArgs& parsed) {
     const std::vector<std::string>& w = parsed.words;
     std::int32_t position = 0, end = 0;
     if (w.empty() || w.size() > 2 || !ParseNumberArgument(w[0], position) ||
         (w.size() == 2 && !ParseNumberArgument(w[1], end)))
       throw EUsage{"expected POSITION [END]"};
     if (w.size() == 1) end = position;
-    TSRLinkInfo info = reader.GetLocationInfo(position, end);
+    // A set's label is its volume's, of the volume's own positions.
+    std::int32_t local = position;
+    auto* book = dynamic_cast<TBookReader*>(&reader);
+    if (!book) {
+      if (position < 0 || reader.PageOfPosition(position) >= reader.GetBlockCount()) {
+        std::fprintf(stderr, "vellumark: the book has no position %d\n", position);
+        return kExitFailure;
+      }
+      book = &BookAtPosition(reader, local);
+    }
+    TSRLinkInfo info = book->GetLocationInfo(local, end - (position - local));
     PrintLine("short: " + info.ShortLabel);
     PrintLine("label: " + info.Label);
     return kExitOk;

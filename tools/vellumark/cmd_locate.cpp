@@ -1,15 +1,15 @@
 // vellumark locate BOOK REFERENCE...: where a reference lies in a book, and the steps from it.
 #include <cstdio>
 
-#include "common/reading/Readers.h"
 #include "common/scripture/BibleRefs.h"
-#include "vellumark/Commands.h"
+#include "vellumark/ReaderCommands.h"
 #include "vellumark/ScriptureArgs.h"
 
 namespace vm::cli {
 namespace {
 
 int RunLocate(const std::vector<std::string>& args);
+int Locate(IBookReader& reader, TVerseRef ref);
 
 const Command kLocate{
     "locate", "find a scripture reference in a book: position, page, location, scroll steps",
@@ -17,15 +17,17 @@ const Command kLocate{
     "\n"
     "Parses REFERENCE (several words allowed) and prints reference, normalized, position,\n"
     "nearest and, for the position found (else the nearest), page, location, prev-chapter,\n"
-    "next-chapter, prev-verse and next-verse. BOOK is a package path.\n",
+    "next-chapter, prev-verse and next-verse.\n" VM_CLI_BOOK_HELP,
     RunLocate};
 
 int RunLocate(const std::vector<std::string>& args) {
-  if (args.size() < 2) return UsageError(kLocate, "expected BOOK and a REFERENCE");
-  TVerseRef ref = StrToVerseRef(JoinAsWindows1252({args.begin() + 1, args.end()}));
-  TBookReader reader;
-  reader.Open(args[0], GetFileOpener(), {0, 0});
+  return RunReaderCommand(kLocate, args, {}, {}, [](IBookReader& reader, ParsedArgs& parsed) {
+    if (parsed.words.empty()) throw EUsage{"expected BOOK and a REFERENCE"};
+    return Locate(reader, StrToVerseRef(JoinAsWindows1252(parsed.words)));
+  });
+}
 
+int Locate(IBookReader& reader, TVerseRef ref) {
   std::printf("reference: %s\n", HexRef(ref).c_str());
   TVerseRef normalized = ref;
   bool changed = reader.NormalizeReference(normalized);

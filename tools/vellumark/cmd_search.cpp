@@ -29,31 +29,36 @@ bool Matches(std::string_view stored, std::string_view word, TIdxRegime regime) 
 }
 
 int RunSearch(const std::vector<std::string>& args) {
-  return RunReaderCommand(kSearch, args, {}, {}, [](TBookReader& reader, ParsedArgs& parsed) {
+  return RunReaderCommand(kSearch, args, {}, {}, [](IBookReader& reader, ParsedArgs& parsed) {
     if (parsed.words.size() != 1) throw EUsage{"expected one WORD"};
     const std::string& word = parsed.words[0];
-    TBookIndex index(reader.GetFileName(), reader.GetBookID(), reader.Opener());
-    TIDXReader& idx = index.IndexReader();
-    const TCompilerVersion version = reader.DatFile().Version();
-    idx.RequireRegimeOf(version.High, version.Low);
-    TIStaticOccurrencesArray blocks;
-    idx.FindWord(word, okAll, blocks, index.Volume);
-    if (blocks.size() == 1 && blocks[0] == nullptr) return kExitFailure;
-
-    // The blocks come in index order, one per matching stored form.
-    std::vector<std::string_view> forms;
-    for (std::int32_t i = 0; i < idx.WordCount(); ++i)
-      if (Matches(idx.StoredWord(i), word, idx.Regime())) forms.push_back(idx.StoredWord(i));
-    if (forms.size() != blocks.size()) throw std::runtime_error("the word index is inconsistent");
-
     std::string out;
-    for (std::size_t b = 0; b < blocks.size(); ++b) {
-      TOccurrence occ;
-      while (blocks[b]->GetNext(occ)) {
-        out.append(forms[b]).append("\t").append(std::to_string(occ.Position));
-        out.append("\t").append(std::to_string(occ.WordIndex)).append("\n");
+    bool indexed = false;
+    // A set is searched volume after volume, its positions made the set's.
+    ForEachBook(reader, [&](TBookReader& book, std::int32_t firstPosition) {
+      TBookIndex index(book.GetFileName(), book.GetBookID(), book.Opener());
+      TIDXReader& idx = index.IndexReader();
+      const TCompilerVersion version = book.DatFile().Version();
+      idx.RequireRegimeOf(version.High, version.Low);
+      TIStaticOccurrencesArray blocks;
+      idx.FindWord(word, okAll, blocks, index.Volume);
+      if (blocks.size() == 1 && blocks[0] == nullptr) return;
+      indexed = true;
+
+      // The blocks come in index order, one per matching stored form.
+      std::vector<std::string_view> forms;
+      for (std::int32_t i = 0; i < idx.WordCount(); ++i)
+        if (Matches(idx.StoredWord(i), word, idx.Regime())) forms.push_back(idx.StoredWord(i));
+      if (forms.size() != blocks.size()) throw std::runtime_error("the word index is inconsistent");
+      for (std::size_t b = 0; b < blocks.size(); ++b) {
+        TOccurrence occ;
+        while (blocks[b]->GetNext(occ)) {
+          out.append(forms[b]).append("\t").append(std::to_string(firstPosition + occ.Position));
+          out.append("\t").append(std::to_string(occ.WordIndex)).append("\n");
+        }
       }
-    }
+    });
+    if (!indexed) return kExitFailure;
     std::fwrite(out.data(), 1, out.size(), stdout);
     return kExitOk;
   });
@@ -65,8 +70,8 @@ const Command kSearch{
     "\n"
     "Looks WORD up in the book's .idx (one \"*\" matches any run of characters: \"beg*\",\n"
     "\"*eth\", \"b*n\"). Prints WORD<TAB>POSITION<TAB>WORDINDEX per occurrence, WORD being the\n"
-    "form the index stores, block after block in index order. Exit code 1 when the word is not\n"
-    "indexed.\n" VM_CLI_BOOK_HELP,
+    "form the index stores, block after block in index order (for a set, volume after volume,\n"
+    "positions the set's). Exit code 1 when the word is not indexed.\n" VM_CLI_BOOK_HELP,
     RunSearch};
 
 }  // namespace

@@ -58,7 +58,7 @@ std::string PlainText(std::string_view html, bool utf8) {
 }
 
 int RunShow(const std::vector<std::string>& args) {
-  return RunReaderCommand(kShow, args, {}, {"--html"}, [](TBookReader& reader, ParsedArgs& parsed) {
+  return RunReaderCommand(kShow, args, {}, {"--html"}, [](IBookReader& reader, ParsedArgs& parsed) {
     TBibleRange range;
     if (parsed.words.empty()) throw EUsage{"expected a REFERENCE"};
     if (!ParseRangeArgument(parsed.words, range))

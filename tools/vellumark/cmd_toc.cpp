@@ -10,17 +10,18 @@ namespace {
 
 extern const Command kToc;
 
-// The number of ancestors of an item.
-int Depth(TTOCReader& toc, std::int32_t item) {
+// The number of ancestors of an item (in its volume, for a set).
+int Depth(IBookReader& reader, std::int32_t item) {
+  TTOCReader& toc = *BookOfTOCItem(reader, item).Contents();
   int depth = 0;
   for (std::int32_t p = toc.ItemParent(item); p != kTopLevel; p = toc.ItemParent(p)) ++depth;
   return depth;
 }
 
 int RunToc(const std::vector<std::string>& args) {
-  return RunReaderCommand(kToc, args, {"--path"}, {}, [](TBookReader& reader, ParsedArgs& parsed) {
+  return RunReaderCommand(kToc, args, {"--path"}, {}, [](IBookReader& reader, ParsedArgs& parsed) {
     if (!parsed.words.empty()) throw EUsage{"unexpected argument: " + parsed.words[0]};
-    TTOCReader& toc = *reader.Contents();
+    ITOCReader& toc = *reader.GetTOCReader();
     if (const std::string* path = parsed.Get("--path")) {
       std::int32_t item = toc.FindItemByPath(*path, reader.GetBookID());
       if (item < 0) {
@@ -34,7 +35,7 @@ int RunToc(const std::vector<std::string>& args) {
     std::string out;
     for (std::int32_t i = 0; i < toc.GetCount(); ++i) {
       out.append(std::to_string(i)).append("\t").append(std::to_string(toc.GetItemPosition(i)));
-      out.append("\t").append(2 * std::size_t(Depth(toc, i)), ' ');
+      out.append("\t").append(2 * std::size_t(Depth(reader, i)), ' ');
       out.append(toc.GetTitle(i)).append("\n");
     }
     std::fwrite(out.data(), 1, out.size(), stdout);

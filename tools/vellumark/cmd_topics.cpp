@@ -11,7 +11,7 @@ namespace {
 extern const Command kTopics;
 
 int RunTopics(const std::vector<std::string>& args) {
-  return RunReaderCommand(kTopics, args, {}, {}, [](TBookReader& reader, ParsedArgs& parsed) {
+  return RunReaderCommand(kTopics, args, {}, {}, [](IBookReader& reader, ParsedArgs& parsed) {
     if (parsed.words.size() > 1) throw EUsage{"expected at most one PREFIX"};
     std::shared_ptr<IMainTopics> topics = reader.GetMainTopics();
     if (!parsed.words.empty()) topics->SetFilter(parsed.words[0], nullptr);

@@ -11,7 +11,7 @@ namespace {
 extern const Command kTours;
 
 int RunTours(const std::vector<std::string>& args) {
-  return RunReaderCommand(kTours, args, {}, {}, [](TBookReader& reader, ParsedArgs& parsed) {
+  return RunReaderCommand(kTours, args, {}, {}, [](IBookReader& reader, ParsedArgs& parsed) {
     if (!parsed.words.empty()) throw EUsage{"unexpected argument: " + parsed.words[0]};
     std::shared_ptr<IToursReader> tours = reader.GetToursReader();
     const bool utf8 = reader.IsUtf8();

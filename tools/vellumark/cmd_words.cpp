@@ -12,7 +12,7 @@ namespace {
 extern const Command kWords;
 
 int RunWords(const std::vector<std::string>& args) {
-  return RunReaderCommand(kWords, args, {}, {}, [](TBookReader& reader, ParsedArgs& parsed) {
+  return RunReaderCommand(kWords, args, {}, {}, [](IBookReader& reader, ParsedArgs& parsed) {
     std::int32_t position = -1;
     if (parsed.words.size() != 1 || !ParseNumberArgument(parsed.words[0], position))
       throw EUsage{"expected one POSITION"};
@@ -23,8 +23,11 @@ int RunWords(const std::vector<std::string>& args) {
     }
     const std::uint32_t switches = reader.GetWordScanOptions(reader.GetBookType() == btBible);
     std::string out;
+    std::int32_t local = position, localPage = page;
+    BookAtPosition(reader, local);
+    TBookReader& book = BookOfPage(reader, localPage);
     for (const TNumberedWord& w :
-         NumberWords(PositionText(reader.ReadBlock(page), position), switches))
+         NumberWords(PositionText(book.ReadBlock(localPage), local), switches))
       out.append(std::to_string(w.Number)).append("\t").append(w.Word).append("\n");
     std::fwrite(out.data(), 1, out.size(), stdout);
     return kExitOk;

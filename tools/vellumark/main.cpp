@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Version.h"
+#include "app/BookReading/SetReaders.h"
 #include "vellumark/Commands.h"
 
 namespace vm::cli {
@@ -49,6 +50,7 @@ int UsageError(const Command& command, const std::string& message) {
 
 int main(int argc, char** argv) {
   using namespace vm::cli;
+  vm::InstallSetReaders();
   if (argc < 2) {
     PrintOverview(stderr);
     return kExitUsage;

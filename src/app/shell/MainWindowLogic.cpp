@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/BookReading/LibraryReaders.h"
+#include "app/BookReading/SetReaders.h"
 #include "app/library/LibraryScanners.h"
 #include "app/library/StandardPaths.h"
 #include "app/links/JumpManager.h"
@@ -74,6 +76,10 @@ TReaderAccess DefaultReaderAccess() {
     return reader.GetPage(page, buffer, bodyAttributes, extraHead);
   };
   access.ClearHits = [](IBookReader& reader) { reader.SetHits(nullptr); };
+  access.BookOfPosition = [](IBookReader& reader, std::int32_t position) {
+    auto* set = dynamic_cast<ISetReader*>(&reader);
+    return set ? set->BookOfPosition(position) : reader.GetBookID();
+  };
   return access;
 }
 

@@ -114,8 +114,8 @@ struct TReaderAccess {
 // reader answers with a place in the current chapter (or the origin, 0): that is no step.
 bool IsChapterStep(TVerseRef current, TVerseRef target);
 
-// The readers of this build: CreateBookReader, the reader's own page assembly and hits;
-// BookOfPosition stays empty until set readers are wired in.
+// The readers of this build: CreateBookReader, the reader's own page assembly and hits, and the
+// volume of a set holding a position.
 TReaderAccess DefaultReaderAccess();
 
 // The window's states from creation on.

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "app/library/LibraryBooks.h"
 #include "common/search/BookIndex.h"
 #include "common/util/Assertions.h"
 #include "common/util/HtmlText.h"
@@ -448,27 +447,5 @@ bool TBookReader::GetParagraphMode() { return state_->GetParagraphMode(); }
 void TBookReader::SetParagraphMode(bool value) { state_->SetParagraphMode(value); }
 bool TBookReader::GetShowStrongs() { return state_->GetShowStrongs(); }
 void TBookReader::SetShowStrongs(bool value) { state_->SetShowStrongs(value); }
-
-// ---- Readers of library books -------------------------------------------------------------
-
-namespace {
-TSetReaderFactory& SetReaderFactory() {
-  static TSetReaderFactory factory;
-  return factory;
-}
-}  // namespace
-
-void SetSetReaderFactory(TSetReaderFactory factory) { SetReaderFactory() = std::move(factory); }
-
-std::shared_ptr<IBookReader> CreateBookReader(const TLibraryBook& book, TLibraryManager& library) {
-  if (book.SetIndex != -1) {
-    // Volumes of a set are read through the set layer's reader over all its volumes.
-    VM_ASSERT(SetReaderFactory() != nullptr, "No reader for book sets");
-    return SetReaderFactory()(book, library);
-  }
-  auto reader = std::make_shared<TBookReader>();
-  reader->Open(book.FileName, GetFileOpener(), book.BookID);
-  return reader;
-}
 
 }  // namespace vm

@@ -6,7 +6,6 @@
 //   std::string html = reader->GetPage(reader->PageOfPosition(1234), "", "");
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -27,9 +26,6 @@
 #include "common/util/StrUtils.h"
 
 namespace vm {
-
-class TLibraryBook;
-class TLibraryManager;
 
 // A place of a book: the book's own identifier halves and a value (a position or reference).
 struct TBookLocation {
@@ -271,14 +267,5 @@ std::string ChangeFileExt(const std::string& fileName, const std::string& ext);
 // The text of Position in a page block: from the end of its anchor up to the next position's
 // anchor or the block's end; empty when its anchor is not in the block.
 std::string_view PositionText(std::string_view block, std::int32_t position);
-
-// Opens a reader on a library book: a TBookReader for a book in no set (SetIndex -1), else the
-// set reader the set layer installed with SetSetReaderFactory (asserting "No reader for book
-// sets" when none was). The caller holds the only reference. Open's errors propagate.
-std::shared_ptr<IBookReader> CreateBookReader(const TLibraryBook& book, TLibraryManager& library);
-// The set layer's factory: creates and opens the reader of a volume of a set.
-using TSetReaderFactory =
-    std::function<std::shared_ptr<IBookReader>(const TLibraryBook& book, TLibraryManager& library)>;
-void SetSetReaderFactory(TSetReaderFactory factory);
 
 }  // namespace vm

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "Version.h"
+#include "app/BookReading/SetReaders.h"
 #include "app/shell/Config.h"
 #include "app/shell/wx/MainFrame.h"
 #include "app/shell/wx/WebViewBrowser.h"
@@ -123,6 +124,7 @@ class TReaderApp : public wxApp {
     SetAppName("vellumark-reader");
     SetAppDisplayName(kAppTitle);
     wxInitAllImageHandlers();
+    InstallSetReaders();
     auto* frame = new TMainFrame();
     const char* trace = std::getenv("VM_STARTUP_TRACE");
     if (trace != nullptr && *trace != '\0' && std::strcmp(trace, "0") != 0)

@@ -1,0 +1,906 @@
+#include "app/BookReading/SetReaders.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "app/BookReading/LibraryReaders.h"
+#include "app/BookReading/SetTOCReaders.h"
+#include "app/library/LibraryManagers.h"
+#include "common/util/Assertions.h"
+#include "common/util/Unicode.h"
+
+namespace vm {
+
+namespace {
+
+// Names equal without regard to letter case.
+bool SameName(std::string_view a, std::string_view b) {
+  std::u32string x = Utf8ToUtf32(a), y = Utf8ToUtf32(b);
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (ToLowerSimple(x[i]) != ToLowerSimple(y[i])) return false;
+  return true;
+}
+
+std::int32_t BookOfRef(TVerseRef ref) { return static_cast<std::int32_t>((ref >> 16) & 0xFF); }
+
+TVerseRef FirstVerseOf(std::int32_t book) { return (TVerseRef(book) << 16) | 0x0101u; }
+
+std::int32_t TSetVolumeData::*StartField(TSetVolumeField field) {
+  switch (field) {
+    case svfFirstPage:
+      return &TSetVolumeData::FirstPage;
+    case svfFirstPosition:
+      return &TSetVolumeData::FirstPosition;
+    case svfFirstTOCItem:
+      return &TSetVolumeData::FirstTOCItem;
+    case svfFirstTopTOCItem:
+      return &TSetVolumeData::FirstTopTOCItem;
+    case svfFirstDateIndex:
+      return &TSetVolumeData::FirstDateIndex;
+    case svfStartDateKey:
+      return &TSetVolumeData::StartDateKey;
+  }
+  VM_FAIL("Assertion failure");
+}
+
+// A scroll kind's direction: +1 for the next verse, chapter or book, -1 for the previous, 0 for
+// the steps that stay in their book or chapter.
+int ScrollDirection(int kind) {
+  switch (kind) {
+    case saNextBook:
+    case saNextChapter:
+    case saNextVerse:
+      return 1;
+    case saPrevBook:
+    case saPrevChapter:
+    case saPrevVerse:
+      return -1;
+    default:
+      return 0;
+  }
+}
+
+// The part of a reference a scroll kind steps by: the book, the book and chapter, or all of it.
+TVerseRef ScrollUnit(TVerseRef ref, int kind) {
+  if (kind == saPrevBook || kind == saNextBook) return ref & 0xFF0000u;
+  if (kind == saPrevChapter || kind == saNextChapter) return ref & 0xFFFF00u;
+  return ref & 0xFFFFFFu;
+}
+
+}  // namespace
+
+std::int32_t SetDateKey(std::uint8_t month, std::uint8_t day, std::int32_t group) {
+  return group * 65536 + month * 256 + day;
+}
+
+// ---- TSetVolumeMgr ------------------------------------------------------------------------
+
+TSetVolumeMgr::TSetVolumeMgr(const TLibrarySet& set, const TLibraryBookList& books,
+                             std::shared_ptr<IBookReaderState> state)
+    : set_(set), state_(std::move(state)) {
+  for (const TBookID& id : set_.Books) {
+    const TLibraryBook* book = books.FindByID(id);
+    if (book && !book->FileName.empty()) AddBook(id, books);
+  }
+  CreateCacheFile();
+}
+
+void TSetVolumeMgr::AddBook(TBookID id, const TLibraryBookList& books) {
+  const TLibraryBook* book = books.FindByID(id);
+  VM_ASSERT(book != nullptr && !book->FileName.empty(), "Bad BookID: TSetVolumeMgr.AddBook");
+  TSetVolumeData volume;
+  volume.BookID = id;
+  volume.FileName = book->FileName;
+  volumes_.push_back(std::move(volume));
+}
+
+void TSetVolumeMgr::CreateCacheFile() {
+  VM_ASSERT(!volumes_.empty(), "Addbook must be called before CreateCacheFile");
+  for (TSetVolumeData& v : volumes_) {
+    TBookReader reader;  // its own state: measuring shows nothing
+    reader.Open(v.FileName, GetFileOpener(), v.BookID);
+    v.PageCount = reader.GetBlockCount();
+    v.PositionCount = reader.MapFile().PositionCount();
+    v.StrongsCount = reader.GetStrongsCount();
+    v.TOCCount = reader.GetTOCReader()->GetCount();
+    v.TopTOCCount = reader.GetTOCReader()->GetChildCount(-1);
+    v.DateCount = reader.GetDateCount();
+    v.TourCount = reader.GetToursReader()->GetTourCount();
+    TVerseRef first = FirstVerseOf(1);
+    reader.NormalizeReference(first);
+    v.FirstRef = static_cast<std::int32_t>(first);
+    const std::int32_t b1 = BookOfRef(first);
+    TVerseRef last = FirstVerseOf(kBookCount);
+    reader.NormalizeReference(last);
+    const std::int32_t b2 = BookOfRef(last);
+    v.BibleBooks.reset();
+    if (b1 < 88) v.BibleBooks.set(b1);
+    if (b2 <= 87) v.BibleBooks.set(b2);
+    for (std::int32_t k = b1 + 1; k < b2; ++k) {
+      TVerseRef ref = FirstVerseOf(k);
+      reader.NormalizeReference(ref);
+      if (BookOfRef(ref) == k) v.BibleBooks.set(k);
+    }
+    v.StartDateKey = 0;
+    if (v.DateCount > 0) {
+      const std::uint8_t* record = reader.GetDateRecord(0);
+      v.StartDateKey = SetDateKey(reader.Dates().Month(record), reader.Dates().Day(record),
+                                  reader.GetDateGroup(record));
+    }
+  }
+  std::int32_t page = 0, position = 0, item = 0, top = 0, date = 0, strongs = 0;
+  for (auto& list : bookVolumes_) list.clear();
+  for (std::int32_t i = 0; i < VolumeCount(); ++i) {
+    TSetVolumeData& v = volumes_[i];
+    v.FirstPage = page;
+    v.FirstPosition = position;
+    v.FirstTOCItem = item;
+    v.FirstTopTOCItem = top;
+    v.FirstDateIndex = date;
+    v.FirstStrongs = strongs;
+    page += v.PageCount;
+    position += v.PositionCount;
+    item += v.TOCCount;
+    top += v.TopTOCCount;
+    date += v.DateCount;
+    strongs += v.StrongsCount;
+    // Book 0 (no reference) is in no list.
+    for (std::int32_t k = 1; k <= kBookCount; ++k)
+      if (v.BibleBooks.test(k)) bookVolumes_[k].push_back(i);
+  }
+}
+
+TBookReader& TSetVolumeMgr::GetVolumeReader(std::int32_t i) {
+  Volume(i);
+  TSetVolumeData& v = volumes_[i];
+  if (!v.Reader) {
+    auto reader = std::make_shared<TBookReader>(state_);
+    reader->Open(v.FileName, GetFileOpener(), v.BookID);
+    reader->SetAbsoluteStyleLinks(absoluteStyleLinks_);
+    v.Reader = std::move(reader);
+  }
+  return *v.Reader;
+}
+
+void TSetVolumeMgr::CloseVolumes() {
+  for (TSetVolumeData& v : volumes_) {
+    if (!v.Reader) continue;
+    v.Reader->Close();
+    v.Reader.reset();
+  }
+}
+
+void TSetVolumeMgr::SetAbsoluteStyleLinks(bool value) {
+  absoluteStyleLinks_ = value;
+  for (std::int32_t i = 0; i < VolumeCount(); ++i) GetVolumeReader(i).SetAbsoluteStyleLinks(value);
+}
+
+std::int32_t TSetVolumeMgr::Total(std::int32_t TSetVolumeData::*first,
+                                  std::int32_t TSetVolumeData::*count) const {
+  if (volumes_.empty()) return 0;
+  return volumes_.back().*first + volumes_.back().*count;
+}
+
+std::int32_t TSetVolumeMgr::TotalPages() const {
+  return Total(&TSetVolumeData::FirstPage, &TSetVolumeData::PageCount);
+}
+std::int32_t TSetVolumeMgr::TotalPositions() const {
+  return Total(&TSetVolumeData::FirstPosition, &TSetVolumeData::PositionCount);
+}
+std::int32_t TSetVolumeMgr::TotalTOCItems() const {
+  return Total(&TSetVolumeData::FirstTOCItem, &TSetVolumeData::TOCCount);
+}
+std::int32_t TSetVolumeMgr::TotalTopTOCItems() const {
+  std::int32_t sum = 0;
+  for (const TSetVolumeData& v : volumes_) sum += v.TopTOCCount;
+  return sum;
+}
+std::int32_t TSetVolumeMgr::TotalDates() const {
+  return Total(&TSetVolumeData::FirstDateIndex, &TSetVolumeData::DateCount);
+}
+std::int32_t TSetVolumeMgr::TotalStrongs() const {
+  return Total(&TSetVolumeData::FirstStrongs, &TSetVolumeData::StrongsCount);
+}
+
+bool TSetVolumeMgr::HasTours() const {
+  return std::any_of(volumes_.begin(), volumes_.end(),
+                     [](const TSetVolumeData& v) { return v.TourCount > 0; });
+}
+
+std::int32_t TSetVolumeMgr::PageToVolume(std::int32_t& page) const {
+  VM_ASSERT(page >= 0 && page < TotalPages(), "Assertion failure");
+  std::int32_t v = FindVolume(page, svfFirstPage);
+  page -= volumes_[v].FirstPage;
+  return v;
+}
+
+std::int32_t TSetVolumeMgr::PositionToVolume(std::int32_t& position) const {
+  VM_ASSERT(position >= 0 && position < TotalPositions(), "Assertion failure");
+  std::int32_t v = FindVolume(position, svfFirstPosition);
+  position -= volumes_[v].FirstPosition;
+  return v;
+}
+
+std::int32_t TSetVolumeMgr::TOCItemToVolume(std::int32_t& item) const {
+  VM_ASSERT(item >= 0 && item < TotalTOCItems(), "Assertion failure");
+  std::int32_t v = FindVolume(item, svfFirstTOCItem);
+  item -= volumes_[v].FirstTOCItem;
+  return v;
+}
+
+std::int32_t TSetVolumeMgr::DateIndexToVolume(std::int32_t& index) const {
+  VM_ASSERT(index >= 0 && index < TotalDates(), "Assertion failure");
+  std::int32_t v = FindVolume(index, svfFirstDateIndex);
+  index -= volumes_[v].FirstDateIndex;
+  return v;
+}
+
+std::int32_t TSetVolumeMgr::TopTOCItemToVolume(std::int32_t& item) const {
+  std::int32_t v = FindVolume(item, svfFirstTopTOCItem);
+  item -= volumes_[v].FirstTopTOCItem;
+  return v;
+}
+
+std::int32_t TSetVolumeMgr::GlobalPage(std::int32_t local, std::int32_t volume) const {
+  const TSetVolumeData& v = Volume(volume);
+  VM_ASSERT(local >= 0 && local < v.PageCount, "Assertion failure");
+  return v.FirstPage + local;
+}
+
+std::int32_t TSetVolumeMgr::GlobalPosition(std::int32_t local, std::int32_t volume) const {
+  const TSetVolumeData& v = Volume(volume);
+  VM_ASSERT(local >= 0 && local < v.PositionCount, "Assertion failure");
+  return v.FirstPosition + local;
+}
+
+std::int32_t TSetVolumeMgr::GlobalTOCItem(std::int32_t local, std::int32_t volume) const {
+  const TSetVolumeData& v = Volume(volume);
+  VM_ASSERT(local >= 0 && local < v.TOCCount, "Assertion failure");
+  return v.FirstTOCItem + local;
+}
+
+bool TSetVolumeMgr::IsLocalPosition(std::int32_t local, std::int32_t volume) const {
+  return local >= 0 && local < Volume(volume).PositionCount;
+}
+
+std::int32_t TSetVolumeMgr::FindVolume(std::int32_t value, TSetVolumeField field) const {
+  std::int32_t TSetVolumeData::*start = StartField(field);
+  // The first volume whose start is greater than value; the one before it holds value.
+  auto after =
+      std::upper_bound(volumes_.begin(), volumes_.end(), value,
+                       [start](std::int32_t x, const TSetVolumeData& v) { return x < v.*start; });
+  if (after == volumes_.begin()) return 0;
+  return static_cast<std::int32_t>(after - volumes_.begin()) - 1;
+}
+
+std::int32_t TSetVolumeMgr::VolumeOfDate(std::uint8_t month, std::uint8_t day,
+                                         std::int32_t group) const {
+  return FindVolume(SetDateKey(month, day, group), svfStartDateKey);
+}
+
+std::int32_t TSetVolumeMgr::VolumeOfReference(TVerseRef ref) {
+  const std::int32_t book = BookOfRef(ref);
+  if (book == 0) return 0;
+  if (book > kBookCount) throw std::out_of_range("Book out of range");
+  const std::vector<std::int32_t>& list = bookVolumes_[book];
+  if (list.empty()) return 0;
+  if (list.size() == 1) return list.front();
+  std::int32_t near = -1;
+  for (std::int32_t v : list) {
+    TVerseRef r = ref;
+    GetVolumeReader(v).NormalizeReference(r);
+    if (BookOfRef(r) != book) continue;
+    near = v;
+    if ((r & 0xFFFF) == (ref & 0xFFFF)) return v;
+  }
+  return near > 0 ? near : list.front();
+}
+
+std::int32_t TSetVolumeMgr::VolIndexFromPointer(const void* p) const {
+  for (std::int32_t i = 0; i < VolumeCount(); ++i)
+    if (volumes_[i].Reader && volumes_[i].Reader->IsMapPointer(p)) return i;
+  VM_FAIL("VolIndexFromPointer matched no volume!");
+}
+
+std::int32_t TSetVolumeMgr::VolumeOfBook(TBookID id) const {
+  for (std::int32_t i = 0; i < VolumeCount(); ++i)
+    if (volumes_[i].BookID == id) return i;
+  return -1;
+}
+
+TSetVolumeData TSetVolumeMgr::GetVolumeData(std::int32_t i) const { return Volume(i); }
+
+const TSetVolumeData& TSetVolumeMgr::VolumeAt(std::int32_t i) const { return Volume(i); }
+
+const TSetVolumeData& TSetVolumeMgr::Volume(std::int32_t i) const {
+  VM_ASSERT(i >= 0 && i < VolumeCount(), "Volumes Index out of range" + std::to_string(i));
+  return volumes_[i];
+}
+
+// ---- TSetReader: creation -----------------------------------------------------------------
+
+namespace {
+
+// The set's members as the library knows them, for the message of a set without volumes.
+std::string MemberList(const TLibrarySet& set) {
+  std::string out;
+  for (const TBookID& id : set.Books) out += (out.empty() ? "" : ", ") + BookIDToStr(id);
+  return out;
+}
+
+}  // namespace
+
+TSetReader::TSetReader(const TLibrarySet& set, const TLibraryBookList& books)
+    : state_(std::make_shared<TBookReaderState>()) {
+  const bool anyInstalled = std::any_of(set.Books.begin(), set.Books.end(), [&](TBookID id) {
+    const TLibraryBook* book = books.FindByID(id);
+    return book && !book->FileName.empty();
+  });
+  if (!anyInstalled)
+    throw std::runtime_error("The book set \"" + set.FileName +
+                             "\" has no installed volume (it lists " + MemberList(set) + ")");
+  volumes_ = std::make_shared<TSetVolumeMgr>(set, books, state_);
+  toc_ = std::make_shared<TSetTOCReader>(volumes_);
+  tours_ = std::make_shared<TSetToursReader>(volumes_);
+}
+
+TSetReader::~TSetReader() = default;
+
+void TSetReader::Open(const std::string& fileName, std::shared_ptr<IFileOpener> opener, TBookID) {
+  fileName_ = fileName;
+  opener_ = std::move(opener);
+}
+
+void TSetReader::Close() {
+  volumes_->CloseVolumes();
+  hitsVolume_ = -2;
+}
+
+// ---- TSetReader: the volume shown and whole-set answers -----------------------------------
+
+bool TSetReader::IsUtf8() { return volumes_->GetVolumeReader(0).IsUtf8(); }
+
+std::uint32_t TSetReader::GetWordScanOptions(std::uint8_t first) {
+  return volumes_->GetVolumeReader(currentVolume_).GetWordScanOptions(first);
+}
+
+std::uint8_t TSetReader::GetBookType() {
+  return volumes_->GetVolumeReader(currentVolume_).GetBookType();
+}
+
+TBookID TSetReader::GetBookID() { return volumes_->GetVolumeReader(currentVolume_).GetBookID(); }
+
+std::int32_t TSetReader::GetBlockCount() { return volumes_->TotalPages(); }
+
+std::string TSetReader::GetBaseURL() {
+  return volumes_->GetVolumeReader(currentVolume_).GetBaseURL();
+}
+
+bool TSetReader::GetAbsoluteStyleLinks() {
+  return volumes_->GetVolumeReader(0).GetAbsoluteStyleLinks();
+}
+
+void TSetReader::SetAbsoluteStyleLinks(bool value) { volumes_->SetAbsoluteStyleLinks(value); }
+
+std::int32_t TSetReader::GetDateCount() { return volumes_->TotalDates(); }
+
+std::int32_t TSetReader::GetStrongsCount() { return volumes_->TotalStrongs(); }
+
+// ---- TSetReader: pages --------------------------------------------------------------------
+
+namespace {
+
+// A page or position result of volume v made global; negative results (none) stay. A page equal
+// to the volume's page count (beyond its last page) becomes the next volume's first.
+std::int32_t ToGlobal(std::int32_t local, std::int32_t start) {
+  return local < 0 ? local : start + local;
+}
+
+}  // namespace
+
+std::int32_t TSetReader::PageOfPosition(std::int32_t position) {
+  // Beyond the set's last position, as beyond a book's: the block count.
+  if (position >= volumes_->TotalPositions()) return volumes_->TotalPages();
+  std::int32_t local = std::max(position, 0);
+  std::int32_t v = volumes_->PositionToVolume(local);
+  currentVolume_ = v;
+  return ToGlobal(volumes_->GetVolumeReader(v).PageOfPosition(local),
+                  volumes_->VolumeAt(v).FirstPage);
+}
+
+std::int32_t TSetReader::HeadOfPage(std::int32_t page) {
+  std::int32_t v = volumes_->PageToVolume(page);
+  return ToGlobal(volumes_->GetVolumeReader(v).HeadOfPage(page), volumes_->VolumeAt(v).FirstPage);
+}
+
+std::int32_t TSetReader::FirstPositionOfPage(std::int32_t page) {
+  std::int32_t v = volumes_->PageToVolume(page);
+  return ToGlobal(volumes_->GetVolumeReader(v).FirstPositionOfPage(page),
+                  volumes_->VolumeAt(v).FirstPosition);
+}
+
+std::int32_t TSetReader::LastPositionOfPage(std::int32_t page) {
+  std::int32_t v = volumes_->PageToVolume(page);
+  return ToGlobal(volumes_->GetVolumeReader(v).LastPositionOfPage(page),
+                  volumes_->VolumeAt(v).FirstPosition);
+}
+
+TBookReader& TSetReader::VolumeWithHits(std::int32_t v) {
+  TBookReader& reader = volumes_->GetVolumeReader(v);
+  if (hitsVolume_ == v) return reader;
+  // The shared state holds the hits of the volume that assembles a page, in its positions.
+  hitsVolume_ = v;
+  if (!hits_) {
+    state_->SetHits(nullptr);
+    return reader;
+  }
+  const TSetVolumeData& data = volumes_->VolumeAt(v);
+  TOccurrenceList local(data.BookID);
+  local.ContextMismatch = hits_->ContextMismatch;
+  for (std::int32_t i = 0; i < hits_->GetCount(); ++i) {
+    TOccurrence occ = *hits_->GetItem(i);
+    if (occ.Position < data.FirstPosition ||
+        occ.Position >= data.FirstPosition + data.PositionCount)
+      continue;
+    occ.Position -= data.FirstPosition;
+    local.AddRecord(occ);
+  }
+  state_->SetHits(&local);
+  return reader;
+}
+
+std::int32_t TSetReader::GetPageSize(std::int32_t page, const std::string& extraHead,
+                                     const std::string& bodyAttributes) {
+  std::int32_t v = volumes_->PageToVolume(page);
+  return VolumeWithHits(v).GetPageSize(page, extraHead, bodyAttributes);
+}
+
+std::int32_t TSetReader::GetPage(std::int32_t page, std::span<char> buffer,
+                                 const std::string& bodyAttributes, const std::string& extraHead) {
+  std::int32_t v = volumes_->PageToVolume(page);
+  currentVolume_ = v;
+  return VolumeWithHits(v).GetPage(page, buffer, bodyAttributes, extraHead);
+}
+
+std::string TSetReader::GetPage(std::int32_t page, const std::string& bodyAttributes,
+                                const std::string& extraHead) {
+  std::int32_t v = volumes_->PageToVolume(page);
+  currentVolume_ = v;
+  return VolumeWithHits(v).GetPage(page, bodyAttributes, extraHead);
+}
+
+std::string TSetReader::GetPositionAnchorName(std::int32_t position) {
+  std::int32_t v = volumes_->PositionToVolume(position);
+  return volumes_->GetVolumeReader(v).GetPositionAnchorName(position);
+}
+
+bool TSetReader::MovePages(std::int32_t& page, std::int32_t count) {
+  const std::int32_t direction = count < 1 ? -1 : 1;
+  while (count != 0) {
+    std::int32_t local = page;
+    const std::int32_t v = volumes_->PageToVolume(local);
+    TBookReader& reader = volumes_->GetVolumeReader(v);
+    const std::int32_t from = local;
+    const bool done = reader.MovePages(local, count);
+    page = volumes_->GlobalPage(local, v);
+    if (done) return true;
+    // The steps the volume made before it stopped at its end are steps of the set's move too.
+    for (std::int32_t p = from + direction; p != local + direction; p += direction)
+      if (reader.HeadOfPage(p) != p) count -= direction;
+    if (count == 0) return true;
+    if (direction > 0) {
+      if (v + 1 >= volumes_->VolumeCount()) return false;
+      page += 1;  // the next volume's page 0: a head block, not counted
+    } else {
+      if (v == 0) return false;
+      page -= 1;  // the previous volume's last page counts as one step
+      count += 1;
+    }
+  }
+  return true;
+}
+
+std::int32_t TSetReader::WriteHeadMiddle(std::int32_t headBlock, TFastAppendString& dest) {
+  std::int32_t v = volumes_->PageToVolume(headBlock);
+  return VolumeWithHits(v).WriteHeadMiddle(headBlock, dest);
+}
+
+std::int32_t TSetReader::WritePageBody(std::int32_t page, TFastAppendString& dest) {
+  std::int32_t v = volumes_->PageToVolume(page);
+  return VolumeWithHits(v).WritePageBody(page, dest);
+}
+
+void TSetReader::GetPageRanges(std::int32_t page, TBibleRanges& ranges) {
+  std::int32_t v = volumes_->PageToVolume(page);
+  volumes_->GetVolumeReader(v).GetPageRanges(page, ranges);
+}
+
+TVerseRef TSetReader::GetVerseReference(std::int32_t page, std::int32_t verseIndex) {
+  std::int32_t v = volumes_->PageToVolume(page);
+  return volumes_->GetVolumeReader(v).GetVerseReference(page, verseIndex);
+}
+
+// ---- TSetReader: references and positions -------------------------------------------------
+
+bool TSetReader::FindPosition(TVerseRef reference, std::int32_t& position) {
+  std::int32_t v = volumes_->VolumeOfReference(reference);
+  const bool found = volumes_->GetVolumeReader(v).FindPosition(reference, position);
+  if (found) position = volumes_->GlobalPosition(position, v);
+  return found;
+}
+
+bool TSetReader::GetRangesPositions(const TBibleRanges& ranges,
+                                    std::vector<std::int32_t>& positions, bool stopAtFirst) {
+  positions.clear();
+  bool any = false;
+  for (std::int32_t v = 0; v < volumes_->VolumeCount(); ++v) {
+    std::vector<std::int32_t> local;
+    if (!volumes_->GetVolumeReader(v).GetRangesPositions(ranges, local, stopAtFirst)) continue;
+    if (stopAtFirst) return true;
+    for (std::int32_t p : local) positions.push_back(volumes_->GlobalPosition(p, v));
+    any = true;
+  }
+  return any;
+}
+
+bool TSetReader::HasTextForRanges(const TBibleRanges& ranges) {
+  std::vector<std::int32_t> positions;
+  return GetRangesPositions(ranges, positions, true);
+}
+
+std::int32_t TSetReader::GetVerseIndex(std::int32_t position) {
+  std::int32_t v = volumes_->PositionToVolume(position);
+  return volumes_->GetVolumeReader(v).GetVerseIndex(position);
+}
+
+void TSetReader::GetLocation(std::int32_t& position, bool advance, TBibleRange& range) {
+  std::int32_t v = volumes_->PositionToVolume(position);
+  volumes_->GetVolumeReader(v).GetLocation(position, advance, range);
+  if (position >= 0) position = ToGlobal(position, volumes_->VolumeAt(v).FirstPosition);
+}
+
+std::int32_t TSetReader::FindNearestPosition(TVerseRef reference) {
+  std::int32_t v = volumes_->VolumeOfReference(reference);
+  std::int32_t position = volumes_->GetVolumeReader(v).FindNearestPosition(reference);
+  return position > 0 ? volumes_->GlobalPosition(position, v) : position;
+}
+
+bool TSetReader::NormalizeReference(TVerseRef& reference) {
+  std::int32_t v = volumes_->VolumeOfReference(reference);
+  return volumes_->GetVolumeReader(v).NormalizeReference(reference);
+}
+
+TScrollResult TSetReader::GlobalScroll(TScrollResult result, std::int32_t volume) const {
+  result.Position = ToGlobal(result.Position, volumes_->VolumeAt(volume).FirstPosition);
+  return result;
+}
+
+TScrollResult TSetReader::Scroll(std::int32_t position, int kind) {
+  std::int32_t local = position;
+  const std::int32_t v = volumes_->PositionToVolume(local);
+  TBookReader& reader = volumes_->GetVolumeReader(v);
+  const TScrollResult result = reader.Scroll(local, kind);
+  const int direction = ScrollDirection(kind);
+  if (direction == 0 || result.Reference == 0) return GlobalScroll(result, v);
+  std::int32_t here = local;
+  TBibleRange origin;
+  reader.GetLocation(here, false, origin);
+  // The volume made its step: the answer is its own.
+  if (ScrollUnit(result.Reference, kind) != ScrollUnit(origin.StartRef, kind))
+    return GlobalScroll(result, v);
+  // The volume ends here: the step goes on in the next (or previous) volume that has text.
+  for (std::int32_t u = v + direction; u >= 0 && u < volumes_->VolumeCount(); u += direction) {
+    const TSetVolumeData& data = volumes_->VolumeAt(u);
+    if (data.PositionCount == 0 || data.FirstRef == 0) continue;
+    TBookReader& next = volumes_->GetVolumeReader(u);
+    if (direction > 0) {
+      // The first verse, chapter or book of the next volume is its first location.
+      std::int32_t first = -1;
+      if (!next.FindPosition(static_cast<TVerseRef>(data.FirstRef), first)) continue;
+      return GlobalScroll({first, static_cast<TVerseRef>(data.FirstRef)}, u);
+    }
+    // The previous verse is the last location of the previous volume; the previous chapter or
+    // book is the start of the chapter or book that location lies in.
+    const std::int32_t last = data.PositionCount - 1;
+    const int start = kind == saPrevVerse     ? -1
+                      : kind == saPrevChapter ? static_cast<int>(saChapterStart)
+                                              : static_cast<int>(saBookStart);
+    if (start < 0) {
+      std::int32_t at = last;
+      TBibleRange range;
+      next.GetLocation(at, false, range);
+      if (range.StartRef == 0 || at < 0) continue;
+      return GlobalScroll({at, range.StartRef}, u);
+    }
+    TScrollResult back = next.Scroll(last, start);
+    if (back.Reference == 0) continue;
+    return GlobalScroll(back, u);
+  }
+  return GlobalScroll(result, v);
+}
+
+std::int32_t TSetReader::GetLocationEnd(std::int32_t position) {
+  std::int32_t v = volumes_->PositionToVolume(position);
+  return ToGlobal(volumes_->GetVolumeReader(v).GetLocationEnd(position),
+                  volumes_->VolumeAt(v).FirstPosition);
+}
+
+// ---- TSetReader: dates --------------------------------------------------------------------
+
+bool TSetReader::GetDateItemAt(std::int32_t position, TDateItemComplete& item) {
+  std::int32_t v = volumes_->PositionToVolume(position);
+  const bool found = volumes_->GetVolumeReader(v).GetDateItemAt(position, item);
+  // The reading's position is a set position like every other the set hands out.
+  if (found) item.Item.Position = ToGlobal(item.Item.Position, volumes_->VolumeAt(v).FirstPosition);
+  return found;
+}
+
+std::int32_t TSetReader::GetDatePosition(const std::uint8_t* dateRecord) {
+  std::int32_t v = volumes_->VolIndexFromPointer(dateRecord);
+  return ToGlobal(volumes_->GetVolumeReader(v).GetDatePosition(dateRecord),
+                  volumes_->VolumeAt(v).FirstPosition);
+}
+
+const std::uint8_t* TSetReader::FindDate(std::uint8_t month, std::uint8_t day, std::int32_t group) {
+  std::int32_t v = volumes_->VolumeOfDate(month, day, group);
+  return volumes_->GetVolumeReader(v).FindDate(month, day, group);
+}
+
+const std::uint8_t* TSetReader::GetDateRecord(std::int32_t index) {
+  std::int32_t v = volumes_->DateIndexToVolume(index);
+  return volumes_->GetVolumeReader(v).GetDateRecord(index);
+}
+
+std::int32_t TSetReader::GetDateItems(const std::uint8_t* dateRecord, TDateItemArray& items) {
+  std::int32_t v = volumes_->VolIndexFromPointer(dateRecord);
+  std::int32_t count = volumes_->GetVolumeReader(v).GetDateItems(dateRecord, items);
+  const std::int32_t first = volumes_->VolumeAt(v).FirstPosition;
+  for (TDateItem& item : items) item.Position = ToGlobal(item.Position, first);
+  return count;
+}
+
+std::int32_t TSetReader::GetDateGroup(const std::uint8_t* dateRecord) {
+  std::int32_t v = volumes_->VolIndexFromPointer(dateRecord);
+  return volumes_->GetVolumeReader(v).GetDateGroup(dateRecord);
+}
+
+// ---- TSetReader: text ---------------------------------------------------------------------
+
+void TSetReader::GetRangeText(const TBibleRange& range, std::string& html) {
+  GetRangeTextEx(range, false, html, true);
+}
+
+void TSetReader::GetRangeTextWithIDs(const TBibleRange& range, std::string& html) {
+  html.clear();
+  for (std::int32_t v = 0; v < volumes_->VolumeCount(); ++v) {
+    std::string part;
+    volumes_->GetVolumeReader(v).GetRangeTextWithIDs(range, part);
+    html += part;
+  }
+}
+
+void TSetReader::BuildText(TOccurrenceList& list, bool wholePages, std::string& html,
+                           bool keepLinks) {
+  html.clear();
+  if (list.GetCount() == 0) return;
+  std::int32_t position = list.GetItem(0)->Position;
+  std::int32_t v = volumes_->PositionToVolume(position);
+  volumes_->GetVolumeReader(v).BuildText(list, wholePages, html, keepLinks);
+}
+
+void TSetReader::GetRangeTextEx(const TBibleRange& range, bool wholePages, std::string& html,
+                                bool keepLinks) {
+  std::int32_t v = volumes_->VolumeOfReference(range.StartRef);
+  volumes_->GetVolumeReader(v).GetRangeTextEx(range, wholePages, html, keepLinks);
+}
+
+TSRLinkInfo TSetReader::GetLocationInfo(std::int32_t position, std::int32_t endPosition) {
+  std::int32_t v = volumes_->PositionToVolume(position);
+  const std::int32_t first = volumes_->VolumeAt(v).FirstPosition;
+  std::int32_t end = endPosition < 0 ? endPosition : std::max(endPosition - first, 0);
+  return volumes_->GetVolumeReader(v).GetLocationInfo(position, end);
+}
+
+// ---- TSetReader: hits and the shared state ------------------------------------------------
+
+void TSetReader::SetHits(const TOccurrenceList* list) {
+  hits_.reset();
+  if (list && list->GetCount() > 0) {
+    hits_ = std::make_unique<TOccurrenceList>(list->BookID);
+    hits_->ContextMismatch = list->ContextMismatch;
+    hits_->AddList(*list);
+  }
+  state_->SetHits(nullptr);
+  hitsVolume_ = -2;
+}
+
+void TSetReader::SetHighlightColors(std::span<const TColor> colors) {
+  state_->SetHighlightColors(colors);
+}
+void TSetReader::SetSearchWords(const std::string& text) { state_->SetSearchWords(text); }
+std::string TSetReader::GetSearchTermHiLiteOff() { return state_->GetSearchTermHiLiteOff(); }
+std::string TSetReader::GetSearchTermHiLiteOn() { return state_->GetSearchTermHiLiteOn(); }
+void TSetReader::SetSearchTermHiLiteOff(const std::string& s) { state_->SetSearchTermHiLiteOff(s); }
+void TSetReader::SetSearchTermHiLiteOn(const std::string& s) { state_->SetSearchTermHiLiteOn(s); }
+bool TSetReader::GetRedLetters() { return state_->GetRedLetters(); }
+void TSetReader::SetRedLetters(bool value) { state_->SetRedLetters(value); }
+bool TSetReader::GetParagraphMode() { return state_->GetParagraphMode(); }
+void TSetReader::SetParagraphMode(bool value) { state_->SetParagraphMode(value); }
+bool TSetReader::GetShowStrongs() { return state_->GetShowStrongs(); }
+void TSetReader::SetShowStrongs(bool value) { state_->SetShowStrongs(value); }
+
+// ---- TSetReader: Strong's numbers, names, topics ------------------------------------------
+
+bool TSetReader::FindStrongsPositions(const std::string& number,
+                                      std::vector<std::int32_t>& positions) {
+  positions.clear();
+  for (std::int32_t v = 0; v < volumes_->VolumeCount(); ++v) {
+    const std::size_t before = positions.size();
+    volumes_->GetVolumeReader(v).FindStrongsPositions(number, positions);
+    const std::int32_t first = volumes_->VolumeAt(v).FirstPosition;
+    for (std::size_t i = before; i < positions.size(); ++i)
+      if (positions[i] > 0) positions[i] += first;
+  }
+  return !positions.empty();
+}
+
+void TSetReader::GetStrongsAt(std::int32_t position, TStrongsSectionArray& records) {
+  records.clear();
+  std::int32_t v = volumes_->PositionToVolume(position);
+  volumes_->GetVolumeReader(v).GetStrongsAt(position, records);
+}
+
+std::int32_t TSetReader::LookupName(const std::string& name) {
+  for (std::int32_t v = 0; v < volumes_->VolumeCount(); ++v) {
+    std::int32_t value = volumes_->GetVolumeReader(v).LookupName(name);
+    if (value >= 0) return volumes_->GlobalPosition(value, v);
+  }
+  return -1;
+}
+
+std::shared_ptr<IMainTopics> TSetReader::GetMainTopics() {
+  if (!topics_) topics_ = std::make_shared<TSetMainTopics>(volumes_, toc_, IsUtf8(), GetBookID());
+  return topics_;
+}
+
+// ---- TSetReader: ISetReader ---------------------------------------------------------------
+
+TBookID TSetReader::BookOfPosition(std::int32_t position) {
+  std::int32_t v = volumes_->PositionToVolume(position);
+  return volumes_->VolumeAt(v).BookID;
+}
+
+std::int32_t TSetReader::GlobalPositionOf(std::int32_t volume, std::int32_t local) {
+  return volumes_->GlobalPosition(local, volume);
+}
+
+bool TSetReader::IsPositionInVolume(std::int32_t volume, std::int32_t local) {
+  return volumes_->IsLocalPosition(local, volume);
+}
+
+std::int32_t TSetReader::LocalPosition(std::int32_t position) {
+  volumes_->PositionToVolume(position);
+  return position;
+}
+
+std::int32_t TSetReader::VolumeFirstRef(std::int32_t volume) {
+  return volumes_->VolumeFirstRef(volume);
+}
+
+std::int32_t TSetReader::TOCItemToVolume(std::int32_t& index) {
+  return volumes_->TOCItemToVolume(index);
+}
+
+void TSetReader::BuildVolumeText(std::int32_t volume, TOccurrenceList& list, std::string& html) {
+  volumes_->GetVolumeReader(volume).BuildText(list, false, html, false);
+}
+
+// ---- TSetMainTopics -----------------------------------------------------------------------
+
+TSetMainTopics::TSetMainTopics(std::shared_ptr<TSetVolumeMgr> volumes,
+                               std::shared_ptr<ITOCReader> toc, bool isUtf8, TBookID bookID)
+    : TMainTopics(nullptr, nullptr, isUtf8, bookID),
+      volumes_(std::move(volumes)),
+      toc_(std::move(toc)) {
+  group_ = -1;
+  BuildTopicGroups();
+  Load();
+}
+
+std::string_view TSetMainTopics::Keep(std::string_view name) {
+  names_.emplace_back(name);
+  return names_.back();
+}
+
+void TSetMainTopics::BuildTopicGroups() {
+  groups_.clear();
+  for (std::int32_t v = 0; v < volumes_->VolumeCount(); ++v) {
+    std::shared_ptr<IMainTopics> topics = volumes_->GetVolumeReader(v).GetMainTopics();
+    for (std::int32_t g = 0; g < topics->GetGroupCount(); ++g) {
+      std::string name = topics->GetGroupName(g);
+      auto same = std::find_if(groups_.begin(), groups_.end(),
+                               [&](const TSetSyncWordGroup& m) { return SameName(m.Name, name); });
+      if (same != groups_.end()) {
+        same->LastVolume = v;
+      } else {
+        groups_.push_back({std::move(name), v, v});
+      }
+    }
+  }
+}
+
+void TSetMainTopics::Load() {
+  topics_.clear();
+  names_.clear();
+  usesTOC_ = true;
+  for (std::int32_t v = 0; v < volumes_->VolumeCount(); ++v)
+    if (!volumes_->GetVolumeReader(v).GetMainTopics()->UsesTableOfContents()) usesTOC_ = false;
+  if (usesTOC_) {
+    // The topic items of the set's contents, in document order.
+    std::int32_t first = 0, last = toc_->GetCount() - 1;
+    if (toc_->GetGroupCount() > 0 && group_ != -1 && group_ < toc_->GetGroupCount()) {
+      TTOCGroup g = toc_->GetGroup(group_);
+      first = g.FirstItem;
+      last = g.LastItem;
+    }
+    for (std::int32_t item = std::max(first, 0); item <= last; ++item) {
+      if (!(toc_->GetItem(item).Flags() & 1)) continue;
+      topics_.push_back({toc_->GetItemPosition(item), Keep(toc_->GetItem(item).Title)});
+    }
+  } else {
+    const std::string* wanted = group_ >= 0 && group_ < static_cast<std::int32_t>(groups_.size())
+                                    ? &groups_[group_].Name
+                                    : nullptr;
+    for (std::int32_t v = 0; v < volumes_->VolumeCount(); ++v) {
+      std::shared_ptr<IMainTopics> topics = volumes_->GetVolumeReader(v).GetMainTopics();
+      topics->SetGroup(-1);
+      TTopicRange range{0, topics->GetCount() - 1};
+      if (wanted && topics->GetGroupCount() > 0) {
+        std::int32_t found = -1;
+        for (std::int32_t g = 0; g < topics->GetGroupCount() && found < 0; ++g)
+          if (SameName(topics->GetGroupName(g), *wanted)) found = g;
+        if (found < 0) continue;
+        range = topics->GetGroupRange(found);
+      }
+      for (std::int32_t i = std::max(range.First, 0); i <= range.Last && i < topics->GetCount();
+           ++i) {
+        std::int32_t position = topics->GetTopicPosition(i);
+        std::string_view name = topics->GetTopicNamePtr(i);
+        topics_.push_back(
+            {position >= 0 ? volumes_->GlobalPosition(position, v) : position, Keep(name)});
+      }
+    }
+  }
+  FinishLoad();
+}
+
+std::int32_t TSetMainTopics::GetGroupCount() { return static_cast<std::int32_t>(groups_.size()); }
+
+std::string TSetMainTopics::GetGroupName(std::int32_t group) {
+  if (group < 0 || group >= GetGroupCount()) return {};
+  return groups_[group].Name;
+}
+
+TTopicRange TSetMainTopics::GetGroupRange(std::int32_t) { return {}; }
+
+std::int32_t TSetMainTopics::PageOfPosition(std::int32_t position) {
+  if (position < 0 || position >= volumes_->TotalPositions()) return volumes_->TotalPages();
+  std::int32_t v = volumes_->PositionToVolume(position);
+  return ToGlobal(volumes_->GetVolumeReader(v).PageOfPosition(position),
+                  volumes_->VolumeAt(v).FirstPage);
+}
+
+// ---- Installation -------------------------------------------------------------------------
+
+void InstallSetReaders() {
+  SetSetReaderFactory([](const TLibraryBook& book, TLibraryManager& library) {
+    VM_ASSERT(book.SetIndex >= 0 && book.SetIndex < library.Sets.Count(), "Set index out of range");
+    auto reader = std::make_shared<TSetReader>(library.Sets.Items(book.SetIndex), library.Books);
+    reader->Open(book.FileName, GetFileOpener(), book.BookID);
+    std::shared_ptr<IBookReader> result = reader;
+    return result;
+  });
+}
+
+}  // namespace vm
