@@ -330,6 +330,18 @@ void TFakeBrowser::Navigate(const std::string& url) {
   StartLoad(url, false);
 }
 
+void TFakeBrowser::NavigateReplacing(const std::string& url) {
+  if (!Before(url)) return;
+  Navigations.push_back(url);
+  if (HistoryIndex < 0) {
+    History.push_back(url);
+    HistoryIndex = 0;
+  } else {
+    History[HistoryIndex] = url;
+  }
+  StartLoad(url, false);
+}
+
 void TFakeBrowser::Navigate(const std::string& url, const std::string& targetName) {
   TargetNavigations.emplace_back(url, targetName);
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "app/library/LibraryScanners.h"
 #include "app/library/StandardPaths.h"
@@ -472,6 +473,7 @@ void TMainWindowLogic::LoadPage(std::int32_t page) {
   if (!readers_.GetPageSize || !readers_.GetPage)
     throw std::runtime_error("This reader cannot assemble pages.");
   if (readers_.ClearHits) readers_.ClearHits(*Reader);
+  if (Hooks.BeforePageAssembly) Hooks.BeforePageAssembly(page);
   if (SetIndex >= 0 && readers_.BookOfPosition) {
     const TBookID volume = readers_.BookOfPosition(*Reader, Reader->FirstPositionOfPage(page));
     if (IsValidBookID(volume) && !SameBookID(volume, ShownBookID)) ShownBookID = volume;
@@ -517,7 +519,10 @@ void TMainWindowLogic::LoadPage(std::int32_t page) {
   } loading{loadingPage_};
   browser_->SetVisible(false);
   try {
-    browser_->Navigate(path);
+    if (std::exchange(ReplaceHistoryEntry, false))
+      browser_->NavigateReplacing(path);
+    else
+      browser_->Navigate(path);
   } catch (...) {
     browser_->SetVisible(true);
     throw;

@@ -118,6 +118,9 @@ struct TShellHooks {
   std::function<void(const std::string& url, bool& cancel)> InterceptLink;
   // The last start-up steps of the pop-up manager (before the jump manager is created).
   std::function<void()> StartPopupManager;
+  // After the hits of the previous page are cleared, before `page` is assembled: the hits the
+  // page is to show (search results).
+  std::function<void(std::int32_t page)> BeforePageAssembly;
 };
 
 // The window's states from creation on.
@@ -234,6 +237,8 @@ class TMainWindowLogic {
   std::int32_t CurrentPosition = -1;
   std::int32_t ShownPage = 0;
   bool PositionedAfterLoad = false;
+  // The next page load takes the place of the history entry on show instead of adding one.
+  bool ReplaceHistoryEntry = false;
   std::int32_t SetIndex = -1;
   TBookID ShownBookID;
   TVerseRef RangeStart = 0;
