@@ -92,6 +92,7 @@ void TSearchFeature::Search(const std::string& text, const std::string& rangeTex
   job_.reset();  // a search still running is cancelled
   pendingLink_ = {};
   current_ = -1;
+  centreOn_.clear();
   markedPage_ = -1;
   markedFile_.clear();
   queryText_ = text;
@@ -143,6 +144,8 @@ bool TSearchFeature::RunWork() {
     if (!resultsShown_ && firstScreen) {
       ShowResults(0);
     } else if (resultsShown_ && job_->Finished() && !countsFinal_) {
+      // The page must have loaded before its counts can be filled in.
+      if (logic_.Browser().ReadyState() != READYSTATE_COMPLETE) return true;
       FillInFinishedCounts();
     }
   }
@@ -170,7 +173,8 @@ bool TSearchFeature::RunWork() {
         break;
     }
   }
-  return job_ && !job_->Finished();
+  const bool centring = CentreAfterLoad();
+  return centring || (job_ && !job_->Finished());
 }
 
 // ---- the results page ----
@@ -230,15 +234,19 @@ void TSearchFeature::FillInFinishedCounts() {
         count->SetInnerHTML(SearchBookCountHtml(counts[static_cast<std::size_t>(book)]));
 }
 
-bool TSearchFeature::ShowsResults() const {
+bool TSearchFeature::Shows(const std::string& file) const {
   std::shared_ptr<IHTMLDocument> document = logic_.Browser().Document();
-  return document && !resultsFile_.empty() && FileOfUrl(document->URL()) == resultsFile_;
+  if (!document || file.empty()) return false;
+  try {
+    return FileOfUrl(document->URL()) == file;
+  } catch (const EBrowserError&) {
+    return false;  // the document is being replaced
+  }
 }
 
-bool TSearchFeature::ShowsMarkedChapter() const {
-  std::shared_ptr<IHTMLDocument> document = logic_.Browser().Document();
-  return document && !markedFile_.empty() && FileOfUrl(document->URL()) == markedFile_;
-}
+bool TSearchFeature::ShowsResults() const { return Shows(resultsFile_); }
+
+bool TSearchFeature::ShowsMarkedChapter() const { return Shows(markedFile_); }
 
 // ---- from a result to its chapter ----
 
@@ -281,10 +289,23 @@ void TSearchFeature::ShowHit(std::int32_t index, bool replaceEntry) {
     markedFile_ = FileOfUrl(document->URL());
     markedPage_ = page;
   }
-  if (!verse.Words.empty())
-    CenterVerse(document,
-                HitAnchorName(verse.Words.front().Position, verse.Words.front().WordIndex),
-                std::string());
+  if (verse.Words.empty()) return;
+  // Centred now, and again once the page's own positioning after its document-complete has run
+  // (the engine may deliver that completion after the load has returned).
+  centreOn_ = HitAnchorName(verse.Words.front().Position, verse.Words.front().WordIndex);
+  centreTries_ = kCentreTries;
+  CenterVerse(document, centreOn_, std::string());
+  window_.ScheduleSearchWork();
+}
+
+bool TSearchFeature::CentreAfterLoad() {
+  if (centreOn_.empty()) return false;
+  const bool ready = logic_.Browser().ReadyState() == READYSTATE_COMPLETE &&
+                     logic_.PositionedAfterLoad && ShowsMarkedChapter();
+  if (!ready && --centreTries_ > 0) return true;
+  if (ready) CenterVerse(logic_.Browser().Document(), centreOn_, std::string());
+  centreOn_.clear();
+  return false;
 }
 
 void TSearchFeature::StepHit(int direction) {

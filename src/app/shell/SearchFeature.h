@@ -77,7 +77,11 @@ class TSearchFeature {
   void FillInFinishedCounts();
   void ShowHit(std::int32_t index, bool replaceEntry);
   void StepHit(int direction);
+  // The pending centring on the hit shown last; true while it still waits for the page.
+  bool CentreAfterLoad();
   bool HandleLink(const std::string& url);
+  // Whether the pane's document is the page file `file` (ShowsResults: the results page).
+  bool Shows(const std::string& file) const;
   bool ShowsResults() const;
   bool ShowsMarkedChapter() const;
   TSearchPage PageRequest() const;
@@ -100,6 +104,9 @@ class TSearchFeature {
   std::int32_t markedPage_ = -1;    // the page last loaded with them
   std::string markedFile_;          // ... and its file
   bool working_ = false;
+  std::string centreOn_;  // the hit anchor to centre once the page has positioned itself
+  int centreTries_ = 0;
+  static constexpr int kCentreTries = 500;
 };
 
 }  // namespace vm

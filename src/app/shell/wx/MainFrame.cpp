@@ -22,6 +22,7 @@
 #include "app/shell/PageFiles.h"
 #include "app/shell/wx/AboutBox.h"
 #include "app/shell/wx/ImageButtons.h"
+#include "app/shell/wx/SearchBox.h"
 #include "app/shell/wx/WebViewBrowser.h"
 #include "common/scripture/controls/ScriptureCombos.h"
 
@@ -89,6 +90,10 @@ gboolean OnPaneKeyPress(GtkWidget*, GdkEventKey* key, gpointer data) {
     case GDK_KEY_F1:
       code = WXK_F1;
       break;
+    case GDK_KEY_F3:
+      code = WXK_F3;
+      break;
+    case GDK_KEY_F:
     case GDK_KEY_L:
     case GDK_KEY_Q:
     case GDK_KEY_X:
@@ -117,10 +122,13 @@ TFrameCommand FrameKeyCommand(int keyCode, int modifiers) {
     if (keyCode == 'X' || keyCode == 'x') return fcExit;
   }
   if (modifiers == wxMOD_CONTROL) {
+    if (keyCode == 'F' || keyCode == 'f') return fcFocusSearch;
     if (keyCode == 'L' || keyCode == 'l') return fcFocusNavigator;
     if (keyCode == 'Q' || keyCode == 'q') return fcExit;
   }
   if (modifiers == wxMOD_NONE && keyCode == WXK_F1) return fcHelpContents;
+  if (modifiers == wxMOD_NONE && keyCode == WXK_F3) return fcNextHit;
+  if (modifiers == wxMOD_SHIFT && keyCode == WXK_F3) return fcPrevHit;
   return fcNone;
 }
 
@@ -175,18 +183,27 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
     navigator_->SetListManager(logic_->Location);
     if (apply) apply();
   };
+  search_ = std::make_unique<TSearchBox>(
+      toolbar_, *logic_, [this](const std::function<void()>& action) { Guarded(action); },
+      browser_->View());
+  toolbarRow_->Add(search_->Column(), 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+  toolbar_->Layout();
   BindEvents();
 }
 
 TMainFrame::~TMainFrame() {
-  // The logic first: its shut-down still reaches the browser and the navigator.
+  // The logic first: its shut-down still reaches the browser and the navigator. Its hooks call
+  // the search, which does no more work from now on and goes after it.
+  search_->Stop();
   logic_.reset();
+  search_.reset();
   if (!contentsOnMenu_) delete contentsItem_;
 }
 
 void TMainFrame::CreateToolbar() {
   toolbar_ = new wxPanel(this, wxID_ANY);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
+  toolbarRow_ = row;
   auto addButton = [&](TToolbarButton b) {
     const TButtonDesign& d = kButtons[b];
     buttons_[b] = new TImageButton(
@@ -361,6 +378,15 @@ void TMainFrame::RunCommand(TFrameCommand command) {
       break;
     case fcExit:
       Guarded([this] { logic_->FileExitItemClick(); });
+      break;
+    case fcFocusSearch:
+      search_->Focus();
+      break;
+    case fcNextHit:
+      search_->WithPageFocus([this] { search_->Feature().NextHit(); });
+      break;
+    case fcPrevHit:
+      search_->WithPageFocus([this] { search_->Feature().PrevHit(); });
       break;
     case fcNone:
       break;

@@ -24,6 +24,7 @@ namespace vm {
 
 class TImageButton;
 class TScriptureCombo;
+class TSearchBox;
 class TWebViewBrowser;
 
 // The toolbar's buttons in their order from left to right.
@@ -40,10 +41,21 @@ enum TToolbarButton {
 };
 
 // What a key pressed anywhere in the window asks of it.
-enum TFrameCommand { fcNone, fcBack, fcForward, fcFocusNavigator, fcHelpContents, fcExit };
+enum TFrameCommand {
+  fcNone,
+  fcBack,
+  fcForward,
+  fcFocusNavigator,
+  fcHelpContents,
+  fcExit,
+  fcFocusSearch,
+  fcNextHit,
+  fcPrevHit
+};
 
-// Alt+Left back, Alt+Right forward, Ctrl+L the navigator, F1 help contents, Ctrl+Q and Alt+X exit;
-// fcNone for every other key. `modifiers` is a combination of wxMOD_ALT, wxMOD_CONTROL, ...
+// Alt+Left back, Alt+Right forward, Ctrl+L the navigator, F1 help contents, Ctrl+Q and Alt+X exit,
+// Ctrl+F the search box, F3 and Shift+F3 the next and previous search result; fcNone for every
+// other key. `modifiers` is a combination of wxMOD_ALT, wxMOD_CONTROL, ...
 TFrameCommand FrameKeyCommand(int keyCode, int modifiers);
 
 // Message boxes of the library and the general error handler, shown modally over `parent`.
@@ -85,6 +97,7 @@ class TMainFrame : public wxFrame, public IMainWindow {
   wxStaticLine* HomeDivider() const { return homeDivider_; }
   wxStaticLine* NavDivider() const { return navDivider_; }
   wxPanel* Toolbar() const { return toolbar_; }
+  TSearchBox* SearchBox() const { return search_.get(); }
   // The Help > Contents entry, or null while it is not on the menu.
   wxMenuItem* HelpContentsItem() const;
 
@@ -122,6 +135,7 @@ class TMainFrame : public wxFrame, public IMainWindow {
 
   std::shared_ptr<IUIServices> ui_;
   wxPanel* toolbar_ = nullptr;
+  wxSizer* toolbarRow_ = nullptr;
   TImageButton* buttons_[tbCount] = {};
   wxStaticLine* homeDivider_ = nullptr;
   wxStaticLine* navDivider_ = nullptr;
@@ -132,6 +146,7 @@ class TMainFrame : public wxFrame, public IMainWindow {
   bool contentsOnMenu_ = true;
   std::shared_ptr<TWebViewBrowser> browser_;
   std::unique_ptr<TMainWindowLogic> logic_;
+  std::unique_ptr<TSearchBox> search_;
   wxString pageStatus_;  // the status text the pages set, shown again when a hint ends
   bool hintShown_ = false;
   bool trace_ = false;
