@@ -2,7 +2,7 @@
 // Ctrl+F, a query typed and Enter, the results page, a real click on a result, F3 to the next
 // result in another chapter, Back to the results, and Escape giving the focus back to the page.
 //
-// With VM_E2E_SCREENSHOTS set to a folder, the window is saved there as PNG at each step.
+// With VM_SCREENSHOT_DIR set to a folder, the window is saved there as PNG at each step.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/uiaction.h>
@@ -69,7 +69,7 @@ class SearchTest : public TReaderWindowFixture {
   }
 
   void Screenshot(const std::string& name) {
-    const char* folder = std::getenv("VM_E2E_SCREENSHOTS");
+    const char* folder = std::getenv("VM_SCREENSHOT_DIR");
     if (!folder) return;
     Pump(500);
     // Read back from the X server what the window shows.

@@ -131,7 +131,8 @@ bool TSearchFeature::RunWork() {
   } done{working_};
   if (job_ && !job_->Finished()) {
     try {
-      job_->RunFor(kSliceBudget);
+      // Until the first page is shown, the slice ends as soon as it has a page of verses.
+      job_->RunFor(kSliceBudget, resultsShown_ ? SIZE_MAX : kSearchVersesPerPage);
     } catch (const std::exception& error) {
       job_.reset();
       ShowMessage(queryText_, std::string("This book cannot be searched: ") + error.what());

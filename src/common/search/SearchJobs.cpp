@@ -243,10 +243,10 @@ bool TSearchJob::Run(std::int32_t steps) {
   return finished_;
 }
 
-bool TSearchJob::RunFor(std::chrono::microseconds budget) {
+bool TSearchJob::RunFor(std::chrono::microseconds budget, std::size_t stopAt) {
   const auto until = std::chrono::steady_clock::now() + budget;
   while (!Run(2048))
-    if (std::chrono::steady_clock::now() >= until) return false;
+    if (verses_.size() >= stopAt || std::chrono::steady_clock::now() >= until) return false;
   return true;
 }
 

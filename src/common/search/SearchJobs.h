@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,8 +66,9 @@ class TSearchJob {
   // Does up to `steps` steps of work (an occurrence read, a verse looked up); true once the
   // search has finished. Errors of the index (EBookReadError) propagate and end the job.
   bool Run(std::int32_t steps);
-  // Runs slices of work until the search finishes or `budget` has passed; true when finished.
-  bool RunFor(std::chrono::microseconds budget);
+  // Runs slices of work until the search finishes or `budget` has passed, or, with stopAt, once
+  // that many verses are found; true when finished.
+  bool RunFor(std::chrono::microseconds budget, std::size_t stopAt = SIZE_MAX);
   // Runs to the end.
   void RunToEnd();
 
