@@ -106,13 +106,8 @@ class LinksTest : public TReaderWindowFixture {
   // A real Backspace key press with the focus in the page, put there by a click into the page's
   // left margin, where no link is.
   void PressBackspaceInPage() {
-    wxUIActionSimulator sim;
-    const wxRect pane = View()->GetScreenRect();
-    sim.MouseMove(pane.GetLeft() + 3, pane.GetTop() + pane.GetHeight() / 2);
-    Pump(30);
-    sim.MouseClick();
-    Pump(100);
-    sim.Char(WXK_BACK);
+    ClickIntoPage();
+    wxUIActionSimulator().Char(WXK_BACK);
   }
 
   std::vector<std::pair<std::string, bool>> navigations_;

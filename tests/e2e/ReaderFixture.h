@@ -163,6 +163,17 @@ class TReaderWindowFixture : public ::testing::Test {
     sim.MouseClick();
   }
 
+  // A click into the page's left margin, where no link is: the window and the page get the
+  // keyboard focus (no window manager gives it under Xvfb).
+  void ClickIntoPage() {
+    wxUIActionSimulator sim;
+    const wxRect pane = View()->GetScreenRect();
+    sim.MouseMove(pane.GetLeft() + 3, pane.GetTop() + pane.GetHeight() / 2);
+    Pump(30);
+    sim.MouseClick();
+    Pump(100);
+  }
+
   TTempFolder folder_;
   int clicks_ = 0;
   // The general error handler's boxes, recorded instead of shown.

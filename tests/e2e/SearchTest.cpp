@@ -30,17 +30,6 @@ class SearchTest : public TReaderWindowFixture {
     TReaderWindowFixture::TearDown();
   }
 
-  // A click into the page's left margin, where no link is: the window and the page get the
-  // keyboard focus (no window manager gives it under Xvfb).
-  void ClickIntoPage() {
-    wxUIActionSimulator sim;
-    const wxRect pane = View()->GetScreenRect();
-    sim.MouseMove(pane.GetLeft() + 3, pane.GetTop() + pane.GetHeight() / 2);
-    Pump(30);
-    sim.MouseClick();
-    Pump(100);
-  }
-
   bool FocusInQueryBox() { return wxWindow::FindFocus() == frame_->SearchBox()->QueryBox(); }
 
   int Number(const std::string& js) { return std::atoi(Script(js).c_str()); }

@@ -8,6 +8,7 @@
 #include "app/shell/PageFiles.h"
 #include "common/reading/FileOpeners.h"
 #include "common/util/HtmlText.h"
+#include "common/util/StrUtils.h"
 
 namespace vm {
 
@@ -17,13 +18,6 @@ namespace {
 // and in the excerpts of the results page.
 constexpr const char* kHitOn = "<span class=\"esst\">";
 constexpr const char* kHitOff = "</span>";
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // The file a document's address names ("file:///a/b.html#x" -> "/a/b.html").
 std::string FileOfUrl(std::string url) {
@@ -47,12 +41,12 @@ bool ResolveSearchRange(std::string_view text, TVerseRef shown, TSearchRange& ra
   static constexpr TSearchRange kRanges[] = {kWholeBible, kOldTestament, kNewTestament,
                                              kDeuterocanon};
   for (std::size_t i = 0; i < std::size(kRanges); ++i) {
-    if (SameLetters(text, kSearchRangeChoices[i])) {
+    if (EqualsIgnoringCase(text, kSearchRangeChoices[i])) {
       range = kRanges[i];
       return true;
     }
   }
-  if (SameLetters(text, kSearchRangeChoices[4])) {
+  if (EqualsIgnoringCase(text, kSearchRangeChoices[4])) {
     const int book = static_cast<int>(RefBook(shown));
     range = book >= 1 && book <= 84 ? TSearchRange{book, book} : kWholeBible;
     return true;

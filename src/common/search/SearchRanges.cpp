@@ -1,18 +1,12 @@
 #include "common/search/SearchRanges.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "common/util/StrUtils.h"
 
 namespace vm {
 
 namespace {
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 std::string_view Trim(std::string_view s) {
   const std::size_t a = s.find_first_not_of(" \t");
@@ -38,7 +32,7 @@ bool ParseSearchRange(std::string_view text, TSearchRange& range) {
   static constexpr TNamed kNamed[] = {
       {"all", kWholeBible}, {"OT", kOldTestament}, {"NT", kNewTestament}, {"AP", kDeuterocanon}};
   for (const TNamed& named : kNamed) {
-    if (SameLetters(text, named.Name)) {
+    if (EqualsIgnoringCase(text, named.Name)) {
       range = named.Range;
       return true;
     }

@@ -1,5 +1,7 @@
 #include "common/util/StrUtils.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -66,6 +68,13 @@ std::string ParseField(std::string_view s, std::string_view delimiters, int& ind
 
 std::string ParseNonEmptyField(std::string_view s, std::string_view delimiters, int& index) {
   return Field(s, delimiters, index, true);
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
 }
 
 bool IsAllOf(std::string_view s, std::string_view chars) {

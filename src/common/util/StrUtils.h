@@ -19,6 +19,9 @@ std::string ParseField(std::string_view s, std::string_view delimiters, int& ind
 // over: ParseNonEmptyField(",,a", ",", i = 1) -> "a".
 std::string ParseNonEmptyField(std::string_view s, std::string_view delimiters, int& index);
 
+// True when a and b are the same text, ASCII letter case ignored: EqualsIgnoringCase("OT", "ot").
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // True when s is not empty and every byte of it is one of chars.
 bool IsAllOf(std::string_view s, std::string_view chars);
 
