@@ -147,6 +147,12 @@ TEST_F(SearchFeatureTest, OnlyTheResultsPageOpensResults) {
   EXPECT_EQ(search_->CurrentHit(), -1);
   EXPECT_EQ(browser_->Navigations.size(), loads);
   EXPECT_EQ(browser_->Cancelled.back(), "hvr://search/?hit=0");
+  // Nor does a page whose address holds a broken escape.
+  browser_->Navigate("file:///elsewhere/100%zz%2.html");
+  Drain();
+  Click("hvr://search/?hit=0");
+  EXPECT_EQ(search_->CurrentHit(), -1);
+  EXPECT_TRUE(ui_->Boxes.empty());
 }
 
 TEST_F(SearchFeatureTest, ANewQueryCancelsTheOldAndItsPendingClick) {

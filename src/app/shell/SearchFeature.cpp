@@ -19,14 +19,24 @@ namespace {
 constexpr const char* kHitOn = "<span class=\"esst\">";
 constexpr const char* kHitOff = "</span>";
 
-// The file a document's address names ("file:///a/b.html#x" -> "/a/b.html").
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The file a document's address names ("file:///a/b%20c.html#x" -> "/a/b c.html"); an escape
+// that is none stays as it is.
 std::string FileOfUrl(std::string url) {
   url = url.substr(0, url.find('#'));
   if (url.starts_with("file://")) url = url.substr(7);
   std::string decoded;
   for (std::size_t i = 0; i < url.size(); ++i) {
-    if (url[i] == '%' && i + 2 < url.size()) {
-      decoded += static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16));
+    const int high = url[i] == '%' && i + 2 < url.size() ? HexDigit(url[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigit(url[i + 2]) : -1;
+    if (low >= 0) {
+      decoded += static_cast<char>(high * 16 + low);
       i += 2;
     } else {
       decoded += url[i];
