@@ -10,6 +10,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev xvfb xauth
   sword-text-kjv sword-text-web libsword-utils
+  fonts-sil-gentiumplus  # the reading face the sample's style sheets name first
 )
 
 missing=()

@@ -66,22 +66,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the reader showed no welcome page\n");
     return 1;
   }
-  // The time of every document-complete, and the page it completed.
-  Clock::time_point completedAt;
-  std::string completed;
-  logic.Hooks.DocumentDisplay =
-      [&, next = logic.Hooks.DocumentDisplay](const std::shared_ptr<vm::IHTMLDocument>& document) {
-        completedAt = Clock::now();
-        completed = document->URL();
-        if (next) next(document);
-      };
-
-  Clock::time_point navigatingAt;
-  logic.Hooks.InterceptLink = [&, next = logic.Hooks.InterceptLink](const std::string& url,
-                                                                    bool& cancel) {
-    navigatingAt = Clock::now();
-    if (next) next(url, cancel);
+  // The time of every document-complete and the page it completed, and of every navigation.
+  struct TRecorder : vm::IShellFeature {
+    Clock::time_point CompletedAt, NavigatingAt;
+    std::string Completed;
+    void DocumentComplete(const std::shared_ptr<vm::IHTMLDocument>& document) override {
+      CompletedAt = Clock::now();
+      Completed = document->URL();
+    }
+    void BeforeNavigate(const std::string&, bool&) override { NavigatingAt = Clock::now(); }
   };
+  auto recorder = std::make_shared<TRecorder>();
+  logic.AddFeature(recorder);
+  Clock::time_point& completedAt = recorder->CompletedAt;
+  Clock::time_point& navigatingAt = recorder->NavigatingAt;
+  std::string& completed = recorder->Completed;
   vm::TSearchBox& box = *frame->SearchBox();
   const std::vector<std::string> queries = {"love", "the", "\"in the beginning\"", "H430"};
   std::map<std::string, std::vector<double>> first, all;

@@ -26,6 +26,16 @@ void WriteFile(const fs::path& path, const std::string& text) {
   out << text;
 }
 
+// Records every navigation reaching before-navigate with the outcome of link interception.
+struct TNavigationRecorder : IShellFeature {
+  explicit TNavigationRecorder(std::vector<std::pair<std::string, bool>>& navigations)
+      : Navigations(navigations) {}
+  void BeforeNavigate(const std::string& url, bool& cancel) override {
+    Navigations.push_back({url, cancel});
+  }
+  std::vector<std::pair<std::string, bool>>& Navigations;
+};
+
 class LinksTest : public TReaderWindowFixture {
  protected:
   // The window on a program folder over the sample distribution (its configuration as shipped,
@@ -33,10 +43,9 @@ class LinksTest : public TReaderWindowFixture {
   // their outcome; outside addresses are recorded instead of opened.
   void SetUp() override {
     TReaderWindowFixture::SetUp();
-    ASSERT_NO_FATAL_FAILURE(Open({}));
-    Logic().Hooks.InterceptLink = [this](const std::string& url, bool& cancel) {
-      navigations_.push_back({url, cancel});
-    };
+    // Verse layout: each verse on a line of its own, so that a verse's place is its line's.
+    ASSERT_NO_FATAL_FAILURE(Open({"ParagraphFormatDefault="}, "ParagraphFormatDefault=0\n"));
+    Logic().AddFeature(std::make_shared<TNavigationRecorder>(navigations_));
     ASSERT_NE(Logic().JumpManager, nullptr);
     Logic().JumpManager->OnExternal = [this](const std::string& address) {
       if (HasHost(address)) external_.push_back(address);  // what the opener would be given

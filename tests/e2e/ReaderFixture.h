@@ -4,6 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/textctrl.h>
 #include <wx/time.h>
 #include <wx/uiaction.h>
@@ -54,11 +56,26 @@ struct TTempFolder {
   }
 };
 
+// With VM_SCREENSHOT_DIR set, saves what the screen shows of `window` there as `name`.png.
+inline void SaveScreenshot(wxWindow* window, const std::string& name) {
+  const char* dir = std::getenv("VM_SCREENSHOT_DIR");
+  if (dir == nullptr) return;
+  Pump(300);
+  const wxRect r = window->GetScreenRect();
+  wxBitmap shot(r.width, r.height);
+  wxMemoryDC mem(shot);
+  wxScreenDC screen;
+  mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+  mem.SelectObject(wxNullBitmap);
+  shot.SaveFile(wxString(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+}
+
 // A program folder over the sample distribution: its Data, Help and Library, and its
-// configuration with every line starting with one of `drop` removed and `extra` added to
-// [General].
+// configuration with every line starting with one of `drop` removed, `extra` added to [General]
+// and `customMenu` to [CustomMenu].
 inline fs::path MakeProgramFolder(const fs::path& folder, const std::vector<std::string>& drop,
-                                  const std::string& extra = "") {
+                                  const std::string& extra = "",
+                                  const std::string& customMenu = "") {
   for (const char* name : {"Data", "Help", "Library"})
     fs::create_directory_symlink(DistDir() / name, folder / name);
   std::istringstream in(ReadFile(DistDir() / "vellumark-reader.ini"));
@@ -68,6 +85,7 @@ inline fs::path MakeProgramFolder(const fs::path& folder, const std::vector<std:
     for (const std::string& prefix : drop) dropped = dropped || line.rfind(prefix, 0) == 0;
     if (!dropped) out << line << "\n";
     if (line == "[General]") out << extra;
+    if (line == "[CustomMenu]") out << customMenu;
   }
   return folder / "vellumark-reader";
 }
@@ -82,9 +100,11 @@ class TReaderWindowFixture : public ::testing::Test {
   }
 
   // Opens the window on a program folder whose configuration drops `drop` lines (the sample's
-  // own Caption by default, so that the designed caption shows).
-  void Open(const std::vector<std::string>& drop = {"Caption="}, const std::string& extra = "") {
-    const fs::path program = MakeProgramFolder(folder_.Path, drop, extra);
+  // own Caption by default, so that the designed caption shows), with `extra` in [General] and
+  // `customMenu` in [CustomMenu].
+  void Open(const std::vector<std::string>& drop = {"Caption="}, const std::string& extra = "",
+            const std::string& customMenu = "") {
+    const fs::path program = MakeProgramFolder(folder_.Path, drop, extra, customMenu);
     boxes_ = std::make_shared<TRecordingUIServices>();
     frame_ = new TMainFrame(boxes_);
     frame_->Show();

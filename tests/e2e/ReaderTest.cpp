@@ -39,20 +39,6 @@ class ReaderWindowTest : public TReaderWindowFixture {
   void Click(TToolbarButton button) { frame_->Button(button)->Click(); }
 };
 
-// With VM_SCREENSHOT_DIR set, saves what the screen shows of `window` there as `name`.png.
-void SaveScreenshot(wxWindow* window, const std::string& name) {
-  const char* dir = std::getenv("VM_SCREENSHOT_DIR");
-  if (dir == nullptr) return;
-  Pump(300);
-  const wxRect r = window->GetScreenRect();
-  wxBitmap shot(r.width, r.height);
-  wxMemoryDC mem(shot);
-  wxScreenDC screen;
-  mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-  mem.SelectObject(wxNullBitmap);
-  shot.SaveFile(wxString(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
-}
-
 TEST_F(ReaderWindowTest, WelcomePageTypedReferenceChapterStepsHistoryAndShutDown) {
   Open();
   // The welcome page, with the chapter controls off until a chapter shows.

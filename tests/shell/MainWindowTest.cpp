@@ -365,31 +365,46 @@ TEST_F(MainWindowTest, BookThatIsNoBibleShowsTheConfigurationPageAndIsTriedAgain
   EXPECT_EQ(CurrentFile(), "Jn_3.16.html");
 }
 
-TEST_F(MainWindowTest, HooksRunAtTheirPointsOfNavigation) {
+// Records the events it hears, under its own name; cancels "hvr" links.
+struct TRecordingFeature : IShellFeature {
+  TRecordingFeature(std::vector<std::string>& calls, std::string name)
+      : Calls(calls), Name(std::move(name)) {}
+  void Started() override { Record("popups"); }
+  void BookOpened() override { Record("options"); }
+  void BeforePageLoad() override { Record("cancel"); }
+  void AfterPageLoad() override { Record("highlight"); }
+  void DocumentComplete(const std::shared_ptr<IHTMLDocument>& d) override {
+    Record("display " + std::filesystem::path(d->URL()).filename().string());
+  }
+  void BeforeNavigate(const std::string& url, bool& cancel) override {
+    Record("link " + std::filesystem::path(url).filename().string() + (cancel ? " cancelled" : ""));
+    if (url.find("hvr") == 0) cancel = true;
+  }
+  void ContextMenu() override { Record("menu"); }
+  void Record(const std::string& call) { Calls.push_back(Name + call); }
+  std::vector<std::string>& Calls;
+  std::string Name;
+};
+
+TEST_F(MainWindowTest, FeaturesHearTheirEventsInTheOrderAdded) {
   dist_ = std::make_unique<test::TDistribution>(kNoIntro);
   test::ServePageFiles(*browser_);
   logic_ = std::make_unique<TMainWindowLogic>(window_, browser_, nullptr, pages_.Access());
   std::vector<std::string> calls;
-  TShellHooks& hooks = logic_->Hooks;
-  hooks.StartPopupManager = [&] { calls.push_back("popups"); };
-  hooks.ApplyDisplayOptions = [&] { calls.push_back("options"); };
-  hooks.CancelPopup = [&] { calls.push_back("cancel"); };
-  hooks.DocumentDisplay = [&](const std::shared_ptr<IHTMLDocument>& d) {
-    calls.push_back("display " + std::filesystem::path(d->URL()).filename().string());
-  };
-  hooks.HighlightRange = [&] { calls.push_back("highlight"); };
-  hooks.InterceptLink = [&](const std::string& url, bool& cancel) {
-    calls.push_back("link " + std::filesystem::path(url).filename().string());
-    cancel = url.find("hvr") == 0;
-  };
+  logic_->AddFeature(std::make_shared<TRecordingFeature>(calls, ""));
   logic_->FormCreate(dist_->ProgramPath);
   Drain();
   // The start-up about:blank is still loading when the first chapter comes: LoadPage waits.
   EXPECT_THAT(calls,
               ElementsAre("link about:blank", "popups", "options", "cancel", "display about:blank",
                           "link Jn_3.16.html", "display Jn_3.16.html", "highlight"));
+  // A second feature follows the first in every event; it sees the first one's decision.
+  logic_->AddFeature(std::make_shared<TRecordingFeature>(calls, "2nd "));
+  calls.clear();
   browser_->Navigate("hvr://start/");
   EXPECT_THAT(browser_->Cancelled, ElementsAre("hvr://start/"));
+  EXPECT_TRUE(browser_->Events().ShowContextMenu());
+  EXPECT_THAT(calls, ElementsAre("link  cancelled", "2nd link  cancelled", "menu", "2nd menu"));
 }
 
 TEST_F(MainWindowTest, HelpContentsFollowTheHelpFile) {

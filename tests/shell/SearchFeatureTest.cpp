@@ -22,7 +22,8 @@ class SearchFeatureTest : public test::TShellFixture {
     Start(test::kStandardIni, true, 1, DefaultReaderAccess());
     // The library's Bible becomes the search Bible, word index included.
     test::SearchBibleWriter().Write(dist_->Dir.Path("Library/bible.hbp"));
-    search_ = std::make_unique<TSearchFeature>(*logic_, searchWindow_);
+    search_ = std::make_shared<TSearchFeature>(*logic_, searchWindow_);
+    logic_->AddFeature(search_);
     Drain();
   }
   void Search(const std::string& text, const std::string& range = "Whole Bible") {
@@ -45,7 +46,7 @@ class SearchFeatureTest : public test::TShellFixture {
   std::string Shown() { return test::ReadFile(browser_->FakeDocument()->Url); }
 
   TRecordingSearchWindow searchWindow_;
-  std::unique_ptr<TSearchFeature> search_;
+  std::shared_ptr<TSearchFeature> search_;
 };
 
 TEST_F(SearchFeatureTest, ShowsTheResultsPageInThePane) {

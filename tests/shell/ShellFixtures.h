@@ -104,11 +104,12 @@ struct TRecordingWindow : IMainWindow {
   void SetCaption(const std::string& caption) override { Caption = caption; }
   void SetStatusText(const std::string& text) override { Status = text; }
   std::shared_ptr<IScriptureEntryBox> Navigator() override { return Box; }
-  void EnableChapterControls(bool enabled, bool paragraph, bool redWords) override {
+  void EnableChapterControls(bool enabled, bool paragraph, bool redWords, bool strongs) override {
     ChapterControls = enabled;
     if (enabled) {
       ParagraphPressed = paragraph;
       RedWordsPressed = redWords;
+      StrongsPressed = strongs;
     }
   }
   void EnableHistoryButton(int command, bool enabled) override {
@@ -117,12 +118,13 @@ struct TRecordingWindow : IMainWindow {
   void SetHelpContentsVisible(bool visible) override { HelpContents = visible; }
   void HideHomeButton() override { HomeHidden = true; }
   void HideRedWordsButton() override { RedWordsHidden = true; }
+  void ShowStrongsButton(bool visible) override { StrongsShown = visible; }
   TScreenRect WorkArea() override { return Work; }
   int CurrentWidth() override { return kDesignedWidth; }
   int CurrentHeight() override { return kDesignedHeight; }
   void ApplyPlacement(const TWindowPlacement& placement) override { Placement = placement; }
-  void ApplyCustomisation(const TIniFile& ini) override {
-    NavigatorCaption = ini.ReadString("ScriptureDropDown", "Caption", "(designed)");
+  void ApplyCustomisation(const TCustomisation& customisation) override {
+    NavigatorCaption = customisation.NavigatorCaption.value_or("(designed)");
   }
   void MessagePosted() override { ++Posted; }
   void CloseWindow() override { Closed = true; }
@@ -131,7 +133,8 @@ struct TRecordingWindow : IMainWindow {
   std::string Caption = kAppTitle;
   std::string Status;
   std::optional<bool> ChapterControls;
-  bool ParagraphPressed = false, RedWordsPressed = false;
+  bool ParagraphPressed = false, RedWordsPressed = false, StrongsPressed = false;
+  std::optional<bool> StrongsShown;
   bool BackEnabled = false, ForwardEnabled = false;
   bool HelpContents = false, HomeHidden = false, RedWordsHidden = false, Closed = false;
   TScreenRect Work{0, 0, 1920, 1040};

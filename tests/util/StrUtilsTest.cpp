@@ -53,13 +53,6 @@ TEST(ParseNonEmptyField, SkipsEmptyFields) {
   EXPECT_EQ(fields, (std::vector<std::string>{"a", "b", ""}));
 }
 
-TEST(EqualsIgnoringCase, Cases) {
-  EXPECT_TRUE(EqualsIgnoringCase("Whole Bible", "whole BIBLE"));
-  EXPECT_TRUE(EqualsIgnoringCase("", ""));
-  EXPECT_FALSE(EqualsIgnoringCase("OT", "OTx"));
-  EXPECT_FALSE(EqualsIgnoringCase("caf\xC3\xA9", "CAF\xC3\x89"));  // ASCII letters only
-}
-
 TEST(IsAllOf, Cases) {
   EXPECT_TRUE(IsAllOf("123", "0123456789"));
   EXPECT_FALSE(IsAllOf("12a", "0123456789"));

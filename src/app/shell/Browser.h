@@ -207,6 +207,11 @@ struct TBrowserEvents {
   std::function<void(int command, bool enabled)> CommandStateChange;
   // The user asked for a context menu; returning true (handled) suppresses it.
   std::function<bool()> ShowContextMenu;
+  // Before every navigation of a window opened by Navigate(url, targetName), `document` the page
+  // on show in that window (null before its first); setting `cancel` to true stops it.
+  std::function<void(const std::string& url, bool& cancel,
+                     const std::shared_ptr<IHTMLDocument>& document)>
+      TargetBeforeNavigate;
 };
 
 // The browser pane.
@@ -222,7 +227,7 @@ class IBrowser {
   // entries after it stay). BeforeNavigate is raised as for Navigate.
   virtual void NavigateReplacing(const std::string& url) = 0;
   // Opens the address in a new top-level browser window called `targetName` (reused when a
-  // window of that name is open).
+  // window of that name is open). Its navigations raise TargetBeforeNavigate.
   virtual void Navigate(const std::string& url, const std::string& targetName) = 0;
   // One history step; nothing happens at the end of the history.
   virtual void GoBack() = 0;

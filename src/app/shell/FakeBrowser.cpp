@@ -324,9 +324,12 @@ void TFakeBrowser::StartLoad(const std::string& url, bool fromMemory) {
 void TFakeBrowser::Navigate(const std::string& url) {
   if (!Before(url)) return;
   Navigations.push_back(url);
-  History.resize(HistoryIndex + 1);
-  History.push_back(url);
-  HistoryIndex = static_cast<int>(History.size()) - 1;
+  // As in WebKit, loading the address on show again replaces its entry.
+  if (HistoryIndex < 0 || History[HistoryIndex] != url) {
+    History.resize(HistoryIndex + 1);
+    History.push_back(url);
+    HistoryIndex = static_cast<int>(History.size()) - 1;
+  }
   StartLoad(url, false);
 }
 
@@ -343,7 +346,9 @@ void TFakeBrowser::NavigateReplacing(const std::string& url) {
 }
 
 void TFakeBrowser::Navigate(const std::string& url, const std::string& targetName) {
-  TargetNavigations.emplace_back(url, targetName);
+  bool cancel = false;
+  if (events_.TargetBeforeNavigate) events_.TargetBeforeNavigate(url, cancel, nullptr);
+  if (!cancel) TargetNavigations.emplace_back(url, targetName);
 }
 
 void TFakeBrowser::GoBack() {

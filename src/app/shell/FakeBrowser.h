@@ -230,10 +230,13 @@ class TFakeBrowser : public IBrowser {
   // What the program did.
   std::vector<std::string> Navigations;  // addresses loaded by Navigate (not cancelled)
   std::vector<std::string> Cancelled;    // addresses whose BeforeNavigate was cancelled
-  std::vector<std::pair<std::string, std::string>> TargetNavigations;  // (url, target)
-  std::vector<std::string> MemoryPages;                                // LoadFromMemory texts
+  // (url, target) of Navigate(url, target) not cancelled by TargetBeforeNavigate (raised with
+  // no document: the fake's target windows show nothing).
+  std::vector<std::pair<std::string, std::string>> TargetNavigations;
+  std::vector<std::string> MemoryPages;  // LoadFromMemory texts
   std::vector<bool> VisibilityChanges;
-  std::vector<std::string> History;  // the history entries
+  std::vector<std::string> History;  // the history entries; the address on show loaded again
+                                     // replaces its entry
   int HistoryIndex = -1;             // the current entry
   std::string DefaultEncoding;
   bool Visible = true;

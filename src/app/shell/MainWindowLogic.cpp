@@ -11,6 +11,7 @@
 #include "app/library/StandardPaths.h"
 #include "app/links/JumpManager.h"
 #include "app/links/UrlUtils.h"
+#include "app/shell/DisplayOptions.h"
 #include "app/shell/PageFiles.h"
 #include "common/reading/FileOpeners.h"
 #include "common/reading/Readers.h"
@@ -89,6 +90,32 @@ TMainWindowLogic::TMainWindowLogic(IMainWindow& window, std::shared_ptr<IBrowser
   events.CommandStateChange = [this](int command, bool enable) {
     BrowserCommandStateChange(command, enable);
   };
+  events.ShowContextMenu = [this] { return BrowserShowContextMenu(); };
+  events.TargetBeforeNavigate = [this](const std::string& url, bool& cancel,
+                                       const std::shared_ptr<IHTMLDocument>& document) {
+    try {
+      TargetBeforeNavigate(url, cancel, document);
+    } catch (const std::exception& error) {
+      cancel = true;
+      if (!ui_) throw;
+      ui_->ShowError(error.what());
+    }
+  };
+  // The logic's own features, in the order they hear the events.
+  displayOptions_ = std::make_shared<TDisplayOptions>(*this, ui_);
+  AddFeature(displayOptions_);
+}
+
+template <class TEvent>
+void TMainWindowLogic::RaiseFeatures(TEvent event) {
+  // A feature may add another while it runs: the list walked is the one of the event's start.
+  const std::vector<std::shared_ptr<IShellFeature>> features = features_;
+  for (const std::shared_ptr<IShellFeature>& feature : features) event(*feature);
+}
+
+void TMainWindowLogic::AddFeature(std::shared_ptr<IShellFeature> feature) {
+  VM_ASSERT(feature != nullptr, "A shell feature cannot be null");
+  features_.push_back(std::move(feature));
 }
 
 TMainWindowLogic::~TMainWindowLogic() {
@@ -96,6 +123,8 @@ TMainWindowLogic::~TMainWindowLogic() {
   events.BeforeNavigate = nullptr;
   events.DocumentComplete = nullptr;
   events.CommandStateChange = nullptr;
+  events.ShowContextMenu = nullptr;
+  events.TargetBeforeNavigate = nullptr;
   if (State != mwsClosed) {
     try {
       FormDestroy();
@@ -158,7 +187,7 @@ void TMainWindowLogic::FormCreate(const std::string& programPath,
     PostMessage({WM_SHOWSCRIPTURE, srStartLocation, 0});
   }
   // 13. Pop-up manager, jump manager, toolbar.
-  if (Hooks.StartPopupManager) Hooks.StartPopupManager();
+  RaiseFeatures([](IShellFeature& f) { f.Started(); });
   JumpManager =
       CreateJumpManager(*Library, ui_, [this](const TLibraryBook& book, const TJumpParams& params) {
         return OnBookLink(book, params);
@@ -174,7 +203,8 @@ void TMainWindowLogic::ReadConfig() {
   Config = std::move(result.Config);
   window_.SetHelpContentsVisible(result.HelpContentsVisible);
   window_.ApplyPlacement(PlaceWindow(result.Placement, window_.WorkArea()));
-  window_.ApplyCustomisation(ini);
+  Customisation = ReadCustomisation(ini, DataDir);
+  window_.ApplyCustomisation(Customisation);
 }
 
 void TMainWindowLogic::FormDestroy() {
@@ -247,7 +277,7 @@ void TMainWindowLogic::ShowScripture(int kind, TVerseRef ref) {
 
 void TMainWindowLogic::BrowserBeforeNavigate2(const std::string& url, bool& cancel) {
   InterceptLink(url, cancel);
-  if (Hooks.InterceptLink) Hooks.InterceptLink(url, cancel);
+  RaiseFeatures([&](IShellFeature& f) { f.BeforeNavigate(url, cancel); });
   // A cancelled navigation leaves the page on show: its controls and page events stay.
   if (cancel) return;
   DetachDocumentEvents();
@@ -288,6 +318,25 @@ void TMainWindowLogic::InterceptLink(const std::string& url, bool& cancel) {
   if (!cancel && !handed) HandLinkToJumpManager(url);
 }
 
+void TMainWindowLogic::TargetBeforeNavigate(const std::string& url, bool& cancel,
+                                            const std::shared_ptr<IHTMLDocument>& document) {
+  struct TOrigin {
+    const std::shared_ptr<IHTMLDocument>*& Origin;
+    ~TOrigin() { Origin = nullptr; }
+  } origin{linkOrigin_};
+  linkOrigin_ = &document;
+  InterceptLink(url, cancel);
+}
+
+void TMainWindowLogic::CustomMenuItemClick(std::size_t index) {
+  if (index >= Customisation.CustomMenu.size()) return;
+  const TCustomMenuItem& item = Customisation.CustomMenu[index];
+  if (OpensInPane(item))
+    browser_->Navigate(item.URL);
+  else
+    browser_->Navigate(item.URL, item.Target);
+}
+
 void TMainWindowLogic::HandLinkToJumpManager(const std::string& url) {
   // Until the book is opened no text is shown; links are then in the configured book's context.
   const TBookID context = IsValidBookID(ShownBookID) ? ShownBookID : Config.BookID;
@@ -308,7 +357,7 @@ void TMainWindowLogic::RunPrivateLink(const TUrlParts& parts) {
     PostMessage({WM_SHOWSCRIPTURE, srRangeStart, range.StartRef});
   } else if (command == kCommandRun) {
     // Only pages of this program may start programs; a link in any other page is ignored.
-    if (IsLocalDocument(browser_->Document(), LocalFolders()))
+    if (IsLocalDocument(linkOrigin_ ? *linkOrigin_ : browser_->Document(), LocalFolders()))
       RunProgram(SplitRunArgument(argument), ExeDir, LaunchProcess);  // failures are silent
   }
 }
@@ -334,7 +383,7 @@ void TMainWindowLogic::BrowserDocumentComplete(const std::shared_ptr<IHTMLDocume
                                                const std::string& url) {
   FollowShownDocument(url);
   AttachDocumentEvents();
-  if (Hooks.DocumentDisplay && document) Hooks.DocumentDisplay(document);
+  if (document) RaiseFeatures([&](IShellFeature& f) { f.DocumentComplete(document); });
   if (ShownPage > 0 && !PositionedAfterLoad && Location) {
     PositionedAfterLoad = true;
     GoToReference(Location->Location);
@@ -358,6 +407,11 @@ void TMainWindowLogic::FollowShownDocument(const std::string& url) {
 void TMainWindowLogic::BrowserCommandStateChange(int command, bool enable) {
   if (command == CSC_NAVIGATEBACK || command == CSC_NAVIGATEFORWARD)
     window_.EnableHistoryButton(command, enable);
+}
+
+bool TMainWindowLogic::BrowserShowContextMenu() {
+  RaiseFeatures([](IShellFeature& f) { f.ContextMenu(); });
+  return true;
 }
 
 void TMainWindowLogic::AttachDocumentEvents() {
@@ -415,9 +469,9 @@ void TMainWindowLogic::OpenBook() {
   TextSize = browser_->TextSize();
   browser_->SetDefaultEncoding(Reader->IsUtf8() ? "UTF-8" : "windows-1252");
   Location = std::make_shared<TScriptureLocation>(Reader, window_.Navigator());
-  if (Hooks.ApplyDisplayOptions) Hooks.ApplyDisplayOptions();
   SetIndex = book->SetIndex;
   ShownBookID = book->BookID;
+  RaiseFeatures([](IShellFeature& f) { f.BookOpened(); });
 }
 
 void TMainWindowLogic::SetLocation(TVerseRef ref) {
@@ -465,15 +519,27 @@ void TMainWindowLogic::SyncLocationToPosition(std::int32_t position) {
   SetLocation(range.StartRef);
 }
 
-void TMainWindowLogic::LoadPage(std::int32_t page) {
-  if (Hooks.CancelPopup) Hooks.CancelPopup();
+void TMainWindowLogic::ReloadShownPage() {
+  if (!Reader || ShownPage <= 0 || PageDir.empty()) return;
+  std::shared_ptr<IHTMLDocument> document = browser_->Document();
+  if (!document) return;
+  const std::string url = document->URL();
+  const std::string file = url.substr(0, url.find_first_of("#?"));
+  const std::string name = file.substr(file.find_last_of('/') + 1);
+  // Only a page file of this run is assembled again, under the name it was written with.
+  if (!IsLocalFileIn(file, {PageDir}) || RefChapter(RefFromPageFileName(name)) == 0) return;
+  LoadPage(ShownPage, name);
+}
+
+void TMainWindowLogic::LoadPage(std::int32_t page, const std::string& fileName) {
+  RaiseFeatures([](IShellFeature& f) { f.BeforePageLoad(); });
   if (page < 0) return;
   if (!browser_->Document()) WaitForBrowser();  // the about:blank of start-up may still load
   if (!browser_->Document()) return;
   if (!readers_.GetPageSize || !readers_.GetPage)
     throw std::runtime_error("This reader cannot assemble pages.");
   if (readers_.ClearHits) readers_.ClearHits(*Reader);
-  if (Hooks.BeforePageAssembly) Hooks.BeforePageAssembly(page);
+  RaiseFeatures([page](IShellFeature& f) { f.PageAssembly(page); });
   if (SetIndex >= 0 && readers_.BookOfPosition) {
     const TBookID volume = readers_.BookOfPosition(*Reader, Reader->FirstPositionOfPage(page));
     if (IsValidBookID(volume) && !SameBookID(volume, ShownBookID)) ShownBookID = volume;
@@ -509,7 +575,8 @@ void TMainWindowLogic::LoadPage(std::int32_t page) {
   ShownPage = page;
   PositionedAfterLoad = false;
   if (PageDir.empty()) throw std::runtime_error("The folder for pages could not be created.");
-  const std::string path = PageDir + PageFileName(Location->Location);
+  const std::string path =
+      PageDir + (fileName.empty() ? PageFileName(Location->Location) : fileName);
   WriteTextFile(path, buffer);
 
   loadingPage_ = true;
@@ -529,7 +596,7 @@ void TMainWindowLogic::LoadPage(std::int32_t page) {
   }
   browser_->SetVisible(true);
   WaitForBrowser();
-  if (Hooks.HighlightRange) Hooks.HighlightRange();
+  RaiseFeatures([](IShellFeature& f) { f.AfterPageLoad(); });
 }
 
 void TMainWindowLogic::StepChapter(int direction) {
@@ -584,7 +651,7 @@ void TMainWindowLogic::ShowErrorPage() {
 }
 
 void TMainWindowLogic::EnableChapterControls(bool enabled) {
-  window_.EnableChapterControls(enabled, ParagraphFormat, RedWords);
+  window_.EnableChapterControls(enabled, ParagraphFormat, RedWords, ShowStrongs);
 }
 
 }  // namespace vm

@@ -16,14 +16,17 @@
 #include "app/library/LibraryManagers.h"
 #include "app/shell/Browser.h"
 #include "app/shell/Config.h"
+#include "app/shell/Customisation.h"
 #include "app/shell/ErrorPages.h"
 #include "app/shell/LinkInterception.h"
+#include "app/shell/ShellFeature.h"
 #include "common/reading/ReaderIntf.h"
 #include "common/scripture/ScriptureLocations.h"
 #include "common/util/UIServices.h"
 
 namespace vm {
 
+class TDisplayOptions;
 class TFileManager;
 class TJumpManager;
 
@@ -53,9 +56,11 @@ class IMainWindow {
   virtual void SetStatusText(const std::string& text) = 0;
   // The navigator box.
   virtual std::shared_ptr<IScriptureEntryBox> Navigator() = 0;
-  // Enables or disables the Prev, Next, Paragraph and Red words buttons with their labels and
-  // the two dividers; when enabling, the two-state buttons take the given pressed states.
-  virtual void EnableChapterControls(bool enabled, bool paragraphPressed, bool redWordsPressed) = 0;
+  // Enables or disables the Prev, Next, Paragraph, Red words and Strong's buttons with their
+  // labels and the two dividers; when enabling, the two-state buttons take the given pressed
+  // states.
+  virtual void EnableChapterControls(bool enabled, bool paragraphPressed, bool redWordsPressed,
+                                     bool strongsPressed) = 0;
   // CSC_NAVIGATEBACK: the Back button and its label; CSC_NAVIGATEFORWARD: Forward.
   virtual void EnableHistoryButton(int command, bool enabled) = 0;
   // Help > Contents shown or not.
@@ -64,13 +69,15 @@ class IMainWindow {
   virtual void HideHomeButton() = 0;
   // Hides the Red words button and its label; the Text size button takes their place.
   virtual void HideRedWordsButton() = 0;
+  // Shows the Strong's button (a book with Strong's numbers is open) or hides it.
+  virtual void ShowStrongsButton(bool visible) = 0;
   // The desktop work area (the screen without panels) and the window's current outer size.
   virtual TScreenRect WorkArea() = 0;
   virtual int CurrentWidth() = 0;
   virtual int CurrentHeight() = 0;
   virtual void ApplyPlacement(const TWindowPlacement& placement) = 0;
-  // The toolbar and menu texts of the configuration, on the still open file.
-  virtual void ApplyCustomisation(const TIniFile& ini) = 0;
+  // The toolbar and menu texts of the configuration and the publisher's menu.
+  virtual void ApplyCustomisation(const TCustomisation& customisation) = 0;
   // A message was posted: call ProcessPostedMessages soon (CallAfter), not from inside this call.
   virtual void MessagePosted() = 0;
   // Closes the window (File > Exit).
@@ -102,34 +109,14 @@ struct TReaderAccess {
 // BookOfPosition stays empty until set readers are wired in.
 TReaderAccess DefaultReaderAccess();
 
-// Work of other parts of the window that runs at fixed points of navigation. Empty slots are
-// skipped.
-struct TShellHooks {
-  // After the book is opened: push paragraph, red words and text size to reader and browser.
-  std::function<void()> ApplyDisplayOptions;
-  // On every document-complete before re-positioning: restyle the live page, new highlighter.
-  std::function<void(const std::shared_ptr<IHTMLDocument>& document)> DocumentDisplay;
-  // After a chapter page has loaded: highlight RangeStart..RangeEnd.
-  std::function<void()> HighlightRange;
-  // Before a page is generated: close the scripture pop-up.
-  std::function<void()> CancelPopup;
-  // Before-navigate after the built-in link interception, before the page bookkeeping: further
-  // handling of the address (may cancel).
-  std::function<void(const std::string& url, bool& cancel)> InterceptLink;
-  // The last start-up steps of the pop-up manager (before the jump manager is created).
-  std::function<void()> StartPopupManager;
-  // After the hits of the previous page are cleared, before `page` is assembled: the hits the
-  // page is to show (search results).
-  std::function<void(std::int32_t page)> BeforePageAssembly;
-};
-
 // The window's states from creation on.
 enum TMainWindowState { mwsCreated, mwsConfigured, mwsFailed, mwsReady, mwsClosed };
 
 class TMainWindowLogic {
  public:
   // `window` must outlive the logic; `ui` shows the library's boxes (may be null). The logic
-  // takes the browser's BeforeNavigate, DocumentComplete and CommandStateChange events.
+  // takes the browser's BeforeNavigate, DocumentComplete, CommandStateChange and ShowContextMenu
+  // events.
   TMainWindowLogic(IMainWindow& window, std::shared_ptr<IBrowser> browser,
                    std::shared_ptr<IUIServices> ui, TReaderAccess readers = DefaultReaderAccess());
   ~TMainWindowLogic();
@@ -162,21 +149,31 @@ class TMainWindowLogic {
   void NextButtonClick() { StepChapter(+1); }
   void HelpContentsMenuClick() { PostMessage({WM_SHOWHELP}); }
   void FileExitItemClick() { window_.CloseWindow(); }
+  // Entry `index` (0 for Item1) of the publisher's menu: its address opens in the pane, or in a
+  // separate browser window named by its target. Unknown indexes do nothing.
+  void CustomMenuItemClick(std::size_t index);
   // The navigator's navigate event: parse its text and go there.
   void NavigatorNavigate();
   // The application's current hint changed: it goes to the status bar.
   void ApplicationEventsHint(const std::string& hint) { window_.SetStatusText(hint); }
 
   // ---- browser events (assigned to the browser by the constructor) ----
-  // Link interception (InterceptLink), then, when the navigation goes ahead, the page
-  // bookkeeping: page events detached, chapter controls, caption, status bar and navigator
-  // follow the target. A cancelled navigation leaves the page on show as it is. Errors (a broken
-  // escape in a link) pass to the caller; through the browser's event they go to the error box
-  // and the navigation is cancelled.
+  // Link interception (InterceptLink, then the features' BeforeNavigate), then, when the navigation
+  // goes ahead, the page bookkeeping: page events detached, chapter controls, caption, status bar
+  // and navigator follow the target. A cancelled navigation leaves the page on show as it is.
+  // Errors (a broken escape in a link) pass to the caller; through the browser's event they go to
+  // the error box and the navigation is cancelled.
   void BrowserBeforeNavigate2(const std::string& url, bool& cancel);
   void BrowserDocumentComplete(const std::shared_ptr<IHTMLDocument>& document,
                                const std::string& url);
   void BrowserCommandStateChange(int command, bool enable);
+  // The features hear of the request; the pane never shows a context menu (always true).
+  bool BrowserShowContextMenu();
+  // Before-navigate of a window opened by the publisher's menu, `document` the page on show in
+  // it (null before its first): the same link interception as the pane, "run" links judged by
+  // that page. No page bookkeeping of the pane. Errors pass to the caller.
+  void TargetBeforeNavigate(const std::string& url, bool& cancel,
+                            const std::shared_ptr<IHTMLDocument>& document);
 
   // ---- navigation ----
   // Opens the configured book on first use; shows "The specified book is not a Bible." when it
@@ -188,8 +185,12 @@ class TMainWindowLogic {
   // reference page; no position at all ends silently.
   void GoToReference(TVerseRef ref);
   void ShowPosition(std::int32_t position);
-  // Generates the page file of `page`, navigates to it and waits for it to load.
-  void LoadPage(std::int32_t page);
+  // Generates the page file of `page`, navigates to it and waits for it to load. The file is
+  // named by the location, or `fileName` when given (a page assembled again in place).
+  void LoadPage(std::int32_t page, const std::string& fileName = "");
+  // The chapter page on show assembled again with the current options into its own file and
+  // loaded in place (no history step); nothing when no chapter page of this run is on show.
+  void ReloadShownPage();
   void SyncLocationToPosition(std::int32_t position);
   // Posts the previous (direction < 0) or next chapter; nothing at either end of the book.
   void StepChapter(int direction);
@@ -229,6 +230,7 @@ class TMainWindowLogic {
 
   // ---- state, read by the window and by the tests ----
   TConfig Config;
+  TCustomisation Customisation;
   std::string ExeDir, DataDir, HelpDir, PageDir;
   std::string ConfigPath;  // the program's path with ".ini"
   TErrorState Error;
@@ -246,14 +248,23 @@ class TMainWindowLogic {
   bool ParagraphFormat = true;
   bool RedWords = true;
   int TextSize = TEXTSIZE_MEDIUM;
+  bool ShowStrongs = false;  // Strong's numbers in the pages; off at every start
   TMainWindowState State = mwsCreated;
   std::unique_ptr<TLibraryManager> Library;
   std::unique_ptr<TJumpManager> JumpManager;
   std::shared_ptr<TFileManager> FileManager;
   std::shared_ptr<IScanProgress> ScanProgress;  // handed to the library builder; may be null
-  TShellHooks Hooks;
+
+  // ---- shell features ----
+  // The display options (created and added first by the constructor).
+  TDisplayOptions& DisplayOptions() { return *displayOptions_; }
+  // Appends `feature` to the ordered list; its events come after those of the features added
+  // before it. A feature added while an event runs hears from the next event on.
+  void AddFeature(std::shared_ptr<IShellFeature> feature);
+  const std::vector<std::shared_ptr<IShellFeature>>& Features() const { return features_; }
 
   IBrowser& Browser() { return *browser_; }
+  IMainWindow& Window() { return window_; }
   // The caption of non-chapter pages: Config.Caption, or the application title when empty.
   std::string HomeCaption() const;
 
@@ -277,11 +288,18 @@ class TMainWindowLogic {
   TReaderAccess readers_;
   std::deque<TShellMessage> messages_;
   bool loadingPage_ = false;  // LoadPage is waiting for its own page
+  // While a window of the publisher's menu navigates: the page its links are in.
+  const std::shared_ptr<IHTMLDocument>* linkOrigin_ = nullptr;
   struct TSink {
     std::weak_ptr<IHTMLDocument> Document;
     int Subscription = 0;
   };
   std::vector<TSink> documentSinks_;
+  std::vector<std::shared_ptr<IShellFeature>> features_;
+  std::shared_ptr<TDisplayOptions> displayOptions_;
+  // Raises one event on every feature, in order, over a copy of the list.
+  template <class TEvent>
+  void RaiseFeatures(TEvent event);
 };
 
 }  // namespace vm

@@ -51,12 +51,12 @@ bool ResolveSearchRange(std::string_view text, TVerseRef shown, TSearchRange& ra
   static constexpr TSearchRange kRanges[] = {kWholeBible, kOldTestament, kNewTestament,
                                              kDeuterocanon};
   for (std::size_t i = 0; i < std::size(kRanges); ++i) {
-    if (EqualsIgnoringCase(text, kSearchRangeChoices[i])) {
+    if (EqualsNoCase(text, kSearchRangeChoices[i])) {
       range = kRanges[i];
       return true;
     }
   }
-  if (EqualsIgnoringCase(text, kSearchRangeChoices[4])) {
+  if (EqualsNoCase(text, kSearchRangeChoices[4])) {
     const int book = static_cast<int>(RefBook(shown));
     range = book >= 1 && book <= 84 ? TSearchRange{book, book} : kWholeBible;
     return true;
@@ -67,27 +67,25 @@ bool ResolveSearchRange(std::string_view text, TVerseRef shown, TSearchRange& ra
 TSearchFeature::TSearchFeature(TMainWindowLogic& logic, ISearchWindow& window)
     : logic_(logic), window_(window) {
   OpenIndex = [](IBookReader& reader) { return OpenBookSearchIndex(reader, GetFileOpener()); };
-  TShellHooks& hooks = logic_.Hooks;
-  hooks.InterceptLink = [this, next = hooks.InterceptLink](const std::string& url, bool& cancel) {
-    if (HandleLink(url)) cancel = true;
-    if (next) next(url, cancel);
-  };
-  hooks.BeforePageAssembly = [this, next = hooks.BeforePageAssembly](std::int32_t page) {
-    if (next) next(page);
-    if (page != loadingMarks_ || !job_ || !logic_.Reader) return;
-    TOccurrenceList hits(logic_.Reader->GetBookID());
-    AddPageHits(*logic_.Reader, job_->Verses(), page, hits);
-    logic_.Reader->SetHits(&hits);
-  };
-  hooks.DocumentDisplay =
-      [this, next = hooks.DocumentDisplay](const std::shared_ptr<IHTMLDocument>& document) {
-        if (next) next(document);
-        if (pendingScroll_.empty() || !ShowsResults()) return;
-        const std::string name = std::exchange(pendingScroll_, std::string());
-        if (std::shared_ptr<IHTMLElement> element = document->GetElement(name))
-          if (std::shared_ptr<IHTMLWindow> view = document->Window())
-            view->ScrollBy(0, element->BoundingRect().Top);
-      };
+}
+
+void TSearchFeature::BeforeNavigate(const std::string& url, bool& cancel) {
+  if (HandleLink(url)) cancel = true;
+}
+
+void TSearchFeature::PageAssembly(std::int32_t page) {
+  if (page != loadingMarks_ || !job_ || !logic_.Reader) return;
+  TOccurrenceList hits(logic_.Reader->GetBookID());
+  AddPageHits(*logic_.Reader, job_->Verses(), page, hits);
+  logic_.Reader->SetHits(&hits);
+}
+
+void TSearchFeature::DocumentComplete(const std::shared_ptr<IHTMLDocument>& document) {
+  if (pendingScroll_.empty() || !ShowsResults()) return;
+  const std::string name = std::exchange(pendingScroll_, std::string());
+  if (std::shared_ptr<IHTMLElement> element = document->GetElement(name))
+    if (std::shared_ptr<IHTMLWindow> view = document->Window())
+      view->ScrollBy(0, element->BoundingRect().Top);
 }
 
 // ---- searching ----

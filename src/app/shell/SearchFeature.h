@@ -3,10 +3,9 @@
 // opens the result's chapter with the hit words marked and centred, and F3 / Shift+F3 step to the
 // next / previous result across chapters.
 //
-// The feature hooks itself into the window logic (TShellHooks) when it is created: link
-// interception takes its "hvr://search/" links, page assembly its hits, document-complete its
-// scroll requests. The wx frame only forwards the box's Enter, the range choice, the keys and the
-// work timer.
+// The feature is one of the window logic's shell features (AddFeature): before-navigate gives it
+// its "hvr://search/" links, page assembly its hits, document-complete its scroll requests. The
+// wx frame only forwards the box's Enter, the range choice, the keys and the work timer.
 #pragma once
 
 #include <chrono>
@@ -19,6 +18,7 @@
 
 #include "app/shell/MainWindowLogic.h"
 #include "app/shell/SearchPages.h"
+#include "app/shell/ShellFeature.h"
 #include "common/search/SearchJobs.h"
 
 namespace vm {
@@ -39,12 +39,12 @@ class ISearchWindow {
   virtual void ScheduleSearchWork() = 0;
 };
 
-class TSearchFeature {
+class TSearchFeature : public IShellFeature {
  public:
   // How long one slice of work may run before the window gets its events again.
   static constexpr std::chrono::microseconds kSliceBudget{6000};
 
-  // `logic` and `window` must outlive the feature. Chains its hooks into logic.Hooks.
+  // `logic` and `window` must outlive the feature; the caller adds it to logic (AddFeature).
   TSearchFeature(TMainWindowLogic& logic, ISearchWindow& window);
   TSearchFeature(const TSearchFeature&) = delete;
   TSearchFeature& operator=(const TSearchFeature&) = delete;
@@ -59,6 +59,14 @@ class TSearchFeature {
   // shown yet), marked; nothing at either end.
   void NextHit() { StepHit(+1); }
   void PrevHit() { StepHit(-1); }
+
+  // ---- IShellFeature ----
+  // Takes the "hvr://search/" links (cancelled); acts on them only from the results page.
+  void BeforeNavigate(const std::string& url, bool& cancel) override;
+  // A page loaded for a result gets the results' hits on it.
+  void PageAssembly(std::int32_t page) override;
+  // A results page shown for a book's link scrolls to that book.
+  void DocumentComplete(const std::shared_ptr<IHTMLDocument>& document) override;
 
   // How the index of the reader's book is opened; tests and book sets replace it.
   std::function<std::shared_ptr<ISearchIndex>(IBookReader& reader)> OpenIndex;

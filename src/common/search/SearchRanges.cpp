@@ -32,7 +32,7 @@ bool ParseSearchRange(std::string_view text, TSearchRange& range) {
   static constexpr TNamed kNamed[] = {
       {"all", kWholeBible}, {"OT", kOldTestament}, {"NT", kNewTestament}, {"AP", kDeuterocanon}};
   for (const TNamed& named : kNamed) {
-    if (EqualsIgnoringCase(text, named.Name)) {
+    if (EqualsNoCase(text, named.Name)) {
       range = named.Range;
       return true;
     }

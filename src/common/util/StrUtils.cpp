@@ -70,13 +70,6 @@ std::string ParseNonEmptyField(std::string_view s, std::string_view delimiters, 
   return Field(s, delimiters, index, true);
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool IsAllOf(std::string_view s, std::string_view chars) {
   if (s.empty()) return false;
   TByteSet allowed(chars);
@@ -157,6 +150,16 @@ void FetchBetween(std::string_view text, std::string_view startMarker, std::stri
   }
   result.assign(text.substr(begin, stop - begin));
   from = static_cast<int>(stop + endMarker.size()) + 1;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && EqualFolded(a.data(), b.data(), a.size());
+}
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
+  return lower;
 }
 
 std::string FileURLOfPath(std::string_view path) {

@@ -19,9 +19,6 @@ std::string ParseField(std::string_view s, std::string_view delimiters, int& ind
 // over: ParseNonEmptyField(",,a", ",", i = 1) -> "a".
 std::string ParseNonEmptyField(std::string_view s, std::string_view delimiters, int& index);
 
-// True when a and b are the same text, ASCII letter case ignored: EqualsIgnoringCase("OT", "ot").
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-
 // True when s is not empty and every byte of it is one of chars.
 bool IsAllOf(std::string_view s, std::string_view chars);
 
@@ -40,6 +37,11 @@ int ScanBackward(std::string_view text, std::string_view pattern, int start);
 // otherwise result is "" and from becomes 0 (also for from below 1).
 void FetchBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker,
                   std::string& result, int& from);
+
+// True when a and b are equal without regard to ASCII letter case.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// A copy of text with the ASCII letters in lower case.
+std::string AsciiLower(std::string_view text);
 
 // "file:///a%20b/" for the folder "/a b/": the address of a local path, every byte outside the
 // unreserved set and "/" percent-encoded.

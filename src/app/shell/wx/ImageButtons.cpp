@@ -41,6 +41,13 @@ const char* IconShapes(TToolbarIcon icon) {
              " stroke-linecap='round'/>"
              "<path d='M4 12 H18' fill='none' stroke='#C62828' stroke-width='2.6'"
              " stroke-linecap='round'/>";
+    case tiStrongs:
+      return "<path d='M3 7 H12 M3 12 H12 M3 17 H9' fill='none' stroke='COLOUR' stroke-width='2'"
+             " stroke-linecap='round'/>"
+             "<path d='M16 10 L17.5 3 M19.5 10 L21 3 M14.5 5 H22 M14 8 H21.5' fill='none'"
+             " stroke='#2E7D32' stroke-width='1.6' stroke-linecap='round'/>"
+             "<path d='M12 21 H21' fill='none' stroke='COLOUR' stroke-width='2'"
+             " stroke-linecap='round'/>";
     case tiTextSize:
       return "<path d='M2.5 20 L8.5 4 L14.5 20 M5 14 H12' fill='none' stroke='COLOUR'"
              " stroke-width='2' stroke-linecap='round' stroke-linejoin='round'/>"

@@ -19,6 +19,7 @@ enum TToolbarIcon {
   tiNext,
   tiParagraph,
   tiRedWords,
+  tiStrongs,
   tiTextSize
 };
 

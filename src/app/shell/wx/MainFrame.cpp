@@ -19,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/shell/DisplayOptions.h"
 #include "app/shell/PageFiles.h"
 #include "app/shell/wx/AboutBox.h"
 #include "app/shell/wx/ImageButtons.h"
@@ -46,33 +47,24 @@ constexpr TButtonDesign kButtons[tbCount] = {
     {"Next", "Go to next chapter", tiNext, false},
     {"Paragraph", "Toggle paragraph/verse mode", tiParagraph, true},
     {"Red words", "Show words of Jesus in red", tiRedWords, true},
+    {"Strong's", "Show Strong's numbers", tiStrongs, true},
     {"Text size", "Change text size", tiTextSize, false},
 };
-
-// The configuration keys of the label and the button of each toolbar button.
-constexpr const char* kLabelKeys[tbCount] = {
-    "HomeButtonLabel",     "BackHistoryButtonLabel", "ForwardHistoryButtonLabel",
-    "PrevButtonLabel",     "NextButtonLabel",        "ParagraphFormatButtonLabel",
-    "RedWordsButtonLabel", "TextSizeButtonLabel"};
-constexpr const char* kButtonKeys[tbCount] = {
-    "HomeButton", "BackHistoryButton",     "ForwardHistoryButton", "PrevButton",
-    "NextButton", "ParagraphFormatButton", "RedWordsButton",       "TextSizeButton"};
 
 constexpr int kIconSize = 24;
 
 enum {
   idButtonFirst = wxID_HIGHEST + 100,
   idHelpContents = idButtonFirst + tbCount,
+  idTextSizeFirst,                                   // the five text size entries
+  idCustomFirst = idTextSizeFirst + kTextSizeSteps,  // the publisher's menu entries
+  idCustomLast = idCustomFirst + 999,
 };
 
-wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+// The notch of a pointer wheel in GDK's smooth scroll units.
+constexpr double kWheelNotch = 1.0;
 
-// A menu caption with its hotkey marker removed: "E&xit" -> "Exit".
-wxString WithoutHotkey(const wxString& caption) {
-  wxString plain = caption;
-  plain.Replace("&", "");
-  return plain;
-}
+wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
 // The window's keys pressed while the page has the focus: WebKit takes the keys of its widget
 // before wx sees them, so they are caught on the widget itself.
@@ -92,6 +84,26 @@ gboolean OnPaneKeyPress(GtkWidget*, GdkEventKey* key, gpointer data) {
       break;
     case GDK_KEY_F3:
       code = WXK_F3;
+      break;
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+      code = '+';
+      break;
+    case GDK_KEY_KP_Add:
+      code = WXK_NUMPAD_ADD;
+      break;
+    case GDK_KEY_minus:
+      code = '-';
+      break;
+    case GDK_KEY_KP_Subtract:
+      code = WXK_NUMPAD_SUBTRACT;
+      break;
+    case GDK_KEY_0:
+      code = '0';
+      break;
+    case GDK_KEY_KP_0:
+    case GDK_KEY_KP_Insert:
+      code = WXK_NUMPAD0;
       break;
     case GDK_KEY_F:
     case GDK_KEY_L:
@@ -113,7 +125,39 @@ gboolean OnPaneKeyPress(GtkWidget*, GdkEventKey* key, gpointer data) {
   return TRUE;
 }
 
+// Ctrl with the pointer wheel over the page steps the text size; other turns scroll the page.
+gboolean OnPaneScroll(GtkWidget*, GdkEventScroll* scroll, gpointer data) {
+  if (!(scroll->state & GDK_CONTROL_MASK)) return FALSE;
+  double rotation = 0;
+  switch (scroll->direction) {
+    case GDK_SCROLL_UP:
+      rotation = kWheelNotch;
+      break;
+    case GDK_SCROLL_DOWN:
+      rotation = -kWheelNotch;
+      break;
+    case GDK_SCROLL_SMOOTH:
+      rotation = -scroll->delta_y;
+      break;
+    default:
+      return FALSE;
+  }
+  auto* frame = static_cast<TMainFrame*>(data);
+  frame->CallAfter([frame, rotation] { frame->PaneZoomWheel(rotation); });
+  return TRUE;
+}
+
 }  // namespace
+
+// Once the book is open its location lists the picker's books: those the book contains.
+class TMainFrame::TNavigatorBooks : public IShellFeature {
+ public:
+  explicit TNavigatorBooks(TMainFrame& frame) : frame_(frame) {}
+  void BookOpened() override { frame_.navigator_->SetListManager(frame_.logic_->Location); }
+
+ private:
+  TMainFrame& frame_;
+};
 
 TFrameCommand FrameKeyCommand(int keyCode, int modifiers) {
   if (modifiers == wxMOD_ALT) {
@@ -125,7 +169,13 @@ TFrameCommand FrameKeyCommand(int keyCode, int modifiers) {
     if (keyCode == 'F' || keyCode == 'f') return fcFocusSearch;
     if (keyCode == 'L' || keyCode == 'l') return fcFocusNavigator;
     if (keyCode == 'Q' || keyCode == 'q') return fcExit;
+    if (keyCode == '-' || keyCode == WXK_NUMPAD_SUBTRACT) return fcTextSmaller;
+    if (keyCode == '0' || keyCode == WXK_NUMPAD0) return fcTextMedium;
   }
+  // "+" is Shift+= on many layouts.
+  if ((modifiers == wxMOD_CONTROL || modifiers == (wxMOD_CONTROL | wxMOD_SHIFT)) &&
+      (keyCode == '+' || keyCode == '=' || keyCode == WXK_NUMPAD_ADD))
+    return fcTextLarger;
   if (modifiers == wxMOD_NONE && keyCode == WXK_F1) return fcHelpContents;
   if (modifiers == wxMOD_NONE && keyCode == WXK_F3) return fcNextHit;
   if (modifiers == wxMOD_SHIFT && keyCode == WXK_F3) return fcPrevHit;
@@ -151,8 +201,10 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
   sizer->Add(toolbar_, 0, wxEXPAND);
   browser_ = std::make_shared<TWebViewBrowser>(this);
   sizer->Add(browser_->View(), 1, wxEXPAND);
-  if (void* native = browser_->View()->GetNativeBackend())
+  if (void* native = browser_->View()->GetNativeBackend()) {
     g_signal_connect(native, "key-press-event", G_CALLBACK(OnPaneKeyPress), this);
+    g_signal_connect(native, "scroll-event", G_CALLBACK(OnPaneScroll), this);
+  }
   SetSizer(sizer);
   CreateStatusBar(1);
   SetStatusBarPane(-1);  // menu help texts do not replace the page's status text
@@ -177,12 +229,11 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
   events.CommandStateChange = [this, change = events.CommandStateChange](int command, bool enable) {
     Guarded([&] { change(command, enable); }, true);
   };
-  events.ShowContextMenu = [] { return true; };  // the pane shows no context menu
-  // Once the book is open its location lists the picker's books: those the book contains.
-  logic_->Hooks.ApplyDisplayOptions = [this, apply = logic_->Hooks.ApplyDisplayOptions] {
-    navigator_->SetListManager(logic_->Location);
-    if (apply) apply();
+  events.ShowContextMenu = [this, show = events.ShowContextMenu] {
+    Guarded([&] { show(); }, true);
+    return true;  // the pane shows no context menu
   };
+  logic_->AddFeature(std::make_shared<TNavigatorBooks>(*this));
   search_ = std::make_unique<TSearchBox>(
       toolbar_, *logic_, [this](const std::function<void()>& action) { Guarded(action); },
       browser_->View());
@@ -192,12 +243,13 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
 }
 
 TMainFrame::~TMainFrame() {
-  // The logic first: its shut-down still reaches the browser and the navigator. Its hooks call
-  // the search, which does no more work from now on and goes after it.
+  // The logic first: its shut-down still reaches the browser and the navigator. It holds the
+  // search as a feature; the search box's timer does no more work from now on.
   search_->Stop();
   logic_.reset();
   search_.reset();
   if (!contentsOnMenu_) delete contentsItem_;
+  delete textSizeMenu_;
 }
 
 void TMainFrame::CreateToolbar() {
@@ -232,6 +284,8 @@ void TMainFrame::CreateToolbar() {
   row->Add(navDivider_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
   addButton(tbParagraph);
   addButton(tbRedWords);
+  addButton(tbStrongs);
+  buttons_[tbStrongs]->Hide();  // until a book with Strong's numbers is open
   addButton(tbTextSize);
   row->AddSpacer(4);
 
@@ -251,6 +305,10 @@ void TMainFrame::CreateMenus() {
   bar->Append(file, "&File");
   bar->Append(helpMenu_, "&Help");
   SetMenuBar(bar);
+  textSizeMenu_ = new wxMenu;
+  for (int step = 0; step < kTextSizeSteps; ++step)
+    textSizeMenu_->AppendCheckItem(idTextSizeFirst + step,
+                                   FromUtf8(std::string(kTextSizeCaptions[step])));
 }
 
 void TMainFrame::BindEvents() {
@@ -272,6 +330,17 @@ void TMainFrame::BindEvents() {
       wxEVT_MENU, [this](wxCommandEvent&) { RunCommand(fcExit); }, wxID_EXIT);
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { RunCommand(fcHelpContents); }, idHelpContents);
+  Bind(
+      wxEVT_MENU,
+      [this](wxCommandEvent& event) { ChooseTextSize(event.GetId() - idTextSizeFirst); },
+      idTextSizeFirst, idTextSizeFirst + kTextSizeSteps - 1);
+  Bind(
+      wxEVT_MENU,
+      [this](wxCommandEvent& event) {
+        const auto index = static_cast<std::size_t>(event.GetId() - idCustomFirst);
+        Guarded([this, index] { logic_->CustomMenuItemClick(index); });
+      },
+      idCustomFirst, idCustomLast);
   Bind(
       wxEVT_MENU,
       [this](wxCommandEvent&) {
@@ -354,10 +423,54 @@ void TMainFrame::ButtonClicked(TToolbarButton button) {
       case tbNext:
         logic_->NextButtonClick();
         break;
-      default:
-        break;  // the display options have no handlers in this window yet
+      case tbParagraph:
+        logic_->DisplayOptions().ParagraphFormatButtonClick(buttons_[tbParagraph]->IsDown());
+        break;
+      case tbRedWords:
+        logic_->DisplayOptions().RedWordsButtonClick(buttons_[tbRedWords]->IsDown());
+        break;
+      case tbStrongs:
+        logic_->DisplayOptions().StrongsButtonClick(buttons_[tbStrongs]->IsDown());
+        break;
+      case tbTextSize:
+        ShowTextSizeMenu();
+        break;
+      case tbCount:
+        break;
     }
   });
+}
+
+void TMainFrame::UpdateTextSizeMenu() {
+  const int checked = logic_->DisplayOptions().CheckedTextSize();
+  for (int step = 0; step < kTextSizeSteps; ++step)
+    textSizeMenu_->Check(idTextSizeFirst + step, step == checked);
+}
+
+void TMainFrame::ChooseTextSize(int step) {
+  Guarded([this, step] { logic_->DisplayOptions().TextSizeClick(step); });
+}
+
+void TMainFrame::ShowTextSizeMenu() {
+  UpdateTextSizeMenu();
+  // Under the button's bottom-left corner, kept inside the window's right and bottom edges.
+  TImageButton* button = buttons_[tbTextSize];
+  wxPoint at = ScreenToClient(button->ClientToScreen(wxPoint(0, button->GetSize().y)));
+  const wxSize menu =
+      textSizeMenu_->GetWindow() ? textSizeMenu_->GetWindow()->GetSize() : wxSize(FromDIP(120), 0);
+  const wxSize client = GetClientSize();
+  at.x = std::max(0, std::min(at.x, client.x - menu.x));
+  at.y = std::max(0, std::min(at.y, client.y - menu.y));
+  PopupMenu(textSizeMenu_, at);
+}
+
+void TMainFrame::PaneZoomWheel(double rotation) {
+  wheelRotation_ += rotation;
+  while (wheelRotation_ >= kWheelNotch || wheelRotation_ <= -kWheelNotch) {
+    const int direction = wheelRotation_ > 0 ? 1 : -1;
+    wheelRotation_ -= direction * kWheelNotch;
+    Guarded([this, direction] { logic_->DisplayOptions().StepTextSize(direction); });
+  }
 }
 
 void TMainFrame::RunCommand(TFrameCommand command) {
@@ -379,6 +492,13 @@ void TMainFrame::RunCommand(TFrameCommand command) {
     case fcExit:
       Guarded([this] { logic_->FileExitItemClick(); });
       break;
+    case fcTextLarger:
+    case fcTextSmaller:
+    case fcTextMedium: {
+      const int direction = command == fcTextLarger ? 1 : command == fcTextSmaller ? -1 : 0;
+      Guarded([this, direction] { logic_->DisplayOptions().StepTextSize(direction); });
+      break;
+    }
     case fcFocusSearch:
       search_->Focus();
       break;
@@ -451,13 +571,16 @@ void TMainFrame::SetStatusText(const std::string& text) {
 
 std::shared_ptr<IScriptureEntryBox> TMainFrame::Navigator() { return navigator_->EntryBox(); }
 
-void TMainFrame::EnableChapterControls(bool enabled, bool paragraphPressed, bool redWordsPressed) {
-  for (TToolbarButton b : {tbPrev, tbNext, tbParagraph, tbRedWords}) buttons_[b]->Enable(enabled);
+void TMainFrame::EnableChapterControls(bool enabled, bool paragraphPressed, bool redWordsPressed,
+                                       bool strongsPressed) {
+  for (TToolbarButton b : {tbPrev, tbNext, tbParagraph, tbRedWords, tbStrongs})
+    buttons_[b]->Enable(enabled);
   homeDivider_->Enable(enabled);
   navDivider_->Enable(enabled);
   if (enabled) {
     buttons_[tbParagraph]->SetDown(paragraphPressed);
     buttons_[tbRedWords]->SetDown(redWordsPressed);
+    buttons_[tbStrongs]->SetDown(strongsPressed);
   }
 }
 
@@ -490,6 +613,13 @@ void TMainFrame::HideRedWordsButton() {
   toolbar_->Layout();
 }
 
+void TMainFrame::ShowStrongsButton(bool visible) {
+  if (buttons_[tbStrongs]->IsShown() == visible) return;
+  buttons_[tbStrongs]->Show(visible);
+  toolbar_->Layout();
+  Layout();
+}
+
 TScreenRect TMainFrame::WorkArea() {
   const int index = wxDisplay::GetFromWindow(this);
   const wxRect area = wxDisplay(static_cast<unsigned>(index < 0 ? 0 : index)).GetClientArea();
@@ -506,47 +636,70 @@ void TMainFrame::ApplyPlacement(const TWindowPlacement& placement) {
   if (placement.Maximized) Maximize();
 }
 
-void TMainFrame::ApplyCustomisation(const TIniFile& ini) {
-  // The toolbar texts: labels ("$" breaks a line) and hints.
+void TMainFrame::ApplyCustomisation(const TCustomisation& customisation) {
+  // The toolbar texts: labels (over more lines where "$" broke them) and hints.
   for (int b = 0; b < tbCount; ++b) {
-    TImageButton* button = buttons_[b];
-    std::string label = ini.ReadString("ButtonLabels", kLabelKeys[b], "");
-    for (char& c : label)
-      if (c == '$') c = '\n';
-    if (!label.empty()) button->SetCaption(FromUtf8(label));
-    const std::string hint = ini.ReadString("ButtonHints", kButtonKeys[b], "");
-    if (!hint.empty()) button->SetHint(FromUtf8(hint));
+    if (!customisation.Labels[b].empty())
+      buttons_[b]->SetCaption(FromUtf8(customisation.Labels[b]));
+    if (!customisation.Hints[b].empty()) buttons_[b]->SetHint(FromUtf8(customisation.Hints[b]));
+  }
+  for (int step = 0; step < kTextSizeSteps; ++step) {
+    if (!customisation.TextSizes[step].empty())
+      textSizeMenu_->SetLabel(idTextSizeFirst + step, FromUtf8(customisation.TextSizes[step]));
   }
   // The navigator's label (also when empty) and the picker's texts.
-  const std::string caption =
-      ini.ReadString("ScriptureDropDown", "Caption", navigatorLabel_->GetLabel().utf8_string());
-  navigatorLabel_->SetLabel(FromUtf8(caption));
-  auto optional = [&](const char* key) -> std::optional<std::string> {
-    std::string value = ini.ReadString("ScriptureDropDown", key, "");
+  if (customisation.NavigatorCaption)
+    navigatorLabel_->SetLabel(FromUtf8(*customisation.NavigatorCaption));
+  auto optional = [](const std::string& value) -> std::optional<std::string> {
     if (value.empty()) return std::nullopt;
     return value;
   };
-  navigator_->SetTexts(optional("Book"), optional("Back"), optional("Close"));
+  navigator_->SetTexts(optional(customisation.PickerBook), optional(customisation.PickerBack),
+                       optional(customisation.PickerClose));
   // The main menu's captions, keyed by the designed caption without its hotkey marker.
+  auto renamed = [&](const wxString& designed) -> std::optional<wxString> {
+    const auto found = customisation.MenuTexts.find(WithoutHotkey(designed.utf8_string()));
+    if (found == customisation.MenuTexts.end()) return std::nullopt;
+    return FromUtf8(found->second);
+  };
   wxMenuBar* bar = GetMenuBar();
   for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
-    const std::string key = WithoutHotkey(bar->GetMenuLabel(m)).utf8_string();
-    const std::string menuCaption = ini.ReadString("MainMenu", key, "");
-    if (!menuCaption.empty()) bar->SetMenuLabel(m, FromUtf8(menuCaption));
+    if (auto caption = renamed(bar->GetMenuLabel(m))) bar->SetMenuLabel(m, *caption);
     for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
       const wxString accel = item->GetItemLabel().AfterFirst('\t');
-      const std::string itemKey = WithoutHotkey(item->GetItemLabelText()).utf8_string();
-      const std::string itemCaption = ini.ReadString("MainMenu", itemKey, "");
-      if (!itemCaption.empty())
-        item->SetItemLabel(FromUtf8(itemCaption) + (accel.empty() ? "" : "\t" + accel));
+      if (auto caption = renamed(item->GetItemLabelText()))
+        item->SetItemLabel(*caption + (accel.empty() ? "" : "\t" + accel));
     }
   }
   if (contentsItem_ && !contentsOnMenu_) {
-    const std::string contents = ini.ReadString("MainMenu", "Contents", "");
-    if (!contents.empty()) contentsItem_->SetItemLabel(FromUtf8(contents) + "\tF1");
+    if (auto caption = renamed("Contents")) contentsItem_->SetItemLabel(*caption + "\tF1");
   }
+  BuildCustomMenu(customisation);
+  FitDividers();
   toolbar_->Layout();
   Layout();
+}
+
+void TMainFrame::FitDividers() {
+  int tallest = FromDIP(44);
+  for (TImageButton* button : buttons_) tallest = std::max(tallest, button->GetBestSize().y);
+  for (wxStaticLine* divider : {homeDivider_, navDivider_}) {
+    divider->SetMinSize(wxSize(divider->GetMinSize().x, tallest));
+    divider->SetSize(wxSize(divider->GetSize().x, tallest));
+  }
+  toolbar_->InvalidateBestSize();
+  toolbar_->GetSizer()->SetSizeHints(toolbar_);
+}
+
+void TMainFrame::BuildCustomMenu(const TCustomisation& customisation) {
+  if (customisation.CustomMenu.empty()) return;
+  customMenu_ = new wxMenu;
+  const std::size_t count =
+      std::min<std::size_t>(customisation.CustomMenu.size(), idCustomLast - idCustomFirst + 1);
+  for (std::size_t n = 0; n < count; ++n)
+    customMenu_->Append(idCustomFirst + static_cast<int>(n),
+                        FromUtf8(customisation.CustomMenu[n].Caption));
+  GetMenuBar()->Insert(1, customMenu_, FromUtf8(customisation.CustomMenuCaption));
 }
 
 void TMainFrame::MessagePosted() {

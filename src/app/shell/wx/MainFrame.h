@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/Customisation.h"
 #include "app/shell/MainWindowLogic.h"
 
 class wxMenu;
@@ -27,19 +28,6 @@ class TScriptureCombo;
 class TSearchBox;
 class TWebViewBrowser;
 
-// The toolbar's buttons in their order from left to right.
-enum TToolbarButton {
-  tbHome,
-  tbBack,
-  tbForward,
-  tbPrev,
-  tbNext,
-  tbParagraph,
-  tbRedWords,
-  tbTextSize,
-  tbCount
-};
-
 // What a key pressed anywhere in the window asks of it.
 enum TFrameCommand {
   fcNone,
@@ -48,14 +36,18 @@ enum TFrameCommand {
   fcFocusNavigator,
   fcHelpContents,
   fcExit,
+  fcTextLarger,
+  fcTextSmaller,
+  fcTextMedium,
   fcFocusSearch,
   fcNextHit,
   fcPrevHit
 };
 
 // Alt+Left back, Alt+Right forward, Ctrl+L the navigator, F1 help contents, Ctrl+Q and Alt+X exit,
-// Ctrl+F the search box, F3 and Shift+F3 the next and previous search result; fcNone for every
-// other key. `modifiers` is a combination of wxMOD_ALT, wxMOD_CONTROL, ...
+// Ctrl+Plus (also Ctrl+= and Ctrl+Shift+=) / Ctrl+Minus / Ctrl+0 the text size (keypad keys
+// too), Ctrl+F the search box, F3 and Shift+F3 the next and previous search result; fcNone for
+// every other key. `modifiers` is a combination of wxMOD_ALT, wxMOD_CONTROL, ...
 TFrameCommand FrameKeyCommand(int keyCode, int modifiers);
 
 // Message boxes of the library and the general error handler, shown modally over `parent`.
@@ -100,6 +92,17 @@ class TMainFrame : public wxFrame, public IMainWindow {
   TSearchBox* SearchBox() const { return search_.get(); }
   // The Help > Contents entry, or null while it is not on the menu.
   wxMenuItem* HelpContentsItem() const;
+  // The text size pop-up menu; entry n is step n.
+  wxMenu* TextSizeMenu() const { return textSizeMenu_; }
+  // Checks the entry of the browser's current step (none outside 0..4), as before it pops up.
+  void UpdateTextSizeMenu();
+  // Acts as choosing entry `step` of the text size menu.
+  void ChooseTextSize(int step);
+  // The publisher's menu on the menu bar, or null when it has no entries.
+  wxMenu* CustomMenu() const { return customMenu_; }
+  // Acts as a pointer wheel turn over the pane with Ctrl held: `rotation` > 0 away from the user
+  // (larger text), < 0 towards; a turn of less than one notch is accumulated.
+  void PaneZoomWheel(double rotation);
 
   // Acts on a frame command as the keys do.
   void RunCommand(TFrameCommand command);
@@ -108,24 +111,31 @@ class TMainFrame : public wxFrame, public IMainWindow {
   void SetCaption(const std::string& caption) override;
   void SetStatusText(const std::string& text) override;
   std::shared_ptr<IScriptureEntryBox> Navigator() override;
-  void EnableChapterControls(bool enabled, bool paragraphPressed, bool redWordsPressed) override;
+  void EnableChapterControls(bool enabled, bool paragraphPressed, bool redWordsPressed,
+                             bool strongsPressed) override;
   void EnableHistoryButton(int command, bool enabled) override;
   void SetHelpContentsVisible(bool visible) override;
   void HideHomeButton() override;
   void HideRedWordsButton() override;
+  void ShowStrongsButton(bool visible) override;
   TScreenRect WorkArea() override;
   int CurrentWidth() override;
   int CurrentHeight() override;
   void ApplyPlacement(const TWindowPlacement& placement) override;
-  void ApplyCustomisation(const TIniFile& ini) override;
+  void ApplyCustomisation(const TCustomisation& customisation) override;
   void MessagePosted() override;
   void CloseWindow() override;
 
  private:
+  class TNavigatorBooks;
   void CreateToolbar();
   void CreateMenus();
   void BindEvents();
   void ButtonClicked(TToolbarButton button);
+  void ShowTextSizeMenu();
+  // The dividers as tall as the tallest button (a two-line label makes the toolbar grow).
+  void FitDividers();
+  void BuildCustomMenu(const TCustomisation& customisation);
   void ShowHint(const wxString& hint);
   void OnClose(wxCloseEvent& event);
   void OnCharHook(wxKeyEvent& event);
@@ -142,6 +152,9 @@ class TMainFrame : public wxFrame, public IMainWindow {
   wxStaticText* navigatorLabel_ = nullptr;
   TScriptureCombo* navigator_ = nullptr;
   wxMenu* helpMenu_ = nullptr;
+  wxMenu* textSizeMenu_ = nullptr;
+  wxMenu* customMenu_ = nullptr;
+  double wheelRotation_ = 0;  // a Ctrl+wheel turn not yet a whole notch
   wxMenuItem* contentsItem_ = nullptr;
   bool contentsOnMenu_ = true;
   std::shared_ptr<TWebViewBrowser> browser_;

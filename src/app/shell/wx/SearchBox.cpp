@@ -30,7 +30,8 @@ TSearchBox::TSearchBox(wxWindow* parent, TMainWindowLogic& logic, TGuard guard, 
   column_->Add(label_, 0, wxBOTTOM, 1);
   column_->Add(boxes, 0, wxEXPAND);
 
-  feature_ = std::make_unique<TSearchFeature>(logic, *this);
+  feature_ = std::make_shared<TSearchFeature>(logic, *this);
+  logic.AddFeature(feature_);
   query_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Search(); });
   range_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Search(); });
   auto escape = [this](wxKeyEvent& event) {

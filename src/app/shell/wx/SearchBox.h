@@ -60,7 +60,7 @@ class TSearchBox : public ISearchWindow {
   wxComboBox* range_ = nullptr;
   wxTimer timer_;
   bool stopped_ = false;
-  std::unique_ptr<TSearchFeature> feature_;
+  std::shared_ptr<TSearchFeature> feature_;
 };
 
 }  // namespace vm

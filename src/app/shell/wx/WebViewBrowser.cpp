@@ -345,6 +345,10 @@ void TWebViewBrowser::OnViewDestroyed(wxWindowDestroyEvent& event) {
 }
 
 TWebViewBrowser::~TWebViewBrowser() {
+  // The windows opened by name go with the pane: they would keep the program running.
+  for (auto& [name, target] : targets_)
+    if (target && target->View())
+      if (wxWindow* window = wxGetTopLevelParent(target->View())) window->Destroy();
   bridge_->Owner = nullptr;
   bridge_->AfterOutermostCall = nullptr;
   bridge_->Handlers.clear();
@@ -388,7 +392,19 @@ void TWebViewBrowser::Navigate(const std::string& url, const std::string& target
     auto* frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(targetName), wxDefaultPosition,
                               wxSize(800, 600));
     target = std::make_shared<TWebViewBrowser>(frame);
+    // The window's navigations pass through the program's link interception, judged by the page
+    // on show in that window.
+    target->Events().BeforeNavigate = [this, window = target.get()](const std::string& address,
+                                                                    bool& cancel) {
+      if (events_.TargetBeforeNavigate)
+        events_.TargetBeforeNavigate(address, cancel, window->Document());
+    };
     frame->Show();
+    // The new view's own about:blank would replace the page asked for when it finished later.
+    const long long deadline = wxGetLocalTimeMillis().GetValue() + 5000;
+    while (target->ReadyState() != READYSTATE_COMPLETE &&
+           wxGetLocalTimeMillis().GetValue() < deadline)
+      target->ProcessEvents();
   }
   target->Navigate(url);
 }

@@ -1,0 +1,39 @@
+// The seam between the window logic and the features that hang on it (display options, pop-ups,
+// highlighting, search, ...). TMainWindowLogic keeps one ordered list of features and raises each
+// event below on every feature, in the order they were added. A feature overrides only the
+// events it needs; the others do nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vm {
+
+class IHTMLDocument;
+
+class IShellFeature {
+ public:
+  virtual ~IShellFeature() = default;
+  // The last start-up steps, before the jump manager is created (the pop-up manager starts).
+  virtual void Started() {}
+  // The configured book was opened; the display options hold their start values.
+  virtual void BookOpened() {}
+  // A page is about to be generated (the scripture pop-up closes).
+  virtual void BeforePageLoad() {}
+  // After the hits of the page shown before are cleared, before `page` is assembled: the hits
+  // the page is to show go to the reader here (search results).
+  virtual void PageAssembly(std::int32_t /*page*/) {}
+  // The generated page has loaded and the browser is ready (the verse range is highlighted).
+  virtual void AfterPageLoad() {}
+  // Every document-complete of the pane, after the page events are attached and before the
+  // shown verse is re-positioned. `document` is never null.
+  virtual void DocumentComplete(const std::shared_ptr<IHTMLDocument>& /*document*/) {}
+  // Before-navigate, after the built-in link interception decided: `cancel` holds its decision,
+  // and a feature may set it. Runs for cancelled navigations too.
+  virtual void BeforeNavigate(const std::string& /*url*/, bool& /*cancel*/) {}
+  // The user asked for a context menu in the pane (the pane shows none).
+  virtual void ContextMenu() {}
+};
+
+}  // namespace vm
