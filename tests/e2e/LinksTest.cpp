@@ -102,28 +102,6 @@ class LinksTest : public TReaderWindowFixture {
     TReaderWindowFixture::TearDown();
   }
 
-  // Clicks the first link `selector` picks with the real pointer: the link is scrolled into
-  // view and named, and its first line box comes from the document interface.
-  void ClickLink(const std::string& selector) {
-    // A page restored from the history keeps the names given before: each click a new one.
-    const std::string id = "vm-clicked-" + std::to_string(++clicks_);
-    ASSERT_EQ(Script("(function(){var a=document.querySelector('" + selector +
-                     "');if(!a)return 'none';a.id='" + id +
-                     "';a.scrollIntoView({block:'center'});return 'ok';})()"),
-              "ok")
-        << selector;
-    std::shared_ptr<IHTMLElement> link = frame_->Browser().Document()->GetElement(id);
-    ASSERT_NE(link, nullptr);
-    const std::vector<TBrowserRect> lines = link->ClientRects();
-    ASSERT_FALSE(lines.empty());
-    const TBrowserRect& r = lines.front();
-    const wxPoint origin = View()->GetScreenPosition();
-    wxUIActionSimulator sim;
-    sim.MouseMove(origin.x + (r.Left + r.Right) / 2, origin.y + (r.Top + r.Bottom) / 2);
-    Pump(30);
-    sim.MouseClick();
-  }
-
   // Adds a link to `href` at the top of the page on show and clicks it.
   void ClickNewLink(const std::string& href) {
     Script(
@@ -175,18 +153,12 @@ class LinksTest : public TReaderWindowFixture {
   // A real Backspace key press with the focus in the page, put there by a click into the page's
   // left margin, where no link is.
   void PressBackspaceInPage() {
-    wxUIActionSimulator sim;
-    const wxRect pane = View()->GetScreenRect();
-    sim.MouseMove(pane.GetLeft() + 3, pane.GetTop() + pane.GetHeight() / 2);
-    Pump(30);
-    sim.MouseClick();
-    Pump(100);
-    sim.Char(WXK_BACK);
+    ClickIntoPage();
+    wxUIActionSimulator().Char(WXK_BACK);
   }
 
   std::vector<std::pair<std::string, bool>> navigations_;
   std::vector<std::string> external_;
-  int clicks_ = 0;
 };
 
 TEST_F(LinksTest, WelcomePageVerseAndStartLinksShowTheirPlaceAndBackspaceStepsBack) {

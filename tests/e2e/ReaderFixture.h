@@ -9,6 +9,7 @@
 #include <wx/dcscreen.h>
 #include <wx/textctrl.h>
 #include <wx/time.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
 #include <wx/wx.h>
@@ -179,7 +180,41 @@ class TReaderWindowFixture : public ::testing::Test {
     return values;
   }
 
+  // Clicks the first link `selector` picks with the real pointer: the link is scrolled into
+  // view and named, and its first line box comes from the document interface.
+  void ClickLink(const std::string& selector) {
+    // A page restored from the history keeps the names given before: each click a new one.
+    const std::string id = "vm-clicked-" + std::to_string(++clicks_);
+    ASSERT_EQ(Script("(function(){var a=document.querySelector('" + selector +
+                     "');if(!a)return 'none';a.id='" + id +
+                     "';a.scrollIntoView({block:'center'});return 'ok';})()"),
+              "ok")
+        << selector;
+    std::shared_ptr<IHTMLElement> link = frame_->Browser().Document()->GetElement(id);
+    ASSERT_NE(link, nullptr);
+    const std::vector<TBrowserRect> lines = link->ClientRects();
+    ASSERT_FALSE(lines.empty());
+    const TBrowserRect& r = lines.front();
+    const wxPoint origin = View()->GetScreenPosition();
+    wxUIActionSimulator sim;
+    sim.MouseMove(origin.x + (r.Left + r.Right) / 2, origin.y + (r.Top + r.Bottom) / 2);
+    Pump(30);
+    sim.MouseClick();
+  }
+
+  // A click into the page's left margin, where no link is: the window and the page get the
+  // keyboard focus (no window manager gives it under Xvfb).
+  void ClickIntoPage() {
+    wxUIActionSimulator sim;
+    const wxRect pane = View()->GetScreenRect();
+    sim.MouseMove(pane.GetLeft() + 3, pane.GetTop() + pane.GetHeight() / 2);
+    Pump(30);
+    sim.MouseClick();
+    Pump(100);
+  }
+
   TTempFolder folder_;
+  int clicks_ = 0;
   // The general error handler's boxes, recorded instead of shown.
   std::shared_ptr<TRecordingUIServices> boxes_;
   TMainFrame* frame_ = nullptr;

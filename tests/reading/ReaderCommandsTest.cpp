@@ -58,12 +58,13 @@ TEST_F(ReaderCommands, WordsNumbersAPositionAsTheIndexDoes) {
 TEST_F(ReaderCommands, SearchListsEveryStoredFormWhereWordsSaysItIs) {
   std::string book = Book(WordsBible(), "Search");
   // Two stored forms fold to one word: one block each, in index order.
-  EXPECT_EQ(RunVellumark("search " + book + " grace").out, "Grace\t3\t0\ngrace\t3\t2\n");
-  EXPECT_EQ(RunVellumark("search " + book + " 'cr*d'").out, "created\t1\t4\n");
-  EXPECT_EQ(RunVellumark("search " + book + " 1,000").out, "1,000\t2\t4\n");
-  EXPECT_EQ(RunVellumark("search " + book + " CAFE").out, "cafe\xCC\x81\t2\t2\n");
-  EXPECT_EQ(RunVellumark("search " + book + " \"don't\"").out, "Don't\t2\t0\n");
-  TToolRun none = RunVellumark("search " + book + " manna");
+  EXPECT_EQ(RunVellumark("search " + book + " --occurrences grace").out,
+            "Grace\t3\t0\ngrace\t3\t2\n");
+  EXPECT_EQ(RunVellumark("search " + book + " --occurrences 'cr*d'").out, "created\t1\t4\n");
+  EXPECT_EQ(RunVellumark("search " + book + " --occurrences 1,000").out, "1,000\t2\t4\n");
+  EXPECT_EQ(RunVellumark("search " + book + " --occurrences CAFE").out, "cafe\xCC\x81\t2\t2\n");
+  EXPECT_EQ(RunVellumark("search " + book + " --occurrences \"don't\"").out, "Don't\t2\t0\n");
+  TToolRun none = RunVellumark("search " + book + " --occurrences manna");
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.out, "");
 }
@@ -85,6 +86,29 @@ TEST_F(ReaderCommands, SearchNamesAWordIndexWhoseVersionIsDamaged) {
                          "8.0.0.0"),
             std::string::npos)
       << run.out;
+TEST_F(ReaderCommands, SearchPrintsTheVersesAQueryFinds) {
+  TBookWriter w = WordsBible();
+  w.AddPage({{4,
+              "<span class=\"versenum\" data-n=\"1\"></span>Grace\tbe with\r\nyou."
+              "<a class=\"fn\" title=\"a note\">*</a> "}});
+  w.AddVerse(test::Ref(43, 1, 1), 4);
+  w.AddStrongs("H430", 1);
+  std::string book = Book(w, "Verses");
+  EXPECT_EQ(RunVellumark("search " + book + " grace").out,
+            "Genesis 1:3\tGrace and grace.\nJohn 1:1\tGrace be with you.\n");
+  EXPECT_EQ(RunVellumark("search " + book + " --in NT grace").out,
+            "John 1:1\tGrace be with you.\n");
+  EXPECT_EQ(RunVellumark("search " + book + " --in Gen '\"and grace\"'").out,
+            "Genesis 1:3\tGrace and grace.\n");
+  EXPECT_EQ(RunVellumark("search " + book + " God H430").out,
+            "Genesis 1:1\tIn the beginning God created.\n");
+  EXPECT_EQ(RunVellumark("search " + book + " --count gr*").out, "2\n");
+  TToolRun none = RunVellumark("search " + book + " --count manna");
+  EXPECT_EQ(none.out, "0\n");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(RunVellumark("search " + book + " '\"open'").status, 2);
+  EXPECT_EQ(RunVellumark("search " + book).status, 2);
+  EXPECT_EQ(RunVellumark("search " + book + " --in Narnia grace").status, 2);
 }
 
 TEST_F(ReaderCommands, TocListsTheTreeAndFindsAPath) {

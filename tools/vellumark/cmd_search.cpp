@@ -1,9 +1,12 @@
-// vellumark search BOOK WORD: the occurrences of a word in the book's word index.
+// vellumark search [BOOK] [--in RANGE] [--count] QUERY...: the verses a query finds, and under
+// --occurrences the occurrences of one word in the book's word index.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/search/BookIndex.h"
+#include "common/search/SearchJobs.h"
+#include "vellumark/PlainText.h"
 #include "vellumark/ReaderCommands.h"
 
 namespace vm::cli {
@@ -28,50 +31,128 @@ bool Matches(std::string_view stored, std::string_view word, TIdxRegime regime) 
          stored.substr(stored.size() - suffix.size()) == suffix;
 }
 
-int RunSearch(const std::vector<std::string>& args) {
-  return RunReaderCommand(kSearch, args, {}, {}, [](IBookReader& reader, ParsedArgs& parsed) {
-    if (parsed.words.size() != 1) throw EUsage{"expected one WORD"};
-    const std::string& word = parsed.words[0];
-    std::string out;
-    bool indexed = false;
-    // A set is searched volume after volume, its positions made the set's.
-    ForEachBook(reader, [&](TBookReader& book, std::int32_t firstPosition) {
-      TBookIndex index(book.GetFileName(), book.GetBookID(), book.Opener());
-      TIDXReader& idx = index.IndexReader();
-      const TCompilerVersion version = book.DatFile().Version();
-      idx.RequireRegimeOf(version.High, version.Low);
-      TIStaticOccurrencesArray blocks;
-      idx.FindWord(word, okAll, blocks, index.Volume);
-      if (blocks.size() == 1 && blocks[0] == nullptr) return;
-      indexed = true;
+// WORD<TAB>POSITION<TAB>WORDINDEX per occurrence, block after block in index order; a set
+// volume after volume, its positions the set's.
+int ListOccurrences(IBookReader& reader, const std::vector<std::string>& words) {
+  if (words.size() != 1) throw EUsage{"--occurrences expects one WORD"};
+  const std::string& word = words[0];
+  std::string out;
+  bool indexed = false;
+  ForEachBook(reader, [&](TBookReader& book, std::int32_t firstPosition) {
+    TBookIndex index(book.GetFileName(), book.GetBookID(), book.Opener());
+    TIDXReader& idx = index.IndexReader();
+    const TCompilerVersion version = book.DatFile().Version();
+    idx.RequireRegimeOf(version.High, version.Low);
+    TIStaticOccurrencesArray blocks;
+    idx.FindWord(word, okAll, blocks, index.Volume);
+    if (blocks.size() == 1 && blocks[0] == nullptr) return;
+    indexed = true;
 
-      // The blocks come in index order, one per matching stored form.
-      std::vector<std::string_view> forms;
-      for (std::int32_t i = 0; i < idx.WordCount(); ++i)
-        if (Matches(idx.StoredWord(i), word, idx.Regime())) forms.push_back(idx.StoredWord(i));
-      if (forms.size() != blocks.size()) throw std::runtime_error("the word index is inconsistent");
-      for (std::size_t b = 0; b < blocks.size(); ++b) {
-        TOccurrence occ;
-        while (blocks[b]->GetNext(occ)) {
-          out.append(forms[b]).append("\t").append(std::to_string(firstPosition + occ.Position));
-          out.append("\t").append(std::to_string(occ.WordIndex)).append("\n");
-        }
+    // The blocks come in index order, one per matching stored form.
+    std::vector<std::string_view> forms;
+    for (std::int32_t i = 0; i < idx.WordCount(); ++i)
+      if (Matches(idx.StoredWord(i), word, idx.Regime())) forms.push_back(idx.StoredWord(i));
+    if (forms.size() != blocks.size()) throw std::runtime_error("the word index is inconsistent");
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      TOccurrence occ;
+      while (blocks[b]->GetNext(occ)) {
+        out.append(forms[b]).append("\t").append(std::to_string(firstPosition + occ.Position));
+        out.append("\t").append(std::to_string(occ.WordIndex)).append("\n");
       }
-    });
-    if (!indexed) return kExitFailure;
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return kExitOk;
+    }
   });
+  if (!indexed) return kExitFailure;
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return kExitOk;
+}
+
+// A verse's text on one line: each run of blanks, TABs and line breaks as one blank, none at
+// either end.
+void AppendLine(std::string& out, const std::string& reference, std::string_view text) {
+  out.append(reference).append("\t");
+  bool blank = false, any = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      blank = true;
+      continue;
+    }
+    if (blank && any) out += ' ';
+    out += c;
+    blank = false;
+    any = true;
+  }
+  out.append("\n");
+}
+
+int RunSearch(const std::vector<std::string>& args) {
+  return RunReaderCommand(
+      kSearch, args, {"--in"}, {"--count", "--occurrences"},
+      [](IBookReader& bookOrSet, ParsedArgs& parsed) {
+        if (parsed.Get("--occurrences")) return ListOccurrences(bookOrSet, parsed.words);
+        auto* single = dynamic_cast<TBookReader*>(&bookOrSet);
+        if (!single)
+          throw std::runtime_error("searching a book set is not supported yet; use --occurrences");
+        TBookReader& reader = *single;
+        {
+          // An index whose version gives another word regime than the book's finds nothing.
+          TBookIndex index(reader.GetFileName(), reader.GetBookID(), reader.Opener());
+          const TCompilerVersion version = reader.DatFile().Version();
+          index.IndexReader().RequireRegimeOf(version.High, version.Low);
+        }
+        TSearchRange range = kWholeBible;
+        if (const std::string* in = parsed.Get("--in"))
+          if (!ParseSearchRange(*in, range))
+            throw EUsage{"--in expects OT, NT, AP, BOOK or BOOK-BOOK, not '" + *in + "'"};
+        std::string text;
+        for (const std::string& word : parsed.words) text += (text.empty() ? "" : " ") + word;
+        TSearchQuery query = ParseSearchQuery(text);
+        if (!query.IsValid()) throw EUsage{query.Error};
+
+        // The reader lives as long as this call; the job does not keep it beyond.
+        std::shared_ptr<IBookReader> shared(&reader, [](IBookReader*) {});
+        TSearchJob job(shared, OpenBookSearchIndex(reader, reader.Opener()), std::move(query),
+                       range);
+        job.RunToEnd();
+        const std::vector<TSearchVerse>& verses = job.Verses();
+        if (parsed.Get("--count")) {
+          PrintLine(std::to_string(verses.size()));
+          return verses.empty() ? kExitFailure : kExitOk;
+        }
+        std::string out;
+        for (const TSearchVerse& verse : verses) {
+          AppendLine(out, FormatVerseRange(verse.Range),
+                     PlainText(BuildVerseText(reader, verse, false), reader.IsUtf8(),
+                               {.VerseNumbers = false, .NoteMarkers = false}));
+          if (out.size() > (1u << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+          }
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        return verses.empty() ? kExitFailure : kExitOk;
+      });
 }
 
 const Command kSearch{
-    "search", "list the occurrences of a word in a book's word index",
-    "usage: vellumark search BOOK WORD\n"
+    "search", "the verses that hold a word, a phrase or a Strong's number",
+    "usage: vellumark search [BOOK] [--in RANGE] [--count] QUERY...\n"
+    "       vellumark search [BOOK] --occurrences WORD\n"
     "\n"
-    "Looks WORD up in the book's .idx (one \"*\" matches any run of characters: \"beg*\",\n"
-    "\"*eth\", \"b*n\"). Prints WORD<TAB>POSITION<TAB>WORDINDEX per occurrence, WORD being the\n"
-    "form the index stores, block after block in index order (for a set, volume after volume,\n"
-    "positions the set's). Exit code 1 when the word is not indexed.\n" VM_CLI_BOOK_HELP,
+    "Prints REFERENCE<TAB>TEXT for every verse that QUERY finds, in book order: the reference\n"
+    "with full book names and the verse's plain text without note markers. The words of QUERY\n"
+    "are joined with blanks into one query:\n"
+    "  love             the word, letter case ignored as the book's index ignores it\n"
+    "  love*  *eth      one \"*\" stands for any run of characters\n"
+    "  faith hope       every verse that holds all of the words\n"
+    "  '\"in the beginning\"'   a phrase: the words adjacent and in order\n"
+    "  H430  G26        a Strong's number\n"
+    "--in limits the search to OT, NT, AP (the deuterocanon), a BOOK or BOOK-BOOK "
+    "(\"Matt-John\").\n"
+    "--count prints only the number of verses found. Exit code 1 when nothing is found.\n"
+    "\n"
+    "--occurrences lists the occurrences of one WORD in the book's .idx instead:\n"
+    "WORD<TAB>POSITION<TAB>WORDINDEX per occurrence, WORD being the form the index stores,\n"
+    "block after block in index order (for a set, volume after volume, positions the set's).\n" VM_CLI_BOOK_HELP,
     RunSearch};
 
 }  // namespace

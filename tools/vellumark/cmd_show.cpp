@@ -2,60 +2,14 @@
 // pop-ups show it.
 #include <cstdio>
 
-#include "common/search/ParseUtils.h"
-#include "common/util/Encodings.h"
-#include "common/util/Unicode.h"
 #include "vellumark/BookArgs.h"
+#include "vellumark/PlainText.h"
 #include "vellumark/ReaderCommands.h"
 
 namespace vm::cli {
 namespace {
 
 extern const Command kShow;
-
-// The number a verse-number element carries (<span class="versenum" data-n="16">), or "".
-std::string_view VerseNumberOf(std::string_view tag) {
-  if (tag.find("class=\"versenum\"") == std::string_view::npos) return {};
-  std::size_t at = tag.find("data-n=\"");
-  if (at == std::string_view::npos) return {};
-  at += 8;
-  std::size_t end = tag.find('"', at);
-  return end == std::string_view::npos ? std::string_view() : tag.substr(at, end - at);
-}
-
-// Range HTML as plain UTF-8 text: tags dropped (a verse-number element gives its number and a
-// blank), entities decoded, everything else kept.
-std::string PlainText(std::string_view html, bool utf8) {
-  std::string text = utf8 ? std::string(html) : Windows1252ToUtf8(html);
-  std::string out;
-  out.reserve(text.size());
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    if (*p == '<') {
-      const char* start = p;
-      while (p < end && *p != '>') ++p;
-      if (p < end) ++p;
-      std::string_view number = VerseNumberOf(std::string_view(start, p - start));
-      if (!number.empty()) {
-        out += number;
-        out += ' ';
-      }
-    } else if (*p == '&') {
-      const char* start = p;
-      std::int32_t code = DecodeEntity(text, p);
-      if (code > 0) {
-        out += Utf32ToUtf8(std::u32string(1, static_cast<char32_t>(code)));
-      } else {
-        out += '&';
-        p = start + 1;
-      }
-    } else {
-      out += *p++;
-    }
-  }
-  return out;
-}
 
 int RunShow(const std::vector<std::string>& args) {
   return RunReaderCommand(kShow, args, {}, {"--html"}, [](IBookReader& reader, ParsedArgs& parsed) {

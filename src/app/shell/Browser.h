@@ -242,6 +242,9 @@ class IBrowser {
   // Loads a file or address (a file path is taken as a file URL); adds a history entry.
   // "about:blank" gives an empty document.
   virtual void Navigate(const std::string& url) = 0;
+  // Loads a file or address in place of the current history entry (no entry is added; the
+  // entries after it stay). BeforeNavigate is raised as for Navigate.
+  virtual void NavigateReplacing(const std::string& url) = 0;
   // Opens the address in a new top-level browser window called `targetName` (reused when a
   // window of that name is open). Its navigations raise TargetBeforeNavigate.
   virtual void Navigate(const std::string& url, const std::string& targetName) = 0;

@@ -355,6 +355,18 @@ void TFakeBrowser::Go(const std::string& url, const TNavigationFacts& facts) {
   StartLoad(url, false);
 }
 
+void TFakeBrowser::NavigateReplacing(const std::string& url) {
+  if (!Before(url)) return;
+  Navigations.push_back(url);
+  if (HistoryIndex < 0) {
+    History.push_back(url);
+    HistoryIndex = 0;
+  } else {
+    History[HistoryIndex] = url;
+  }
+  StartLoad(url, false);
+}
+
 void TFakeBrowser::Navigate(const std::string& url, const std::string& targetName) {
   bool cancel = false;
   if (events_.TargetBeforeNavigate) events_.TargetBeforeNavigate(url, cancel, nullptr);

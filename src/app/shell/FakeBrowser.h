@@ -206,6 +206,7 @@ class TFakeBrowser : public IBrowser {
   TBrowserEvents& Events() override { return events_; }
   void Navigate(const std::string& url) override;
   void Navigate(const std::string& url, const std::string& targetName) override;
+  void NavigateReplacing(const std::string& url) override;
   void GoBack() override;
   void GoForward() override;
   std::shared_ptr<IHTMLDocument> Document() override { return document_; }

@@ -605,6 +605,7 @@ void TMainWindowLogic::LoadPage(std::int32_t page, const std::string& fileName) 
   if (!readers_.GetPageSize || !readers_.GetPage)
     throw std::runtime_error("This reader cannot assemble pages.");
   if (readers_.ClearHits) readers_.ClearHits(*Reader);
+  RaiseFeatures([page](IShellFeature& f) { f.PageAssembly(page); });
   if (SetIndex >= 0 && readers_.BookOfPosition) {
     const TBookID volume = readers_.BookOfPosition(*Reader, Reader->FirstPositionOfPage(page));
     if (IsValidBookID(volume) && !SameBookID(volume, ShownBookID)) ShownBookID = volume;
@@ -651,7 +652,10 @@ void TMainWindowLogic::LoadPage(std::int32_t page, const std::string& fileName) 
   } loading{loadingPage_};
   browser_->SetVisible(false);
   try {
-    browser_->Navigate(path);
+    if (std::exchange(ReplaceHistoryEntry, false))
+      browser_->NavigateReplacing(path);
+    else
+      browser_->Navigate(path);
   } catch (...) {
     browser_->SetVisible(true);
     throw;

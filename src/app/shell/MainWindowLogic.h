@@ -263,6 +263,8 @@ class TMainWindowLogic {
   std::int32_t CurrentPosition = -1;
   std::int32_t ShownPage = 0;
   bool PositionedAfterLoad = false;
+  // The next page load takes the place of the history entry on show instead of adding one.
+  bool ReplaceHistoryEntry = false;
   std::int32_t SetIndex = -1;
   TBookID ShownBookID;
   TVerseRef RangeStart = 0;

@@ -4,6 +4,7 @@
 // events it needs; the others do nothing.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,9 @@ class IShellFeature {
   virtual void BookOpened() {}
   // A page is about to be generated (the scripture pop-up closes).
   virtual void BeforePageLoad() {}
+  // After the hits of the page shown before are cleared, before `page` is assembled: the hits
+  // the page is to show go to the reader here (search results).
+  virtual void PageAssembly(std::int32_t /*page*/) {}
   // The generated page has loaded and the browser is ready (the verse range is highlighted).
   virtual void AfterPageLoad() {}
   // Every document-complete of the pane, after the page events are attached and before the

@@ -1,5 +1,7 @@
 #include "common/util/StrUtils.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 

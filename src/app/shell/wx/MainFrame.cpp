@@ -30,6 +30,7 @@
 #include "app/shell/wx/ImageButtons.h"
 #include "app/shell/wx/ScriptValues.h"
 #include "app/shell/wx/SmartLinkHost.h"
+#include "app/shell/wx/SearchBox.h"
 #include "app/shell/wx/WebViewBrowser.h"
 #include "common/scripture/controls/ScriptureCombos.h"
 
@@ -90,6 +91,9 @@ gboolean OnPaneKeyPress(GtkWidget*, GdkEventKey* key, gpointer data) {
     case GDK_KEY_F1:
       code = WXK_F1;
       break;
+    case GDK_KEY_F3:
+      code = WXK_F3;
+      break;
     case GDK_KEY_plus:
     case GDK_KEY_equal:
       code = '+';
@@ -124,6 +128,7 @@ gboolean OnPaneKeyPress(GtkWidget*, GdkEventKey* key, gpointer data) {
       break;
     case GDK_KEY_A:
     case GDK_KEY_C:
+    case GDK_KEY_F:
     case GDK_KEY_L:
     case GDK_KEY_Q:
     case GDK_KEY_X:
@@ -185,6 +190,7 @@ TFrameCommand FrameKeyCommand(int keyCode, int modifiers) {
     if (keyCode == WXK_HOME || keyCode == WXK_NUMPAD_HOME) return fcHome;
   }
   if (modifiers == wxMOD_CONTROL) {
+    if (keyCode == 'F' || keyCode == 'f') return fcFocusSearch;
     if (keyCode == 'L' || keyCode == 'l') return fcFocusNavigator;
     if (keyCode == 'Q' || keyCode == 'q') return fcExit;
     if (keyCode == 'C' || keyCode == 'c') return fcCopy;
@@ -199,6 +205,8 @@ TFrameCommand FrameKeyCommand(int keyCode, int modifiers) {
       (keyCode == '+' || keyCode == '=' || keyCode == WXK_NUMPAD_ADD))
     return fcTextLarger;
   if (modifiers == wxMOD_NONE && keyCode == WXK_F1) return fcHelpContents;
+  if (modifiers == wxMOD_NONE && keyCode == WXK_F3) return fcNextHit;
+  if (modifiers == wxMOD_SHIFT && keyCode == WXK_F3) return fcPrevHit;
   return fcNone;
 }
 
@@ -259,13 +267,22 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
   });
   popups_ = std::make_shared<TScripturePopups>(*logic_, *popupHost_);
   logic_->AddFeature(popups_);
+  search_ = std::make_unique<TSearchBox>(
+      toolbar_, *logic_, [this](const std::function<void()>& action) { Guarded(action); },
+      browser_->View());
+  toolbarRow_->Add(search_->Column(), 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+  toolbar_->Layout();
   BindEvents();
 }
 
 TMainFrame::~TMainFrame() {
   popupHost_->SetTimer(false, 0);
   // The logic first: its shut-down still reaches the browser and the navigator.
+  // The logic first: its shut-down still reaches the browser and the navigator. It holds the
+  // search as a feature; the search box's timer does no more work from now on.
+  search_->Stop();
   logic_.reset();
+  search_.reset();
   if (!contentsOnMenu_) delete contentsItem_;
   delete textSizeMenu_;
 }
@@ -273,6 +290,7 @@ TMainFrame::~TMainFrame() {
 void TMainFrame::CreateToolbar() {
   toolbar_ = new wxPanel(this, wxID_ANY);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
+  toolbarRow_ = row;
   auto addButton = [&](TToolbarButton b) {
     const TButtonDesign& d = kButtons[b];
     buttons_[b] = new TImageButton(
@@ -636,6 +654,15 @@ void TMainFrame::RunCommand(TFrameCommand command) {
       Guarded([this, direction] { logic_->DisplayOptions().StepTextSize(direction); });
       break;
     }
+    case fcFocusSearch:
+      search_->Focus();
+      break;
+    case fcNextHit:
+      search_->WithPageFocus([this] { search_->Feature().NextHit(); });
+      break;
+    case fcPrevHit:
+      search_->WithPageFocus([this] { search_->Feature().PrevHit(); });
+      break;
     case fcNone:
       break;
   }

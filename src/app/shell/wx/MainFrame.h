@@ -25,6 +25,7 @@ namespace vm {
 
 class TImageButton;
 class TScriptureCombo;
+class TSearchBox;
 class TWebViewBrowser;
 class TScripturePopups;
 class TWxSmartLinkHost;
@@ -44,7 +45,7 @@ enum TFrameCommand {
   fcPrevChapter,
   fcNextChapter,
   fcCopy,
-  fcSelectAll
+  fcSelectAll,
 };
 
 // Alt+Left back, Alt+Right forward, Alt+Home the welcome page, Ctrl+Page Up / Ctrl+Page Down the
@@ -52,6 +53,15 @@ enum TFrameCommand {
 // Ctrl+Q and Alt+X exit, Ctrl+Plus (also Ctrl+= and Ctrl+Shift+=) / Ctrl+Minus / Ctrl+0 the text
 // size (keypad keys too); fcNone for every other key. `modifiers` is a combination of wxMOD_ALT,
 // wxMOD_CONTROL, ...
+  fcFocusSearch,
+  fcNextHit,
+  fcPrevHit
+};
+
+// Alt+Left back, Alt+Right forward, Ctrl+L the navigator, F1 help contents, Ctrl+Q and Alt+X exit,
+// Ctrl+Plus (also Ctrl+= and Ctrl+Shift+=) / Ctrl+Minus / Ctrl+0 the text size (keypad keys
+// too), Ctrl+F the search box, F3 and Shift+F3 the next and previous search result; fcNone for
+// every other key. `modifiers` is a combination of wxMOD_ALT, wxMOD_CONTROL, ...
 TFrameCommand FrameKeyCommand(int keyCode, int modifiers);
 
 // Message boxes of the library and the general error handler, shown modally over `parent`.
@@ -93,13 +103,11 @@ class TMainFrame : public wxFrame, public IMainWindow {
   wxStaticLine* HomeDivider() const { return homeDivider_; }
   wxStaticLine* NavDivider() const { return navDivider_; }
   wxPanel* Toolbar() const { return toolbar_; }
-  // The button of the toolbar's overflow menu (shown while buttons do not fit), and the buttons
-  // that have moved into that menu, left to right.
-  TImageButton* OverflowButton() const { return overflowButton_; }
-  std::vector<TToolbarButton> OverflowedButtons() const;
-  // The overflow menu as it opens now: one entry per moved button (two-state ones checkable).
-  // The caller owns it.
-  wxMenu* CreateOverflowMenu() const;
+// Alt+Left back, Alt+Right forward, Alt+Home the welcome page, Ctrl+Page Up / Ctrl+Page Down the
+// previous / next chapter, Ctrl+L the navigator, Ctrl+C copy, Ctrl+A select all, F1 help contents,
+// Ctrl+Q and Alt+X exit, Ctrl+Plus (also Ctrl+= and Ctrl+Shift+=) / Ctrl+Minus / Ctrl+0 the text
+// size (keypad keys too), Ctrl+F the search box, F3 and Shift+F3 the next and previous search
+// result; fcNone for every other key. `modifiers` is a combination of wxMOD_ALT, wxMOD_CONTROL, ...
   // The Help > Contents entry, or null while it is not on the menu.
   wxMenuItem* HelpContentsItem() const;
   // The text size pop-up menu; entry n is step n.
@@ -167,6 +175,7 @@ class TMainFrame : public wxFrame, public IMainWindow {
 
   std::shared_ptr<IUIServices> ui_;
   wxPanel* toolbar_ = nullptr;
+  wxSizer* toolbarRow_ = nullptr;
   TImageButton* buttons_[tbCount] = {};
   wxStaticLine* homeDivider_ = nullptr;
   wxStaticLine* navDivider_ = nullptr;
@@ -188,6 +197,7 @@ class TMainFrame : public wxFrame, public IMainWindow {
   // Scripture pop-ups: the feature and its timer and pointer.
   std::unique_ptr<TWxSmartLinkHost> popupHost_;
   std::shared_ptr<TScripturePopups> popups_;
+  std::unique_ptr<TSearchBox> search_;
   wxString pageStatus_;  // the status text the pages set, shown again when a hint ends
   bool hintShown_ = false;
   bool trace_ = false;

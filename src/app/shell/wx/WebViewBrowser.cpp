@@ -406,6 +406,16 @@ void TWebViewBrowser::Navigate(const std::string& url) {
   view_->LoadURL(wxString::FromUTF8(target));
 }
 
+void TWebViewBrowser::NavigateReplacing(const std::string& url) {
+  if (!view_) return;
+  const std::string target = !url.empty() && url[0] == '/' ? FileURLFromPath(url) : url;
+  // The engine's own way to load in place of the current entry; a page without a document yet
+  // has no entry to replace.
+  if (view_->GetCurrentURL().empty()) return Navigate(url);
+  ExpectLoad(target);
+  bridge_->Evaluate("location.replace(" + QuoteScriptString(target) + ")");
+}
+
 void TWebViewBrowser::Navigate(const std::string& url, const std::string& targetName) {
   auto& target = targets_[targetName];
   if (!target || !target->View()) {

@@ -43,6 +43,7 @@ class TWebViewBrowser : public IBrowser {
   // `url` may be a file path: it is turned into a file URL.
   void Navigate(const std::string& url) override;
   void Navigate(const std::string& url, const std::string& targetName) override;
+  void NavigateReplacing(const std::string& url) override;
   void GoBack() override;
   void GoForward() override;
   std::shared_ptr<IHTMLDocument> Document() override;

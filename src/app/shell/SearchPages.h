@@ -1,0 +1,73 @@
+// The results page of a search: the query, the number of verses found, the verses grouped by
+// book with a count per book, each verse a link to its chapter with its text as an excerpt and
+// the hit words marked. Long result lists are cut into pages of kSearchVersesPerPage verses.
+//
+// The page links back to the program through private links, "hvr://search/?hit=12" (the
+// thirteenth verse found), "?page=2" (the third page of results) and "?book=45" (the page where
+// the verses of Romans begin).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/reading/ReaderIntf.h"
+#include "common/search/SearchJobs.h"
+
+namespace vm {
+
+inline constexpr std::int32_t kSearchVersesPerPage = 50;
+
+// The command of the search's private links: "hvr://search/...".
+inline constexpr std::string_view kCommandSearch = "search";
+
+// The ids of the elements that a search still running fills in when it finishes.
+inline constexpr std::string_view kSearchSummaryId = "vmSummary";
+inline constexpr std::string_view kSearchBooksId = "vmBooks";
+// The count of book B beside its heading: "vmCount" + B.
+std::string SearchBookCountId(int book);
+
+struct TSearchPage {
+  std::string QueryText;  // as the user typed it, UTF-8
+  std::string Message;    // set: the query could not be read; the page shows only this
+  TSearchRange Range;
+  const std::vector<TSearchVerse>* Verses = nullptr;  // null for no verses
+  bool Finished = true;                               // false: the counts are those found so far
+  std::int32_t Page = 0;  // 0-based page of results; clamped to the pages there are
+};
+
+// The number of verses found per book (index 1-84).
+std::array<std::int32_t, 85> SearchBookCounts(const std::vector<TSearchVerse>& verses);
+
+// The number of result pages (at least 1).
+std::int32_t SearchPageCount(std::size_t verses);
+
+// The complete page (UTF-8). The excerpts come from BuildVerseText with the reader's hit marks
+// (SearchTermHiLiteOn/Off); text of a Windows-1252 book is converted.
+std::string BuildSearchPage(IBookReader& reader, const TSearchPage& page);
+
+// The inner HTML of the summary element, of the book list and of book B's count, for filling
+// them in when a search finishes after its page was shown.
+std::string SearchSummaryHtml(const TSearchPage& page);
+std::string SearchBooksHtml(const TSearchPage& page);
+std::string SearchBookCountHtml(std::int32_t count);
+
+// A link of the results page: what it asks for and the number it carries.
+enum TSearchLinkKind { slkNone, slkHit, slkPage, slkBook };
+struct TSearchLink {
+  TSearchLinkKind Kind = slkNone;
+  std::int32_t Number = 0;
+  friend bool operator==(const TSearchLink&, const TSearchLink&) = default;
+};
+// "hvr://search/?hit=12" for {slkHit, 12}.
+std::string SearchLinkUrl(TSearchLink link);
+// The link a private link's argument ("hit=12") names; slkNone for anything else.
+TSearchLink ParseSearchLink(std::string_view argument);
+
+// The file name of the serial-th results page ("Search results 3.html" style, with no blank);
+// it never reads back as a chapter reference (RefFromPageFileName gives 0).
+std::string SearchPageFileName(std::int32_t serial);
+
+}  // namespace vm

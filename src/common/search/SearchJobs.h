@@ -1,0 +1,109 @@
+// Evaluating a search query over a book: the verses whose text holds every term of the query,
+// each with the words that matched. The work is done in slices (TSearchJob::Run), so a window
+// can show the first results at once and drop a search that a new query replaces.
+//
+// The evaluation reads the book only through IBookReader (locations, Strong's records) and the
+// words through ISearchIndex, so it runs on a single book and on a set alike.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/reading/ReaderIntf.h"
+#include "common/search/ReadIdx.h"
+#include "common/search/SearchQueries.h"
+#include "common/search/SearchRanges.h"
+
+namespace vm {
+
+// The word index a search reads, positions numbered as the reader numbers them.
+class ISearchIndex {
+ public:
+  virtual ~ISearchIndex() = default;
+  // One stream per stored form matching word (exact, or with one "*" as the index's wildcard),
+  // marked and unmarked occurrences; empty when the index lists no such word.
+  virtual TIStaticOccurrencesArray FindWord(std::string_view word) = 0;
+};
+
+// The ".idx" beside the book the reader has open (GetFileName), opened through opener. Errors of
+// the opener (a missing file) and of the index (EBookReadError) propagate.
+std::shared_ptr<ISearchIndex> OpenBookSearchIndex(IBookReader& reader,
+                                                  std::shared_ptr<IFileOpener> opener);
+
+// A word that matched: its position and word number, as the index numbers them.
+struct TSearchWord {
+  std::int32_t Position = 0;
+  std::uint16_t WordIndex = 0;
+  friend auto operator<=>(const TSearchWord&, const TSearchWord&) = default;
+};
+
+// One verse found: the location's reference, its first and last position, and the words that
+// matched in text order (none for a verse found only through a Strong's record that no indexed
+// word carries).
+struct TSearchVerse {
+  TBibleRange Range;
+  std::int32_t Position = 0;
+  std::int32_t LastPosition = 0;
+  std::vector<TSearchWord> Words;
+};
+
+// A search of one query over one range of a book. Holds the reader and the index until it is
+// destroyed; destroying an unfinished job cancels it.
+class TSearchJob {
+ public:
+  // query must be valid (IsValid); an invalid one finishes at once with no verses.
+  TSearchJob(std::shared_ptr<IBookReader> reader, std::shared_ptr<ISearchIndex> index,
+             TSearchQuery query, TSearchRange range = kWholeBible);
+  ~TSearchJob();
+  TSearchJob(const TSearchJob&) = delete;
+  TSearchJob& operator=(const TSearchJob&) = delete;
+
+  // Does up to `steps` steps of work (an occurrence read, a verse looked up); true once the
+  // search has finished. Errors of the index (EBookReadError) propagate and end the job.
+  bool Run(std::int32_t steps);
+  // Runs slices of work until the search finishes or `budget` has passed, or, with stopAt, once
+  // that many verses are found; true when finished.
+  bool RunFor(std::chrono::microseconds budget, std::size_t stopAt = SIZE_MAX);
+  // Runs to the end.
+  void RunToEnd();
+
+  bool Finished() const { return finished_; }
+  // The verses found so far, in position order; complete once Finished.
+  const std::vector<TSearchVerse>& Verses() const { return verses_; }
+  const TSearchQuery& Query() const { return query_; }
+  const TSearchRange& Range() const { return range_; }
+
+ private:
+  class TStream;
+  class TWordStream;
+  class TPhraseStream;
+  class TStrongsStream;
+  bool Step();
+  std::unique_ptr<TStream> MakeStream(const TSearchTerm& term);
+
+  std::shared_ptr<IBookReader> reader_;
+  std::shared_ptr<ISearchIndex> index_;
+  TSearchQuery query_;
+  TSearchRange range_;
+  std::vector<std::unique_ptr<TStream>> streams_;
+  std::vector<TSearchVerse> verses_;
+  std::int32_t budget_ = 0;
+  bool finished_ = false;
+};
+
+// The HTML of a verse as BuildText gives it (links neutralised, Strong's numbers as the
+// reader's state shows them), with its words marked by the reader's SearchTermHiLiteOn/Off
+// when markWords.
+std::string BuildVerseText(IBookReader& reader, const TSearchVerse& verse, bool markWords);
+
+// Adds the words of the verses that lie on page to hits as occurrences of kind 1 (for SetHits);
+// nothing for a page the book does not have.
+void AddPageHits(IBookReader& reader, const std::vector<TSearchVerse>& verses, std::int32_t page,
+                 TOccurrenceList& hits);
+
+}  // namespace vm
