@@ -487,6 +487,7 @@ void TPageAssembler::BuildTextCore(TOccurrenceList& list, bool wholePages, bool 
   bool lastExcerpted = false;
   bool startContextMatched = true;
   char anchor[64];
+  const char* searchFrom = nullptr;  // where the next anchor search starts in the block
   for (std::int32_t j = start; j <= end;) {
     if (j != end || currentPage < 0) {
       std::int32_t page = lookups_.PageOfPosition(j);
@@ -501,14 +502,22 @@ void TPageAssembler::BuildTextCore(TOccurrenceList& list, bool wholePages, bool 
         run.Block = ReadBlock(page);
         scanner_.SetText(run.Block);
         currentPage = page;
+        searchFrom = nullptr;
         // A whole page is copied from its first byte, whatever lies before the first anchor.
         if (wholePages) run.Pending = run.Block.data();
       }
     }
     std::size_t anchorLength = FormatAnchor(anchor, j);
-    // memmem: HTML is full of "<", which makes a first-character search slow.
+    // Anchors stand in position order, so each search goes on from the last anchor found; only
+    // an anchor out of order is looked for from the start of the block. memmem: HTML is full
+    // of "<", which makes a first-character search slow.
+    if (!searchFrom) searchFrom = run.Block.data();
     const char* found = static_cast<const char*>(
-        ::memmem(run.Block.data(), run.Block.size(), anchor, anchorLength));
+        ::memmem(searchFrom, run.End() - searchFrom, anchor, anchorLength));
+    if (!found && searchFrom != run.Block.data())
+      found = static_cast<const char*>(
+          ::memmem(run.Block.data(), run.Block.size(), anchor, anchorLength));
+    if (found) searchFrom = found + anchorLength;
     run.Cursor = found ? found + anchorLength : run.End();
     if (found && !run.Pending) {
       run.Pending = run.Cursor;
