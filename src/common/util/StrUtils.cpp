@@ -168,4 +168,21 @@ std::string FileURLOfPath(std::string_view path) {
   return url;
 }
 
+namespace {
+char LowerAsciiChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+}  // namespace
+
+std::string LowerCaseAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = LowerAsciiChar(c);
+  return out;
+}
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (LowerAsciiChar(a[i]) != LowerAsciiChar(b[i])) return false;
+  return true;
+}
+
 }  // namespace vm

@@ -38,6 +38,11 @@ int ScanBackward(std::string_view text, std::string_view pattern, int start);
 void FetchBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker,
                   std::string& result, int& from);
 
+// s with ASCII letters in lower case: LowerCaseAscii("SPAN") -> "span".
+std::string LowerCaseAscii(std::string_view s);
+// Whether a and b are equal when ASCII letter case is ignored.
+bool SameTextAscii(std::string_view a, std::string_view b);
+
 // "file:///a%20b/" for the folder "/a b/": the address of a local path, every byte outside the
 // unreserved set and "/" percent-encoded.
 std::string FileURLOfPath(std::string_view path);
