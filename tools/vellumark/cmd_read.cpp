@@ -84,14 +84,14 @@ std::size_t Find(std::string_view text, std::string_view pattern, std::size_t fr
 // One page block and the places of its units, found in order.
 struct TPageText {
   std::int32_t Page = -1;
-  TFastAppendString Block{1 << 16};
+  std::string_view Block;  // the block cache's copy: valid until another block is read
   std::size_t SearchFrom = 0;
   std::vector<TPlainPiece> LeadIn;  // the pieces before the page's first anchor
 
   // The HTML of the unit at position: from its anchor to the next unit's anchor; "" when the
   // page does not hold its anchor. withAnchor keeps the anchor itself.
   std::string_view Unit(std::int32_t position, bool withAnchor) {
-    std::string_view block = Block.View();
+    std::string_view block = Block;
     std::string anchor = std::string(kAnchorStart) + std::to_string(position) + "\"></a>";
     // Anchors stand in position order: the next unit's anchor usually starts where the last
     // unit ended, else the search goes on from there.
@@ -167,11 +167,10 @@ void PrintUnits(TBookReader& reader, const std::vector<TUnit>& units, const TRea
     if (p < 1 || p >= reader.GetBlockCount()) continue;
     if (p != page.Page) {
       page.Page = p;
-      page.Block.Reset();
-      reader.WritePageBody(p, page.Block);
+      page.Block = reader.BlockCache().GetBlock(p);
       page.SearchFrom = 0;
       page.LeadIn.clear();
-      std::string_view block = page.Block.View();
+      std::string_view block = page.Block;
       AppendPlainPieces(block.substr(0, std::min(block.find(kAnchorStart), block.size())), utf8,
                         page.LeadIn);
     }

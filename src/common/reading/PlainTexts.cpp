@@ -222,7 +222,14 @@ class TPieceReader {
     if (name == "img" || name == "hr" || name == "meta" || name == "link" || name == "input" ||
         name == "wbr" || tag[tag.size() - 2] == '/')
       return;
-    std::string_view classes = Attribute(tag, "class");
+    // The class list, where the compiler writes it (first) without a search.
+    std::string_view classes;
+    if (tag.compare(end, 8, " class=\"") == 0) {
+      std::size_t close = tag.find('"', end + 8);
+      classes = tag.substr(end + 8, close == std::string_view::npos ? tag.npos : close - end - 8);
+    } else {
+      classes = Attribute(tag, "class");
+    }
     TElementRole role = erNone;
     const bool inside = skip_ > 0 || heading_;
     if (name == "span" && HasClass(classes, "esstrongs")) {
