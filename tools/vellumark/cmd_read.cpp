@@ -180,10 +180,15 @@ void PrintUnits(TBookReader& reader, const std::vector<TUnit>& units, const TRea
       book = BookOf(unit.Ref);
       chapter = ChapterOf(unit.Ref);
       std::string bookName = Windows1252ToUtf8(FormatVerseRef(MakeVerseRef(book, 0, 0)));
-      // The chapter's heading as the book writes it before the page's first unit.
+      // The chapter's heading as the book writes it before the page's first unit, when that
+      // unit is of this chapter.
       std::string chapterName;
-      for (const TPlainPiece& piece : page.LeadIn)
-        if (piece.Kind == ppHeading) chapterName = piece.Text;
+      std::int32_t first = reader.FirstPositionOfPage(p);
+      TBibleRange firstRange;
+      reader.GetLocation(first, false, firstRange);
+      if (ChapterOf(firstRange.StartRef) == chapter && BookOf(firstRange.StartRef) == book)
+        for (const TPlainPiece& piece : page.LeadIn)
+          if (piece.Kind == ppHeading) chapterName = piece.Text;
       if (chapterName.empty() || chapterName == bookName)
         chapterName = "Chapter " + std::to_string(chapter);
       if (options.Html) {
