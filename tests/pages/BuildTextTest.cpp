@@ -58,6 +58,23 @@ TEST(RangeText, VersesOfOnePageWithTheFirstWordMarked) {
   }
 }
 
+TEST(RangeText, AVerseWithoutWordsEndsAtTheNextVersesAnchor) {
+  // Gen 1:2 holds only a note marker, as a translation leaves a verse out.
+  TPagesBook b(PagesWriter(
+      {{{1, "In the beginning."}, {2, "<sup class=\"n\"></sup>"}, {3, "Light was good."}}},
+      {{1, Ref(1, 1, 1)}, {2, Ref(1, 1, 2)}, {3, Ref(1, 1, 3)}}));
+  b.State->SetSearchTermHiLiteOn("[");
+  b.State->SetSearchTermHiLiteOff("]");
+  std::string html;
+  b->GetRangeText({Ref(1, 1, 2), 0}, html);
+  EXPECT_EQ(html, "<sup class=\"n\"></sup>" + A(3));
+  b->GetRangeText({Ref(1, 1, 2), Ref(1, 1, 3)}, html);
+  EXPECT_EQ(html, "<sup class=\"n\"></sup>" + A(3) + "Light was good.");
+  // A hit past the words of its unit marks nothing of the next one.
+  EXPECT_EQ(Build(b, {Occ(2, 0, 1), Occ(3, 0, 5)}, false, true),
+            "<sup class=\"n\"></sup>" + A(3) + "Light was good.");
+}
+
 TEST(RangeText, WithIDsPutsTheBookAnchorBeforeEachLocation) {
   TPagesBook b(Genesis());
   b.State->SetShowStrongs(true);

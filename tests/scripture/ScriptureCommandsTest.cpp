@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/ToolRunner.h"
@@ -70,6 +71,31 @@ TEST_F(ScriptureCommands, UsageErrorsExitTwo) {
   test::TToolRun help = RunVellumark("refs --help");
   EXPECT_NE(help.out.find("usage: vellumark refs"), std::string::npos);
   EXPECT_EQ(help.status, 0);
+}
+
+TEST_F(ScriptureCommands, RefsReadsAStreamLineByLine) {
+  std::string file = (std::filesystem::temp_directory_path() / "vm-refs-stream.txt").string();
+  // Each line is a text of its own: "4" on line 3 does not continue line 2's John. Offsets are
+  // bytes of the line as read: "\xE2\x80\x93" (an en dash) is three of them.
+  std::ofstream(file, std::ios::binary) << "See John 3:16, 18.\r\n"
+                                        << "Gen 1:1\xE2\x80\x93"
+                                           "3 and Rom 8\n"
+                                        << "4\n"
+                                        << "\n"
+                                        << "Jude 5";  // no line break at the end
+  const std::string expected =
+      "1\t4\t9\t2B0310\t000000\tJohn 3:16\n"
+      "1\t15\t2\t2B0312\t000000\tJohn 3:18\n"
+      "2\t0\t11\t010101\t010103\tGenesis 1:1-3\n"
+      "2\t16\t5\t2D0800\t000000\tRomans 8\n"
+      "5\t0\t6\t410105\t000000\tJude 1:5\n";
+  test::TToolRun stream = RunVellumark("refs - < '" + file + "'");
+  EXPECT_EQ(stream.status, 0);
+  EXPECT_EQ(stream.out, expected);
+  EXPECT_EQ(RunVellumark("refs --file '" + file + "'").out, expected);
+  EXPECT_EQ(RunVellumark("refs --file /nonexistent/refs.txt").status, 1);
+  EXPECT_EQ(RunVellumark("refs --file '" + file + "' John 3").status, 2);
+  std::filesystem::remove(file);
 }
 
 }  // namespace

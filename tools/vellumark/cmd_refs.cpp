@@ -1,6 +1,10 @@
-// vellumark refs: list every scripture reference in a text.
+// vellumark refs: list every scripture reference in a text, or in each line of a stream.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/scripture/BibleRefs.h"
 #include "common/util/Encodings.h"
@@ -12,10 +16,79 @@ namespace {
 
 extern const Command kRefs;
 
+// Appends one output line per reference of text; a line number above 0 is the LINE field. With
+// sources (the input byte of each byte of text), offsets and lengths are bytes of the input.
+void AppendMatches(std::string& out, std::size_t line, std::string_view text,
+                   const std::vector<std::size_t>* sources, std::size_t inputSize,
+                   TRefParseOptions options, TVerseRef defaultRef) {
+  for (const TRefMatch& m : ScanBibleRefs(text, options, defaultRef)) {
+    std::size_t offset = m.Offset, length = m.Length;
+    if (sources) {
+      std::size_t end = m.Offset + m.Length;
+      offset = (*sources)[m.Offset];
+      length = (end < sources->size() ? (*sources)[end] : inputSize) - offset;
+    }
+    if (line > 0) out.append(std::to_string(line)).append("\t");
+    out.append(std::to_string(offset)).append("\t").append(std::to_string(length));
+    out.append("\t").append(HexRef(m.StartRef)).append("\t").append(HexRef(m.EndRef));
+    out.append("\t").append(Windows1252ToUtf8(FormatVerseRange({m.StartRef, m.EndRef}, bnsFull)));
+    out.append("\n");
+  }
+}
+
+// Scans each line of in alone (LF ends a line, a CR before it is dropped) and prints its
+// references after the line number. Exit code 1 when reading fails.
+int RefsOfStream(std::FILE* in, TRefParseOptions options, TVerseRef defaultRef) {
+  std::string out, line, text;
+  std::vector<std::size_t> sources;
+  std::size_t number = 0;
+  static char buffer[1 << 16];
+  auto scan = [&] {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    bool ascii = true;
+    for (char c : line) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+      AppendMatches(out, number, line, nullptr, line.size(), options, defaultRef);
+    } else {
+      text = Utf8ToWindows1252(line, &sources);
+      AppendMatches(out, number, text, &sources, line.size(), options, defaultRef);
+    }
+    line.clear();
+    if (out.size() >= sizeof buffer) {
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      out.clear();
+    }
+  };
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+    for (std::size_t at = 0; at < n;) {
+      const char* lf = static_cast<const char*>(std::memchr(buffer + at, '\n', n - at));
+      std::size_t stop = lf ? static_cast<std::size_t>(lf - buffer) : n;
+      line.append(buffer + at, stop - at);
+      at = stop;
+      if (lf) {
+        scan();
+        ++at;
+      }
+    }
+  }
+  const bool failed = std::ferror(in) != 0;
+  if (!line.empty()) scan();
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  if (failed) {
+    std::fprintf(stderr, "vellumark refs: reading the input failed\n");
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
 int RunRefs(const std::vector<std::string>& args) {
-  ParsedArgs parsed = SplitArgs(args, {"--options", "--default"}, {});
+  ParsedArgs parsed = SplitArgs(args, {"--options", "--default", "--file"}, {});
   if (!parsed.error.empty()) return UsageError(kRefs, parsed.error);
-  if (parsed.words.empty()) return UsageError(kRefs, "missing TEXT");
+  const std::string* file = parsed.Get("--file");
+  const bool fromStdin = parsed.words.size() == 1 && parsed.words[0] == "-";
+  if (file && !parsed.words.empty()) return UsageError(kRefs, "give either --file or TEXT");
+  if (!file && parsed.words.empty()) return UsageError(kRefs, "missing TEXT");
   TRefParseOptions options = 0;
   if (const std::string* o = parsed.Get("--options")) {
     char* end = nullptr;
@@ -30,18 +103,29 @@ int RunRefs(const std::vector<std::string>& args) {
     if (!r) return UsageError(kRefs, "cannot read the reference '" + *d + "'");
     defaultRef = *r;
   }
-  std::string text = JoinAsWindows1252(parsed.words);
-  for (const TRefMatch& m : ScanBibleRefs(text, options, defaultRef)) {
-    std::string shown = Windows1252ToUtf8(FormatVerseRange({m.StartRef, m.EndRef}, bnsFull));
-    std::printf("%zu\t%zu\t%s\t%s\t%s\n", m.Offset, m.Length, HexRef(m.StartRef).c_str(),
-                HexRef(m.EndRef).c_str(), shown.c_str());
+  if (fromStdin || (file && *file == "-")) return RefsOfStream(stdin, options, defaultRef);
+  if (file) {
+    std::FILE* in = std::fopen(file->c_str(), "rb");
+    if (!in) {
+      std::fprintf(stderr, "vellumark refs: cannot open %s: %s\n", file->c_str(),
+                   std::strerror(errno));
+      return kExitFailure;
+    }
+    int status = RefsOfStream(in, options, defaultRef);
+    std::fclose(in);
+    return status;
   }
+  std::string text = JoinAsWindows1252(parsed.words);
+  std::string out;
+  AppendMatches(out, 0, text, nullptr, text.size(), options, defaultRef);
+  std::fwrite(out.data(), 1, out.size(), stdout);
   return kExitOk;
 }
 
 const Command kRefs = {
     "refs", "list the scripture references in a text",
     "usage: vellumark refs [--options HEX] [--default REF] TEXT...\n"
+    "       vellumark refs [--options HEX] [--default REF] - | --file FILE\n"
     "\n"
     "Finds every reference in TEXT (the words joined with blanks, as Windows-1252) by calling\n"
     "the parser again after each match with the same state, so that lists such as\n"
@@ -49,10 +133,15 @@ const Command kRefs = {
     "OFFSET<TAB>LENGTH<TAB>START<TAB>END<TAB>TEXT (byte offset and length of the match,\n"
     "start and end as six hex digits, the range in full names).\n"
     "\n"
+    "With - (standard input) or --file FILE, each line is scanned alone (UTF-8, converted as\n"
+    "TEXT is) and each reference gives LINE<TAB>OFFSET<TAB>LENGTH<TAB>START<TAB>END<TAB>TEXT,\n"
+    "LINE counted from 1, OFFSET and LENGTH in bytes of the line as read.\n"
+    "\n"
     "  --options HEX   parser option bits (default 0): 1 relative, 2 no bare decimals,\n"
     "                  4 space only, 10 book ranges, 20 anchored, 40 chapter words,\n"
     "                  80 lower-case books, 100 strict, 200 drop common words\n"
-    "  --default REF   the context reference (hexadecimal or a reference text)\n",
+    "  --default REF   the context reference (hexadecimal or a reference text)\n"
+    "  --file FILE     read the lines of FILE (- for standard input)\n",
     RunRefs};
 VM_REGISTER_COMMAND(kRefs);
 

@@ -2,6 +2,10 @@
 // pop-ups show it.
 #include <cstdio>
 
+#include "app/links/PopupRanges.h"
+#include "common/search/ParseUtils.h"
+#include "common/util/Encodings.h"
+#include "common/util/Unicode.h"
 #include "vellumark/BookArgs.h"
 #include "vellumark/PlainText.h"
 #include "vellumark/ReaderCommands.h"
@@ -17,13 +21,24 @@ int RunShow(const std::vector<std::string>& args) {
     if (parsed.words.empty()) throw EUsage{"expected a REFERENCE"};
     if (!ParseRangeArgument(parsed.words, range))
       throw EUsage{"not a scripture reference: " + parsed.words.front()};
+    // What a pop-up shows: a chapter's first verses, at most ten of a range.
+    TPopupRange shown = PopupRangeFor(range);
     std::string html;
-    reader.GetRangeText(range, html);
+    if (shown.Range.StartRef != NullVerseRef) reader.GetRangeText(shown.Range, html);
     if (html.empty()) {
       std::fprintf(stderr, "vellumark: the book has no text for the reference\n");
       return kExitFailure;
     }
-    std::string text = parsed.Get("--html") ? html : PlainText(html, reader.IsUtf8());
+    const bool asHtml = parsed.Get("--html") != nullptr;
+    std::string text = asHtml ? html : PlainText(html, reader.IsUtf8());
+    if (shown.Cut) {
+      if (asHtml) {
+        text += kPopupCutNote;
+      } else {
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        text += kPopupCutNoteText;
+      }
+    }
     if (text.empty() || text.back() != '\n') text += '\n';
     std::fwrite(text.data(), 1, text.size(), stdout);
     return kExitOk;
@@ -34,9 +49,11 @@ const Command kShow{
     "show", "the text of a scripture reference or range, as the pop-ups show it",
     "usage: vellumark show [--html] BOOK REFERENCE...\n"
     "\n"
-    "Prints the text of REFERENCE (several words allowed; a range such as \"John 3:16-18\"),\n"
-    "cut at the end of the page the range starts on. By default as plain UTF-8 text (tags\n"
-    "dropped, entities decoded, verse numbers kept); with --html as the HTML.\n" VM_CLI_BOOK_HELP,
+    "Prints what a scripture pop-up shows for REFERENCE (several words allowed; a range such\n"
+    "as \"John 3:16-18\"): a chapter's verses 1-9, at most ten verses of a range, all in its\n"
+    "first chapter, then \"(Click link to see entire reference)\" when it was cut. By default\n"
+    "as plain UTF-8 text (tags dropped, entities decoded, verse numbers kept); with --html as\n"
+    "the HTML. For whole chapters and books use read.\n" VM_CLI_BOOK_HELP,
     RunShow};
 
 }  // namespace

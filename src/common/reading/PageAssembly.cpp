@@ -25,6 +25,8 @@ constexpr std::string_view kNoteStart = "<IMG class=pointer id=VerseHasNotesID a
 constexpr std::string_view kNoteMiddle =
     " title=\"Click to view note for this verse\" style=\"CURSOR: hand\" src=\"";
 constexpr std::string_view kExcerptGap = " <b>...</b> ";
+// Every unit anchor starts so; the decimal position and "\"></a>" follow.
+constexpr std::string_view kUnitAnchorStart = "<a name=\"essm\" id=\"es";
 // Bytes GetPage writes that BuildPageHead does not, and the hit style, as the estimate counts
 // them; the head block's parts 2 and 3 are counted 8 bytes longer than they are.
 constexpr std::int32_t kFixedTextEstimate = 15;
@@ -53,10 +55,9 @@ bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 
 // The unit anchor of a position into buffer (no allocation); returns its length.
 std::size_t FormatAnchor(char* buffer, std::int32_t position) {
-  static constexpr std::string_view kStart = "<a name=\"essm\" id=\"es";
   static constexpr std::string_view kEnd = "\"></a>";
-  std::memcpy(buffer, kStart.data(), kStart.size());
-  std::size_t n = kStart.size();
+  std::memcpy(buffer, kUnitAnchorStart.data(), kUnitAnchorStart.size());
+  std::size_t n = kUnitAnchorStart.size();
   char digits[12];
   int d = 0;
   std::uint32_t v = static_cast<std::uint32_t>(position);
@@ -123,6 +124,13 @@ class TAnchorIndex {
   };
   std::vector<TEntry> entries_;
 };
+
+// Where the unit whose text starts at from ends: at the next unit anchor, else the block's end.
+const char* UnitEnd(std::string_view block, const char* from) {
+  const char* end = block.data() + block.size();
+  const void* found = ::memmem(from, end - from, kUnitAnchorStart.data(), kUnitAnchorStart.size());
+  return found ? static_cast<const char*>(found) : end;
+}
 
 }  // namespace
 
@@ -560,6 +568,7 @@ void TPageAssembler::BuildTextCore(TOccurrenceList& list, bool wholePages, bool 
         scanner_.SetText(run.Block);
         anchors.Build(run.Block);
         currentPage = page;
+        searchFrom = nullptr;
         // A whole page is copied from its first byte, whatever lies before the first anchor.
         if (wholePages) run.Pending = run.Block.data();
       }
@@ -570,6 +579,15 @@ void TPageAssembler::BuildTextCore(TOccurrenceList& list, bool wholePages, bool 
       run.Pending = run.Cursor;
       run.ExcerptMark = out.Length();
     }
+    // The unit's words end at the next unit's anchor: a unit without words (a verse the
+    // translation leaves out) never marks or takes a word of the unit after it.
+    const char* unitEnd = nullptr;
+    auto bounded = [&](auto&& move) {
+      if (!unitEnd) unitEnd = UnitEnd(run.Block, run.Cursor);
+      const char* before = run.Cursor;
+      move();
+      if (before <= unitEnd && run.Cursor > unitEnd) run.Cursor = unitEnd;
+    };
     scanner_.WordNumber = 0;
     bool wordEmitted = false;
     const bool excerpted = !wholePages && j != end && SentenceExcerptsApply(j, keepLinks);
@@ -597,14 +615,14 @@ void TPageAssembler::BuildTextCore(TOccurrenceList& list, bool wholePages, bool 
         run.ExcerptMark = out.Length();
       }
       if (wholePages && occ.Kind == 1) {
-        SkipNonWord(run.Block, run.Cursor);
+        bounded([&] { SkipNonWord(run.Block, run.Cursor); });
         run.Flush();
         AppendHitAnchor(out, occ.Position, occ.WordIndex);
       }
       run.Flush();
       switch (occ.Kind) {
         case 0: {
-          SkipNonWord(run.Block, run.Cursor);
+          bounded([&] { SkipNonWord(run.Block, run.Cursor); });
           run.Flush();
           out.Append(kHighlightStart);
           if (occ.Index >= 0 && static_cast<std::size_t>(occ.Index) < colors.size())
@@ -615,19 +633,22 @@ void TPageAssembler::BuildTextCore(TOccurrenceList& list, bool wholePages, bool 
         }
         case 1: {
           VM_ASSERT(newWord || !wordEmitted, "Assertion failure");
-          SkipNonWord(run.Block, run.Cursor);
+          bounded([&] { SkipNonWord(run.Block, run.Cursor); });
           run.Flush();
+          wordEmitted = true;
+          if (run.Cursor == unitEnd) break;  // no word to mark
           out.Append(hiLiteOn);
-          movePastWord(run.Cursor, run.Block);
+          bounded([&] { movePastWord(run.Cursor, run.Block); });
           run.Flush();
           out.Append(hiLiteOff);
-          wordEmitted = true;
           break;
         }
         case 2: {
           if (!wordEmitted) {
-            SkipNonWord(run.Block, run.Cursor);
-            movePastWord(run.Cursor, run.Block);
+            bounded([&] {
+              SkipNonWord(run.Block, run.Cursor);
+              movePastWord(run.Cursor, run.Block);
+            });
             run.Flush();
             wordEmitted = true;
           }

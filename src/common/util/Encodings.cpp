@@ -32,11 +32,13 @@ int Windows1252FromCodePoint(char32_t cp) {
   return -1;
 }
 
-std::string Utf8ToWindows1252(std::string_view utf8) {
+std::string Utf8ToWindows1252(std::string_view utf8, std::vector<std::size_t>* sources) {
   std::string out;
   out.reserve(utf8.size());
+  if (sources) sources->clear();
   std::size_t i = 0;
   while (i < utf8.size()) {
+    if (sources) sources->push_back(i);
     auto b = static_cast<unsigned char>(utf8[i]);
     if (b < 0x80) {
       out.push_back(char(b));

@@ -1,0 +1,78 @@
+// Book text for people: the HTML of a unit (a verse) as pieces of plain text, and the lines a
+// terminal or a file gets from them, one verse a line or in paragraphs.
+//
+//   std::vector<TPlainPiece> pieces;
+//   AppendPlainPieces(unitHtml, true, pieces);
+//   TPlainWriter writer({}, out);
+//   writer.Heading("John");
+//   writer.Verse(16, pieces);   // "16 For God so loved the world, ..."
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vm {
+
+enum TPlainPieceKind : std::uint8_t {
+  ppText,       // words; blanks already collapsed to one
+  ppHeading,    // a heading of the book's own (h1-h6, div.heading, div.speaker)
+  ppVerse,      // where a verse number stands (span.versenum); Text is its number
+  ppParagraph,  // a paragraph mark (span.pb, p, div)
+  ppLine,       // a line of poetry or a line break (span.line, br)
+  ppNote,       // a note (a.fn): Text is the note, its marker is not kept
+  ppCrossRef,   // a cross-reference (a link inside span.xref): Text is its reference
+};
+
+struct TPlainPiece {
+  TPlainPieceKind Kind = ppText;
+  std::string Text;  // UTF-8
+  bool Red = false;  // ppText among the words of Jesus (span.JesusWords)
+};
+
+// Appends the pieces of html (UTF-8, else Windows-1252): tags dropped, entities decoded,
+// Strong's numbers (span.esstrongs) and note and cross-reference markers left out, layout marks
+// and headings as pieces of their own. Unclosed elements end with the text.
+void AppendPlainPieces(std::string_view html, bool utf8, std::vector<TPlainPiece>& pieces);
+
+struct TPlainLayout {
+  bool Paragraphs = false;  // verses run on; paragraph and poetry marks break the lines
+  int Width = 0;            // wrap lines to this many characters; 0: no wrapping
+  bool Color = false;       // the words of Jesus in red (ANSI escapes)
+  bool Notes = false;       // each verse's notes and cross-references on lines after it
+};
+
+// Lays out headings and verses as lines appended to out (UTF-8, "\n" line ends).
+//   verses:     "16 For God so loved ...", a verse's own headings on lines before it;
+//   paragraphs: "1 In the beginning ... 2 And the earth ...", a blank line between paragraphs.
+// Notes follow the line of their verse (in paragraphs: of their paragraph) as "  * TEXT".
+class TPlainWriter {
+ public:
+  TPlainWriter(TPlainLayout layout, std::string& out) : layout_(layout), out_(out) {}
+  // A heading line (book or chapter), after a blank line unless it is the first line.
+  void Heading(std::string_view text);
+  // A verse: its number (0: none shown) and pieces.
+  void Verse(int number, const std::vector<TPlainPiece>& pieces);
+  // Ends the open line; call once after the last verse.
+  void Finish();
+
+ private:
+  void Append(std::string_view text, bool red);
+  void EndLine();
+  void EndParagraph();
+  void WriteLine(std::string_view line, std::size_t indent);
+
+  TPlainLayout layout_;
+  std::string& out_;
+  std::string line_;             // the open line, colour escapes included
+  bool lineRed_ = false;         // whether line_ ends inside red text
+  std::size_t indent_ = 0;       // continuation indent of the open line
+  bool wrote_ = false;           // a line was written
+  bool pendingBlank_ = false;    // a blank is owed before the next word of the open line
+  bool paragraphOpen_ = false;   // words were written since the last paragraph mark
+  bool paragraphBreak_ = false;  // a blank line is owed before the next line
+  std::vector<std::string> notes_;
+};
+
+}  // namespace vm

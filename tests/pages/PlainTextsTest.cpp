@@ -1,0 +1,114 @@
+// Unit HTML as plain pieces, and the lines the plain writer lays out from them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/reading/PlainTexts.h"
+
+namespace vm {
+namespace {
+
+// The pieces as one line of text: [H:heading] [V:n] [P] [L] [N:note] [X:ref], red text in {}.
+std::string Show(std::string_view html, bool utf8 = true) {
+  std::vector<TPlainPiece> pieces;
+  AppendPlainPieces(html, utf8, pieces);
+  std::string out;
+  for (const TPlainPiece& p : pieces) {
+    switch (p.Kind) {
+      case ppText:
+        out += p.Red ? "{" + p.Text + "}" : p.Text;
+        break;
+      case ppHeading:
+        out += "[H:" + p.Text + "]";
+        break;
+      case ppVerse:
+        out += "[V:" + p.Text + "]";
+        break;
+      case ppParagraph:
+        out += "[P]";
+        break;
+      case ppLine:
+        out += "[L]";
+        break;
+      case ppNote:
+        out += "[N:" + p.Text + "]";
+        break;
+      case ppCrossRef:
+        out += "[X:" + p.Text + "]";
+        break;
+    }
+  }
+  return out;
+}
+
+TEST(PlainPieces, MarkupBecomesTextMarksAndHeadings) {
+  struct Case {
+    const char* html;
+    const char* pieces;
+  } cases[] = {
+      {"<span class=\"vb\"></span><span class=\"versenum\" data-n=\"16\"></span>For God",
+       "[V:16]For God"},
+      // Strong's numbers, note and cross-reference markers are left out.
+      {"loved<span class=\"esstrongs\"> &lt;G25&gt;</span> the world", "loved the world"},
+      {"left.<a class=\"fn\" title=\"Some add: &#8220;Two&#8221;\">*</a> Then",
+       "left.[N:Some add: \xE2\x80\x9CTwo\xE2\x80\x9D] Then"},
+      {"it.</span> <span class=\"xref\"><a href=\"verse.asp?ref=Isaiah+57:15\">&#8224;</a>"
+       "<a href=\"verse.asp?ref=Isa%2066:2\">&#8224;</a></span> Next",
+       "it. [X:Isaiah 57:15][X:Isa 66:2] Next"},
+      // The words of Jesus, with markup inside them.
+      {"said, <span class=\"JesusWords\">Verily<span class=\"esstrongs\"> &lt;G281&gt;</span>, "
+       "<span class=\"added\">I</span> say</span>.",
+       "said, {Verily, I say}."},
+      {"<div class=\"heading psalm\">A Psalm<span class=\"esstrongs\"> &lt;H4210&gt;</span> of "
+       "David.</div> <span class=\"pb\"></span> <span class=\"line\"></span>LORD",
+       "[H:A Psalm of David.] [P] [L]LORD"},
+      {"<h3 class=\"chapter\">Chapter 3</h3>\r\n", "[H:Chapter 3] "},
+      {"a&amp;b &lt;c&gt;  \r\n  d<br>e", "a&b <c> d[L]e"},
+      {"caf\xE9", "caf\xC3\xA9"},  // a Windows-1252 book (below)
+      {"unclosed <span class=\"JesusWords\">words", "unclosed {words}"},
+      {"<a class=\"fn\" title=\"n\">*", "[N:n]"},
+  };
+  for (const Case& c : cases) {
+    bool utf8 = std::string_view(c.html) != "caf\xE9";
+    EXPECT_EQ(Show(c.html, utf8), c.pieces) << c.html;
+  }
+}
+
+std::string Lay(TPlainLayout layout, const std::vector<std::pair<int, std::string>>& verses) {
+  std::string out;
+  TPlainWriter writer(layout, out);
+  writer.Heading("Psalms");
+  writer.Heading("Psalm 3");
+  for (const auto& [number, html] : verses) {
+    std::vector<TPlainPiece> pieces;
+    AppendPlainPieces(html, true, pieces);
+    writer.Verse(number, pieces);
+  }
+  writer.Finish();
+  return out;
+}
+
+TEST(PlainWriter, VersesParagraphsWrappingColourAndNotes) {
+  const std::vector<std::pair<int, std::string>> verses = {
+      {1,
+       "<div class=\"heading\">A Psalm.</div><span class=\"pb\"></span><span "
+       "class=\"versenum\" data-n=\"1\"></span>LORD, how are they increased!"},
+      {2,
+       "<span class=\"line\"></span><span class=\"versenum\" data-n=\"2\"></span>Many "
+       "<span class=\"JesusWords\">say</span> of my soul.<a class=\"fn\" title=\"Or: life\">*</a>"},
+      {3, "<span class=\"pb\"></span><span class=\"versenum\" data-n=\"3\"></span>But thou."},
+      {4, "<span class=\"versenum\" data-n=\"4\"></span><a class=\"fn\" title=\"omitted\">*</a>"},
+  };
+  EXPECT_EQ(Lay({}, verses),
+            "Psalms\n\nPsalm 3\nA Psalm.\n1 LORD, how are they increased!\n2 Many say of my "
+            "soul.\n3 But thou.\n4\n");
+  EXPECT_EQ(Lay({.Paragraphs = true}, verses),
+            "Psalms\n\nPsalm 3\nA Psalm.\n1 LORD, how are they increased!\n2 Many say of my "
+            "soul.\n\n3 But thou. 4\n");
+  EXPECT_EQ(Lay({.Width = 16, .Color = true, .Notes = true}, {verses[1]}),
+            "Psalms\n\nPsalm 3\n2 Many \x1b[31msay\x1b[0m of my\n  soul.\n  * Or: life\n");
+}
+
+}  // namespace
+}  // namespace vm

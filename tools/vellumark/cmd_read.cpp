@@ -1,0 +1,322 @@
+// vellumark read [options] BOOK REFERENCE... | --all: the text of chapters, books and ranges for
+// people to read, as plain text (a terminal gets it wrapped, the words of Jesus in red) or as
+// one HTML document that stands alone.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "app/links/UrlUtils.h"
+#include "app/shell/ErrorPages.h"
+#include "common/reading/PlainTexts.h"
+#include "common/scripture/BibleRefs.h"
+#include "common/util/Encodings.h"
+#include "common/util/StrUtils.h"
+#include "vellumark/BookArgs.h"
+#include "vellumark/ReaderCommands.h"
+
+namespace vm::cli {
+namespace {
+
+extern const Command kRead;
+
+// The parser options of the reference list: relative (a bare book name), book ranges and chapter
+// words.
+constexpr TRefParseOptions kReadOptions = roRelative | roBookRanges | roChapterWords;
+constexpr std::string_view kAnchorStart = "<a name=\"essm\" id=\"es";
+
+int BookOf(TVerseRef r) { return static_cast<int>((r >> 16) & 0xFF); }
+int ChapterOf(TVerseRef r) { return static_cast<int>((r >> 8) & 0xFF); }
+int VerseOf(TVerseRef r) { return static_cast<int>(r & 0xFF); }
+
+// A unit to print: its position and the reference of its location.
+struct TUnit {
+  std::int32_t Position;
+  TVerseRef Ref;
+};
+
+// The last reference a reference names: a book to its end, a chapter to its last verse.
+TVerseRef LastOf(TVerseRef ref) {
+  if (ChapterOf(ref) == 0) return ref | 0xFFFF;
+  if (VerseOf(ref) == 0) return ref | 0xFF;
+  return ref;
+}
+
+// The book's verses from first to last (references, both included), in reference order.
+void CollectVerses(const TMapFile& map, TVerseRef first, TVerseRef last,
+                   std::vector<TUnit>& units) {
+  std::int32_t lo = 0, hi = map.VerseCount();
+  while (lo < hi) {
+    std::int32_t mid = lo + (hi - lo) / 2;
+    if (map.VerseRef(mid) < first)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  for (std::int32_t i = lo; i < map.VerseCount() && map.VerseRef(i) <= last; ++i) {
+    std::int32_t position = map.VersePosition(i);
+    if (!units.empty() && units.back().Position == position) continue;
+    units.push_back({position, map.VerseRef(i)});
+  }
+}
+
+// Every location of the book in its own order.
+void CollectAll(const TMapFile& map, std::vector<TUnit>& units) {
+  for (std::int32_t i = 0; i < map.LocationCount(); ++i) {
+    std::int32_t position = map.LocationPosition(i);
+    if (!units.empty() && units.back().Position == position) continue;
+    units.push_back({position, map.LocationRef(i)});
+  }
+}
+
+// memmem from from: HTML is full of "<", which makes a first-character search slow.
+std::size_t Find(std::string_view text, std::string_view pattern, std::size_t from) {
+  if (from > text.size()) return std::string_view::npos;
+  const void* found =
+      ::memmem(text.data() + from, text.size() - from, pattern.data(), pattern.size());
+  return found ? static_cast<const char*>(found) - text.data() : std::string_view::npos;
+}
+
+// One page block and the places of its units, found in order.
+struct TPageText {
+  std::int32_t Page = -1;
+  std::string_view Block;  // the block cache's copy: valid until another block is read
+  std::size_t SearchFrom = 0;
+  std::vector<TPlainPiece> LeadIn;  // the pieces before the page's first anchor
+
+  // The HTML of the unit at position: from its anchor to the next unit's anchor; "" when the
+  // page does not hold its anchor. withAnchor keeps the anchor itself.
+  std::string_view Unit(std::int32_t position, bool withAnchor) {
+    std::string_view block = Block;
+    std::string anchor = std::string(kAnchorStart) + std::to_string(position) + "\"></a>";
+    // Anchors stand in position order: the next unit's anchor usually starts where the last
+    // unit ended, else the search goes on from there.
+    std::size_t at = block.substr(SearchFrom, anchor.size()) == anchor
+                         ? SearchFrom
+                         : Find(block, anchor, SearchFrom);
+    if (at == std::string_view::npos) at = Find(block, anchor, 0);
+    if (at == std::string_view::npos) return {};
+    std::size_t start = at + anchor.size();
+    std::size_t end = Find(block, kAnchorStart, start);
+    if (end == std::string_view::npos) end = block.size();
+    SearchFrom = end;
+    return block.substr(withAnchor ? at : start, end - (withAnchor ? at : start));
+  }
+};
+
+struct TReadOptions {
+  bool Html = false;
+  TPlainLayout Layout;
+};
+
+// Writes out to stdout and empties it.
+void Drain(std::string& out) {
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  out.clear();
+}
+
+// The style sheets a page's head links, as one text (each file read from the book's folder or
+// from its file:// address); a sheet that cannot be read is named on stderr and left out.
+std::string InlineStyleSheets(std::string_view head, const std::string& bookFolder) {
+  std::string sheets;
+  for (std::size_t at = 0; (at = head.find("<link", at)) != std::string_view::npos; ++at) {
+    std::size_t close = head.find('>', at);
+    std::string_view tag =
+        head.substr(at, close == std::string_view::npos ? head.npos : close - at);
+    std::string lower = AsciiLower(tag);
+    if (lower.find("stylesheet") == std::string::npos) continue;
+    std::size_t href = lower.find("href=\"");
+    if (href == std::string::npos) continue;
+    href += 6;
+    std::string_view value = tag.substr(href, tag.find('"', href) - href);
+    std::string path;
+    if (EqualsNoCase(value.substr(0, 7), "file://")) {
+      path = UrlDecode(value.substr(7));
+    } else {
+      path = bookFolder + std::string(value);
+    }
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "vellumark read: cannot read the style sheet %s\n", path.c_str());
+      continue;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    sheets += text.str();
+    if (!sheets.empty() && sheets.back() != '\n') sheets += '\n';
+  }
+  return sheets;
+}
+
+// Prints units in order: a heading for each book and chapter, then the verses.
+void PrintUnits(TBookReader& reader, const std::vector<TUnit>& units, const TReadOptions& options,
+                std::string& out) {
+  TPlainWriter writer(options.Layout, out);
+  TPageText page;
+  const bool utf8 = reader.IsUtf8();
+  int book = -1, chapter = -1;
+  std::vector<TPlainPiece> pieces;
+  for (const TUnit& unit : units) {
+    std::int32_t p = reader.PageOfPosition(unit.Position);
+    if (p < 1 || p >= reader.GetBlockCount()) continue;
+    if (p != page.Page) {
+      page.Page = p;
+      page.Block = reader.BlockCache().GetBlock(p);
+      page.SearchFrom = 0;
+      page.LeadIn.clear();
+      std::string_view block = page.Block;
+      AppendPlainPieces(block.substr(0, std::min(block.find(kAnchorStart), block.size())), utf8,
+                        page.LeadIn);
+    }
+    std::string_view html = page.Unit(unit.Position, options.Html);
+    if (BookOf(unit.Ref) != 0 && (BookOf(unit.Ref) != book || ChapterOf(unit.Ref) != chapter)) {
+      bool newBook = BookOf(unit.Ref) != book;
+      book = BookOf(unit.Ref);
+      chapter = ChapterOf(unit.Ref);
+      std::string bookName = Windows1252ToUtf8(FormatVerseRef(MakeVerseRef(book, 0, 0)));
+      // The chapter's heading as the book writes it before the page's first unit, when that
+      // unit is of this chapter.
+      std::string chapterName;
+      std::int32_t first = reader.FirstPositionOfPage(p);
+      TBibleRange firstRange;
+      reader.GetLocation(first, false, firstRange);
+      if (ChapterOf(firstRange.StartRef) == chapter && BookOf(firstRange.StartRef) == book)
+        for (const TPlainPiece& piece : page.LeadIn)
+          if (piece.Kind == ppHeading) chapterName = piece.Text;
+      if (chapterName.empty() || chapterName == bookName)
+        chapterName = "Chapter " + std::to_string(chapter);
+      if (options.Html) {
+        if (newBook) out += "<h2 class=\"book\">" + HtmlEscape(bookName) + "</h2>\n";
+        out += "<h3 class=\"chapter\">" + HtmlEscape(chapterName) + "</h3>\n";
+      } else {
+        if (newBook) writer.Heading(bookName);
+        writer.Heading(chapterName);
+      }
+    }
+    if (options.Html) {
+      if (utf8)
+        out.append(html);
+      else
+        out += Windows1252ToUtf8(html);
+      out += '\n';
+    } else {
+      pieces.clear();
+      AppendPlainPieces(html, utf8, pieces);
+      writer.Verse(BookOf(unit.Ref) != 0 ? VerseOf(unit.Ref) : 0, pieces);
+    }
+    if (out.size() >= (1 << 16)) Drain(out);
+  }
+  if (!options.Html) writer.Finish();
+}
+
+// The terminal's width, else COLUMNS, else 80.
+int TerminalWidth() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (const char* columns = std::getenv("COLUMNS")) {
+    int n = std::atoi(columns);
+    if (n > 0) return n;
+  }
+  return 80;
+}
+
+int RunRead(const std::vector<std::string>& args) {
+  return RunReaderCommand(
+      kRead, args, {}, {"--all", "--notes", "--paragraphs", "--no-color", "--html"},
+      [](TBookReader& reader, ParsedArgs& parsed) {
+        TReadOptions options;
+        options.Html = parsed.Get("--html") != nullptr;
+        options.Layout.Paragraphs = parsed.Get("--paragraphs") != nullptr;
+        options.Layout.Notes = parsed.Get("--notes") != nullptr;
+        if (!options.Html && ::isatty(STDOUT_FILENO)) {
+          options.Layout.Width = TerminalWidth();
+          const char* noColor = std::getenv("NO_COLOR");
+          options.Layout.Color =
+              !parsed.Get("--no-color") && (noColor == nullptr || *noColor == '\0');
+        }
+        const bool all = parsed.Get("--all") != nullptr;
+        if (all && !parsed.words.empty()) throw EUsage{"give either --all or REFERENCE"};
+        if (!all && parsed.words.empty()) throw EUsage{"expected a REFERENCE or --all"};
+
+        const TMapFile& map = reader.MapFile();
+        std::vector<TUnit> units;
+        std::string title;
+        if (all) {
+          CollectAll(map, units);
+          title = reader.GetBookName();
+        } else {
+          std::string text = JoinAsWindows1252(parsed.words);
+          std::vector<TRefMatch> matches = ScanBibleRefs(text, kReadOptions);
+          if (matches.empty())
+            throw EUsage{"not a scripture reference: " + Windows1252ToUtf8(text)};
+          bool missing = false;
+          for (const TRefMatch& m : matches) {
+            TVerseRef last = LastOf(m.EndRef != 0 ? m.EndRef : m.StartRef);
+            std::size_t before = units.size();
+            CollectVerses(map, m.StartRef, last, units);
+            if (units.size() == before) {
+              std::string name =
+                  Windows1252ToUtf8(FormatVerseRange({m.StartRef, m.EndRef}, bnsFull));
+              std::fprintf(stderr, "vellumark read: the book has no text for %s\n", name.c_str());
+              missing = true;
+            }
+          }
+          if (missing) return kExitFailure;
+          for (std::string& w : parsed.words) title += (title.empty() ? "" : " ") + w;
+        }
+        if (units.empty()) {
+          std::fprintf(stderr, "vellumark read: the book has no text\n");
+          return kExitFailure;
+        }
+
+        std::string out;
+        if (options.Html) {
+          std::int32_t first = reader.PageOfPosition(units.front().Position);
+          std::string page = reader.GetPage(first, "", "");
+          std::string_view head(page);
+          head = head.substr(0, std::min(head.find("</head>"), head.size()));
+          std::string folder = reader.GetFileName();
+          folder = folder.substr(0, folder.find_last_of('/') + 1);
+          out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
+          out += HtmlEscape(title) + "</title>\n<style>\n";
+          out += InlineStyleSheets(head, folder);
+          out += ".esHide{display:none}\n.esstrongs{display:none}\n</style>\n</head>\n";
+          out += "<body class=\"bible\">\n";
+        }
+        PrintUnits(reader, units, options, out);
+        if (options.Html) out += "</body>\n</html>\n";
+        Drain(out);
+        return kExitOk;
+      });
+}
+
+const Command kRead{
+    "read", "the text of chapters, books and ranges, for people to read",
+    "usage: vellumark read [--paragraphs] [--notes] [--no-color] [--html] BOOK REFERENCE...\n"
+    "       vellumark read [--paragraphs] [--notes] [--no-color] [--html] BOOK --all\n"
+    "\n"
+    "Prints the verses of every reference in REFERENCE (the words joined with blanks): a\n"
+    "chapter (\"John 3\"), a verse or range (\"Jn 3:16-18\", \"Gen 1:1-2:3\"), a book\n"
+    "(\"Jude\"), a range of books (\"Gen-Deut\"), several at once (\"John 3 Rom 8\"); with\n"
+    "--all the whole book in its own order. Plain UTF-8 text: a heading line for each book\n"
+    "and chapter, then one verse a line, its number, a blank and its text.\n"
+    "\n"
+    "  --paragraphs  verses run on in paragraphs; poetry keeps its lines\n"
+    "  --notes       each verse's notes and cross-references on lines after it\n"
+    "  --no-color    no red words of Jesus on a terminal (also when NO_COLOR is set)\n"
+    "  --html        one complete HTML document, the book's style sheets inlined\n"
+    "\n"
+    "On a terminal the lines are wrapped to its width.\n" VM_CLI_BOOK_HELP,
+    RunRead};
+
+}  // namespace
+
+VM_REGISTER_COMMAND(kRead);
+
+}  // namespace vm::cli
