@@ -86,6 +86,8 @@ TEST_F(ReaderCommands, SearchNamesAWordIndexWhoseVersionIsDamaged) {
                          "8.0.0.0"),
             std::string::npos)
       << run.out;
+}
+
 TEST_F(ReaderCommands, SearchPrintsTheVersesAQueryFinds) {
   TBookWriter w = WordsBible();
   w.AddPage({{4,

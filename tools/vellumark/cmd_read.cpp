@@ -229,7 +229,10 @@ int TerminalWidth() {
 int RunRead(const std::vector<std::string>& args) {
   return RunReaderCommand(
       kRead, args, {}, {"--all", "--notes", "--paragraphs", "--no-color", "--html"},
-      [](TBookReader& reader, ParsedArgs& parsed) {
+      [](IBookReader& bookOrSet, ParsedArgs& parsed) {
+        auto* single = dynamic_cast<TBookReader*>(&bookOrSet);
+        if (!single) throw std::runtime_error("reading a book set is not supported yet; use show");
+        TBookReader& reader = *single;
         TReadOptions options;
         options.Html = parsed.Get("--html") != nullptr;
         options.Layout.Paragraphs = parsed.Get("--paragraphs") != nullptr;

@@ -356,7 +356,7 @@ void TFakeBrowser::Go(const std::string& url, const TNavigationFacts& facts) {
 }
 
 void TFakeBrowser::NavigateReplacing(const std::string& url) {
-  if (!Before(url)) return;
+  if (!Before(url, {false, true, shownUrl_})) return;
   Navigations.push_back(url);
   if (HistoryIndex < 0) {
     History.push_back(url);

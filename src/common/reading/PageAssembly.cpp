@@ -568,7 +568,6 @@ void TPageAssembler::BuildTextCore(TOccurrenceList& list, bool wholePages, bool 
         scanner_.SetText(run.Block);
         anchors.Build(run.Block);
         currentPage = page;
-        searchFrom = nullptr;
         // A whole page is copied from its first byte, whatever lies before the first anchor.
         if (wholePages) run.Pending = run.Block.data();
       }

@@ -46,22 +46,16 @@ enum TFrameCommand {
   fcNextChapter,
   fcCopy,
   fcSelectAll,
-};
-
-// Alt+Left back, Alt+Right forward, Alt+Home the welcome page, Ctrl+Page Up / Ctrl+Page Down the
-// previous / next chapter, Ctrl+L the navigator, Ctrl+C copy, Ctrl+A select all, F1 help contents,
-// Ctrl+Q and Alt+X exit, Ctrl+Plus (also Ctrl+= and Ctrl+Shift+=) / Ctrl+Minus / Ctrl+0 the text
-// size (keypad keys too); fcNone for every other key. `modifiers` is a combination of wxMOD_ALT,
-// wxMOD_CONTROL, ...
   fcFocusSearch,
   fcNextHit,
   fcPrevHit
 };
 
-// Alt+Left back, Alt+Right forward, Ctrl+L the navigator, F1 help contents, Ctrl+Q and Alt+X exit,
-// Ctrl+Plus (also Ctrl+= and Ctrl+Shift+=) / Ctrl+Minus / Ctrl+0 the text size (keypad keys
-// too), Ctrl+F the search box, F3 and Shift+F3 the next and previous search result; fcNone for
-// every other key. `modifiers` is a combination of wxMOD_ALT, wxMOD_CONTROL, ...
+// Alt+Left back, Alt+Right forward, Alt+Home the welcome page, Ctrl+Page Up / Ctrl+Page Down the
+// previous / next chapter, Ctrl+L the navigator, Ctrl+C copy, Ctrl+A select all, F1 help contents,
+// Ctrl+Q and Alt+X exit, Ctrl+Plus (also Ctrl+= and Ctrl+Shift+=) / Ctrl+Minus / Ctrl+0 the text
+// size (keypad keys too), Ctrl+F the search box, F3 and Shift+F3 the next and previous search
+// result; fcNone for every other key. `modifiers` is a combination of wxMOD_ALT, wxMOD_CONTROL, ...
 TFrameCommand FrameKeyCommand(int keyCode, int modifiers);
 
 // Message boxes of the library and the general error handler, shown modally over `parent`.
@@ -103,11 +97,14 @@ class TMainFrame : public wxFrame, public IMainWindow {
   wxStaticLine* HomeDivider() const { return homeDivider_; }
   wxStaticLine* NavDivider() const { return navDivider_; }
   wxPanel* Toolbar() const { return toolbar_; }
-// Alt+Left back, Alt+Right forward, Alt+Home the welcome page, Ctrl+Page Up / Ctrl+Page Down the
-// previous / next chapter, Ctrl+L the navigator, Ctrl+C copy, Ctrl+A select all, F1 help contents,
-// Ctrl+Q and Alt+X exit, Ctrl+Plus (also Ctrl+= and Ctrl+Shift+=) / Ctrl+Minus / Ctrl+0 the text
-// size (keypad keys too), Ctrl+F the search box, F3 and Shift+F3 the next and previous search
-// result; fcNone for every other key. `modifiers` is a combination of wxMOD_ALT, wxMOD_CONTROL, ...
+  // The button of the toolbar's overflow menu (shown while buttons do not fit), and the buttons
+  // that have moved into that menu, left to right.
+  TImageButton* OverflowButton() const { return overflowButton_; }
+  std::vector<TToolbarButton> OverflowedButtons() const;
+  // The overflow menu as it opens now: one entry per moved button (two-state ones checkable).
+  // The caller owns it.
+  wxMenu* CreateOverflowMenu() const;
+  TSearchBox* SearchBox() const { return search_.get(); }
   // The Help > Contents entry, or null while it is not on the menu.
   wxMenuItem* HelpContentsItem() const;
   // The text size pop-up menu; entry n is step n.
