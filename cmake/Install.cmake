@@ -102,6 +102,8 @@ if(VM_GZIP)
   install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellumark)
 endif()
 install(FILES ${VM_PACKAGING_SOURCE}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellumark)
+install(FILES ${VM_PACKAGING_SOURCE}/lintian-overrides DESTINATION
+        ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vellumark)
 add_custom_target(packaging_files ALL DEPENDS ${VM_PACKAGING_OUTPUTS})
 
 # The Debian package.

@@ -163,6 +163,7 @@ TEST_F(BrowserTest, HandlersMayUseTheDocumentAndWaitForTheBrowser) {
     auto verse = doc->GetElement("es3");
     top = verse ? verse->BoundingRect().Top : -2;
     doc->Subscribe([&, doc](const TDocumentEvent& e) {
+      if (e.Kind != dekMouseOver) return;  // scrolling and clicks come too
       sourceTag = e.Source->TagName() + "/" + e.Source->ParentElement()->TagName();
       doc->Window()->ScrollBy(0, 1);
     });

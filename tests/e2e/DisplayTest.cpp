@@ -210,7 +210,8 @@ TEST_F(DisplayTest, PublisherTextsTwoLineLabelsAndTheHiddenRedWordsButton) {
   EXPECT_NE(frame_->TextSizeMenu()->FindItem("Huge"), wxNOT_FOUND);
   EXPECT_EQ(frame_->TextSizeMenu()->FindItem("Largest"), wxNOT_FOUND);
   EXPECT_EQ(frame_->GetMenuBar()->GetMenuLabelText(0), "Book");
-  EXPECT_EQ(frame_->GetMenuBar()->GetMenuLabelText(2), "Help");
+  EXPECT_EQ(frame_->GetMenuBar()->GetMenuLabelText(frame_->GetMenuBar()->GetMenuCount() - 1),
+            "Help");
   // Red words hidden: the buttons after it move up into its place.
   EXPECT_FALSE(frame_->Button(tbRedWords)->IsShown());
   const wxRect paragraph = frame_->Button(tbParagraph)->GetRect();

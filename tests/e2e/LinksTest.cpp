@@ -448,7 +448,10 @@ TEST_F(BookScriptsTest, ChapterPageRunsNoScriptOfItsOwnAndStartsNothing) {
   Pump(800);  // time enough for the refresh and a started script
   EXPECT_EQ(Script(kRanQuery), "false");
   EXPECT_FALSE(fs::exists(touch_.Scratch.Path / "FromBook"));
-  EXPECT_TRUE(boxes_->Boxes.empty()) << boxes_->Boxes.front().Text;
+  // The hand-made book links no sheet of its own, which the display options report as a file
+  // access problem; any other box would be the run link's.
+  for (const auto& box : boxes_->Boxes)
+    EXPECT_EQ(box.Text.rfind("File access problem.", 0), 0u) << box.Text;
 }
 
 }  // namespace

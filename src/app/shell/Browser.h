@@ -134,7 +134,8 @@ enum TDocumentEventKind { dekMouseOver, dekMouseOut, dekKeyDown, dekMouseDown, d
 
 struct TDocumentEvent {
   TDocumentEventKind Kind = dekMouseOver;
-  // The element the event happened on (the innermost one under the mouse, or the focused one).
+  // The element the event happened on (the innermost one under the mouse, or the focused one);
+  // null for scrolling, which happens on the document.
   std::shared_ptr<IHTMLElement> Source;
   // The key code of a key-down (8 is Backspace); 0 for mouse events.
   int KeyCode = 0;
