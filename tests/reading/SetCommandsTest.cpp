@@ -46,7 +46,8 @@ TEST_F(SetCommands, AVolumeIsReadAsTheWholeSetWhicheverWayItIsNamed) {
   EXPECT_EQ(located, RunVellumark("locate " + byLibrary + " Mal 4:6").out);
   // As many contents items, Strong's positions and search hits as the one-volume WEB.
   auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
-  for (const char* command : {"toc", "strongs {} G3056", "search {} --occurrences begotten"}) {
+  for (const char* command : {"toc", "strongs {} G3056", "search {} --occurrences begotten",
+                              "search {} begotten", "search {} --count --in NT lov*"}) {
     std::string format = command;
     auto with = [&](const std::string& book) {
       std::string c = format;

@@ -89,47 +89,50 @@ int RunSearch(const std::vector<std::string>& args) {
       kSearch, args, {"--in"}, {"--count", "--occurrences"},
       [](IBookReader& bookOrSet, ParsedArgs& parsed) {
         if (parsed.Get("--occurrences")) return ListOccurrences(bookOrSet, parsed.words);
-        auto* single = dynamic_cast<TBookReader*>(&bookOrSet);
-        if (!single)
-          throw std::runtime_error("searching a book set is not supported yet; use --occurrences");
-        TBookReader& reader = *single;
-        {
-          // An index whose version gives another word regime than the book's finds nothing.
-          TBookIndex index(reader.GetFileName(), reader.GetBookID(), reader.Opener());
-          const TCompilerVersion version = reader.DatFile().Version();
-          index.IndexReader().RequireRegimeOf(version.High, version.Low);
-        }
         TSearchRange range = kWholeBible;
         if (const std::string* in = parsed.Get("--in"))
           if (!ParseSearchRange(*in, range))
             throw EUsage{"--in expects OT, NT, AP, BOOK or BOOK-BOOK, not '" + *in + "'"};
         std::string text;
         for (const std::string& word : parsed.words) text += (text.empty() ? "" : " ") + word;
-        TSearchQuery query = ParseSearchQuery(text);
+        const TSearchQuery query = ParseSearchQuery(text);
         if (!query.IsValid()) throw EUsage{query.Error};
 
-        // The reader lives as long as this call; the job does not keep it beyond.
-        std::shared_ptr<IBookReader> shared(&reader, [](IBookReader*) {});
-        TSearchJob job(shared, OpenBookSearchIndex(reader, reader.Opener()), std::move(query),
-                       range);
-        job.RunToEnd();
-        const std::vector<TSearchVerse>& verses = job.Verses();
-        if (parsed.Get("--count")) {
-          PrintLine(std::to_string(verses.size()));
-          return verses.empty() ? kExitFailure : kExitOk;
-        }
+        // A set is searched volume after volume, in its order; the verses found are the same
+        // whichever volume holds them.
+        std::size_t found = 0;
+        const bool countOnly = parsed.Get("--count") != nullptr;
         std::string out;
-        for (const TSearchVerse& verse : verses) {
-          AppendLine(out, FormatVerseRange(verse.Range),
-                     PlainText(BuildVerseText(reader, verse, false), reader.IsUtf8(),
-                               {.VerseNumbers = false, .NoteMarkers = false}));
-          if (out.size() > (1u << 16)) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
+        ForEachBook(bookOrSet, [&](TBookReader& reader, std::int32_t /*firstPosition*/) {
+          {
+            // An index whose version gives another word regime than the book's finds nothing.
+            TBookIndex index(reader.GetFileName(), reader.GetBookID(), reader.Opener());
+            const TCompilerVersion version = reader.DatFile().Version();
+            index.IndexReader().RequireRegimeOf(version.High, version.Low);
           }
+          // The reader lives as long as this call; the job does not keep it beyond.
+          std::shared_ptr<IBookReader> shared(&reader, [](IBookReader*) {});
+          TSearchJob job(shared, OpenBookSearchIndex(reader, reader.Opener()), query, range);
+          job.RunToEnd();
+          const std::vector<TSearchVerse>& verses = job.Verses();
+          found += verses.size();
+          if (countOnly) return;
+          for (const TSearchVerse& verse : verses) {
+            AppendLine(out, FormatVerseRange(verse.Range),
+                       PlainText(BuildVerseText(reader, verse, false), reader.IsUtf8(),
+                                 {.VerseNumbers = false, .NoteMarkers = false}));
+            if (out.size() > (1u << 16)) {
+              std::fwrite(out.data(), 1, out.size(), stdout);
+              out.clear();
+            }
+          }
+        });
+        if (countOnly) {
+          PrintLine(std::to_string(found));
+          return found == 0 ? kExitFailure : kExitOk;
         }
         std::fwrite(out.data(), 1, out.size(), stdout);
-        return verses.empty() ? kExitFailure : kExitOk;
+        return found == 0 ? kExitFailure : kExitOk;
       });
 }
 
