@@ -110,7 +110,8 @@ TEST_F(SmartLinksTest, ShowsTheLinkedVersesWithHeaderAndCutNote) {
        {5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
        true},
       {"verse.asp?ref=John+3", "", true, nullptr, {}, false},
-      {"verse.asp?ref=John+3", "", false, "John 3", {1, 2, 3, 4, 5, 6, 7, 8, 9}, false},
+      // A chapter: its first nine verses, and the note (John 3 has 36 verses).
+      {"verse.asp?ref=John+3", "", false, "John 3", {1, 2, 3, 4, 5, 6, 7, 8, 9}, true},
       {"hvr://verse/?John+3:17", "", true, "John 3:17", {17}, false},
       {"verse.asp?ref=not+a+reference", "", true, nullptr, {}, false},
   };

@@ -155,7 +155,8 @@ const Command kSearch{
     "\n"
     "--occurrences lists the occurrences of one WORD in the book's .idx instead:\n"
     "WORD<TAB>POSITION<TAB>WORDINDEX per occurrence, WORD being the form the index stores,\n"
-    "block after block in index order (for a set, volume after volume, positions the set's).\n" VM_CLI_BOOK_HELP,
+    "block after block in index order (for a set, volume after volume, positions the "
+    "set's).\n" VM_CLI_BOOK_HELP,
     RunSearch};
 
 }  // namespace

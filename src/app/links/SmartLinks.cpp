@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/library/LibraryManagers.h"
+#include "app/links/PopupRanges.h"
 #include "app/links/UrlUtils.h"
 #include "common/scripture/BibleRefs.h"
 #include "common/util/Encodings.h"
@@ -18,23 +19,6 @@ namespace {
 std::size_t FindNoCase(const std::string& text, std::string_view what, std::size_t from) {
   const int at = ScanForward(text, what, -static_cast<int>(from + 1));
   return at == 0 ? std::string::npos : static_cast<std::size_t>(at - 1);
-}
-
-// Cuts a range the way a pop-up shows it: a chapter gives its verses 1-9, a range longer than
-// ten verses or reaching into another chapter its first ten verses. Returns whether it was cut.
-bool CutPopupRange(TBibleRange& range) {
-  TVerseRef& start = range.StartRef;
-  TVerseRef& end = range.EndRef;
-  if (RefVerse(start) == 0) {
-    start = MakeVerseRef(RefBook(start), RefChapter(start), 1);
-    end = MakeVerseRef(RefBook(start), RefChapter(start), 9);
-  }
-  if (end == 0) end = start;
-  const bool cut = (RefVerse(end) - RefVerse(start) > 9) || (RefChapter(end) > RefChapter(start)) ||
-                   (RefBook(end) != RefBook(start));
-  if (cut)
-    end = MakeVerseRef(RefBook(start), RefChapter(start), std::min(RefVerse(start) + 9, 255));
-  return cut;
 }
 
 }  // namespace
@@ -243,12 +227,13 @@ void TSmartLinkManager::PlacePopup(IHTMLPopup& popup, IHTMLDocument& doc, const 
 }
 
 std::string TSmartLinkManager::PopupBodyFor(const std::string& address) {
-  Range = ParseLinkReference(address);
+  const TPopupRange shown = PopupRangeFor(ParseLinkReference(address));
+  Range = shown.Range;
   if (RefChapter(Range.StartRef) == 0) return "?";
-  const bool cut = CutPopupRange(Range);
+  const bool cut = shown.Cut;
   std::string body = RangeHtml(Range);
   if (body.empty()) return PopupNotFoundMessage(BookName);
-  if (body != "?" && cut) body += kPopupCutNote;
+  if (body != "?" && cut) body.append(kPopupCutNote);
   return body;
 }
 

@@ -37,9 +37,7 @@ class ISmartLinkHost {
   virtual TBrowserRect PopupArea() = 0;
 };
 
-// The pop-up's fixed texts.
-inline constexpr const char* kPopupCutNote =
-    "\r\n<hr><center><i>(Click link to see entire reference)</i></center>";
+// The pop-up's width and the hover delay; the verses shown and the cut note are PopupRangeFor's.
 inline constexpr int kPopupWidth = 360;
 inline constexpr int kHoverInterval = 100;
 

@@ -24,8 +24,7 @@ void TRangeHighlights::Started() {
   } catch (const std::invalid_argument&) {
     color_ = kDefaultHighlightColor;
     if (ui_)
-      ui_->ShowError("HighlightColor=" + logic_.Config.HighlightColor + " in " +
-                     logic_.ConfigPath +
+      ui_->ShowError("HighlightColor=" + logic_.Config.HighlightColor + " in " + logic_.ConfigPath +
                      " is no hexadecimal colour (such as FFFF80); highlights use FFFF80.");
   }
 }
