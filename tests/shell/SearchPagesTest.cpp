@@ -124,7 +124,7 @@ TEST(SearchPages, LinksReadBackAndTheFileNameNamesNoChapter) {
     EXPECT_EQ(ParseSearchLink(bad), TSearchLink{}) << bad;
   for (int serial = 0; serial < 300; ++serial) {
     const std::string name = SearchPageFileName(serial);
-    EXPECT_EQ(RefFromPageFileName("file:///tmp/Vellumark-x/" + name), 0u) << name;
+    EXPECT_EQ(RefFromPageFileName("file:///pages/Vellumark-x/" + name), 0u) << name;
   }
 }
 

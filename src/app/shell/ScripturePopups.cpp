@@ -7,19 +7,8 @@
 #include "app/shell/LinkInterception.h"
 #include "app/shell/MainWindowLogic.h"
 #include "common/scripture/TypedRefs.h"
-#include "common/util/StrUtils.h"
 
 namespace vm {
-
-std::shared_ptr<IHTMLElement> LinkOfElement(std::shared_ptr<IHTMLElement> element) {
-  for (int depth = 0; element && depth < 10000; ++depth) {
-    const std::string tag = element->TagName();
-    if (EqualsNoCase(tag, "A")) return element;
-    if (EqualsNoCase(tag, "BODY")) return nullptr;
-    element = element->ParentElement();
-  }
-  return nullptr;
-}
 
 TScripturePopups::TScripturePopups(TMainWindowLogic& logic, ISmartLinkHost& host)
     : logic_(logic), host_(host), trace_(std::getenv("VM_POPUP_TRACE") != nullptr) {}
@@ -55,7 +44,7 @@ void TScripturePopups::PageEvent(const TDocumentEvent& event) {
   if (!manager_) return;
   switch (event.Kind) {
     case dekMouseOver: {
-      std::shared_ptr<IHTMLElement> link = LinkOfElement(event.Source);
+      std::shared_ptr<IHTMLElement> link = FindEventLink(event.Source);
       if (link && link->GetAttribute("title").empty()) {
         manager_->PopupBookID = logic_.Config.BookID;
         manager_->LinkHovered(link);
@@ -63,7 +52,7 @@ void TScripturePopups::PageEvent(const TDocumentEvent& event) {
       break;
     }
     case dekMouseOut:
-      if (LinkOfElement(event.Source)) manager_->HidePopup();
+      if (FindEventLink(event.Source)) manager_->HidePopup();
       break;
     default:  // a key, a click or scrolling
       manager_->HidePopup();

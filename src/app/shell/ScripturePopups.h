@@ -37,8 +37,4 @@ class TScripturePopups : public IShellFeature {
   bool trace_;
 };
 
-// The link an event happened in: the event's element or the nearest "A" above it, stopping at
-// "BODY"; nullptr when none.
-std::shared_ptr<IHTMLElement> LinkOfElement(std::shared_ptr<IHTMLElement> element);
-
 }  // namespace vm
