@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -125,10 +126,30 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "chapter %s: complete %.1f\n", ref, Ms(completedAt - enter));
     }
   }
+  // The engine's own floor: loading a page of one paragraph, with every shell feature at its
+  // document-complete as for any page. The aims above are judged against it.
+  std::vector<double> floor;
+  char folder[] = "/tmp/vm-bench-XXXXXX";
+  if (mkdtemp(folder)) {
+    for (int round = 0; round <= rounds; ++round) {
+      const std::string file = std::string(folder) + "/page" + std::to_string(round % 2) + ".html";
+      if (FILE* f = std::fopen(file.c_str(), "w")) {
+        std::fputs("<!DOCTYPE html><html><body><p>One paragraph.</p></body></html>\n", f);
+        std::fclose(f);
+      }
+      completed.clear();
+      const Clock::time_point enter = Clock::now();
+      frame->Browser().Navigate(file);
+      if (!WaitUntil([&] { return completed.ends_with(file.substr(file.rfind('/'))); })) break;
+      if (round > 0) floor.push_back(Ms(completedAt - enter));
+    }
+    std::filesystem::remove_all(folder);
+  }
   std::printf("Enter to the results page in the window, medians over %d rounds (ms):\n", rounds);
   for (const std::string& query : queries)
     std::printf("  %-22s first screen %7.1f   all %7.1f\n", query.c_str(), Median(first[query]),
                 Median(all[query]));
+  std::printf("  %-22s document-complete %7.1f\n", "(a page of one line)", Median(floor));
   frame->Close(true);
   WaitUntil([] { return false; }, 200);
   wxTheApp->OnExit();

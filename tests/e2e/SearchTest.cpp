@@ -133,6 +133,9 @@ TEST_F(SearchTest, AnUnreadableQueryShowsAPlainMessageAndTheCommonestWordItsFirs
     return PageText().find("24,127 verses found") != std::string::npos;
   })) << PageText().substr(0, 300);
   EXPECT_NE(PageText().find("Genesis (1,"), std::string::npos);  // the final count of the book
+  // The page links too: shown before the search had more than a page, they come with the count.
+  EXPECT_NE(PageText().find("Verses 1-50 of 24,127. Next page"), std::string::npos);
+  EXPECT_EQ(Number("document.querySelectorAll('#vmPages a').length"), 1);
   Screenshot("search-the");
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "app/library/StandardPaths.h"
 #include "library/LibraryTestSupport.h"
 
@@ -119,6 +122,36 @@ TEST(StandardPaths, WriteTextFileReplacesAndReportsFailure) {
     EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + dir.Folder() +
                                          "missing/page.html\". No such file or directory");
   }
+}
+
+// A page replaced while the engine still reads it: the reader keeps the whole old text, a new
+// reader gets the whole new one, a link at the name is replaced rather than written through, and
+// a failure leaves nothing behind.
+TEST(StandardPaths, ReplaceTextFileNeverTearsAFileBeingRead) {
+  TTempDir dir;
+  const std::string path = dir.Folder() + "results.html";
+  WriteTextFile(path, "the first text");
+  auto rest = [](std::ifstream&& in) {
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::ifstream reading(path, std::ios::binary);
+  ReplaceTextFile(path, "second");
+  EXPECT_EQ(rest(std::move(reading)), "the first text");
+  EXPECT_EQ(rest(std::ifstream(path)), "second");
+
+  TTempDir outside;
+  WriteFile(outside.Folder() + "keep.txt", "kept");
+  const std::string link = dir.Folder() + "link.html";
+  std::filesystem::create_symlink(outside.Folder() + "keep.txt", link);
+  ReplaceTextFile(link, "page");
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(rest(std::ifstream(outside.Folder() + "keep.txt")), "kept");
+
+  EXPECT_THROW(ReplaceTextFile(dir.Folder() + "missing/page.html", "x"), std::runtime_error);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    ++files;
+  EXPECT_EQ(files, 2u);  // results.html and link.html: no temporary left
 }
 
 }  // namespace

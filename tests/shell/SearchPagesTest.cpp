@@ -1,6 +1,7 @@
 // The results page of a search, its links and its file name.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,9 @@ TEST(SearchPages, ShowsTheQueryTheCountsAndEachVerseWithItsHitsMarked) {
                       "<span class=\"esst\">God</span> so loved the world.<z class=\"fn\""),
             std::string::npos);
   EXPECT_EQ(Count(html, "<p class=\"hit\">"), 5u);
-  EXPECT_EQ(html.find("class=\"pages\""), std::string::npos);  // one page only
+  // One page only: the page links' place is empty (a search still running may fill it in).
+  EXPECT_NE(html.find("<p class=\"pages\" id=\"vmPages\"></p>"), std::string::npos);
+  EXPECT_EQ(html.find("Next page"), std::string::npos);
 }
 
 TEST(SearchPages, AQueryThatCannotBeReadShowsOnlyItsMessage) {
@@ -111,6 +114,32 @@ TEST(SearchPages, LongListsArePaged) {
   const std::string running =
       BuildSearchPage(*book.Reader, {"grace", "", kNewTestament, &verses, false});
   EXPECT_NE(running.find("in the New Testament: 130 verses so far&hellip;"), std::string::npos);
+  EXPECT_NE(running.find("Verses 1-50 of 130 so far. <a"), std::string::npos);
+}
+
+// A page shown while its search ran (50 verses found, all of Genesis) gets, once the search has
+// found all 130, its summary, book list, page links and the counts of the books on it.
+TEST(SearchPages, APageShownEarlyIsFilledInWithTheFinalCounts) {
+  test::TSearchBible book(ManyVerses());
+  const std::vector<TSearchVerse> verses = Find(book, "grace");
+  const std::vector<TSearchVerse> early(verses.begin(), verses.begin() + 50);
+  const std::string shown =
+      BuildSearchPage(*book.Reader, {"grace", "", kWholeBible, &early, false});
+  EXPECT_NE(shown.find("50 verses so far"), std::string::npos);
+  EXPECT_EQ(shown.find("Next page"), std::string::npos);
+
+  const std::vector<TSearchPageUpdate> updates =
+      SearchPageUpdates({"grace", "", kWholeBible, &verses, true, 0});
+  std::map<std::string, std::string> byId;
+  for (const TSearchPageUpdate& u : updates) {
+    EXPECT_NE(shown.find("id=\"" + u.Id + "\""), std::string::npos) << u.Id << " is on the page";
+    byId[u.Id] = u.Html;
+  }
+  EXPECT_EQ(updates.size(), 4u);  // Exodus is not on the first page: no count of it
+  EXPECT_EQ(byId["vmSummary"], "&ldquo;grace&rdquo; in the whole Bible: 130 verses found.");
+  EXPECT_NE(byId["vmBooks"].find("Exodus</a> 50"), std::string::npos);
+  EXPECT_EQ(byId["vmPages"], "Verses 1-50 of 130. <a href=\"hvr://search/?page=1\">Next page</a>");
+  EXPECT_EQ(byId["vmCount1"], "(80 verses)");
 }
 
 TEST(SearchPages, LinksReadBackAndTheFileNameNamesNoChapter) {

@@ -85,16 +85,11 @@ std::string FileBaseName(std::string_view path) {
   return std::string(name.substr(0, name.find('.')));
 }
 
-void WriteTextFile(const std::string& path, std::string_view text) {
-  // O_NOFOLLOW: a link planted at path is refused rather than written through.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    const int error = errno;
-    throw std::runtime_error("Cannot create file \"" + path + "\". " +
-                             (error == ELOOP ? "It is a symbolic link" : std::strerror(error)));
-  }
+namespace {
+
+// Writes all of text to fd and closes it; false with errno's value in error when it fails.
+bool WriteAllAndClose(int fd, std::string_view text, int& error) {
   bool ok = true;
-  int error = 0;
   for (std::size_t done = 0; done < text.size();) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -109,7 +104,43 @@ void WriteTextFile(const std::string& path, std::string_view text) {
     ok = false;
     error = errno;
   }
-  if (!ok) throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(error));
+  return ok;
+}
+
+}  // namespace
+
+void WriteTextFile(const std::string& path, std::string_view text) {
+  // O_NOFOLLOW: a link planted at path is refused rather than written through.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    throw std::runtime_error("Cannot create file \"" + path + "\". " +
+                             (error == ELOOP ? "It is a symbolic link" : std::strerror(error)));
+  }
+  int error = 0;
+  if (!WriteAllAndClose(fd, text, error))
+    throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(error));
+}
+
+void ReplaceTextFile(const std::string& path, std::string_view text) {
+  const std::filesystem::path target(path);
+  std::string temporary =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    throw std::runtime_error("Cannot create file \"" + path + "\". " + std::strerror(error));
+  }
+  int error = 0;
+  if (!WriteAllAndClose(fd, text, error)) {
+    ::unlink(temporary.c_str());
+    throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(error));
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = errno;
+    ::unlink(temporary.c_str());
+    throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(error));
+  }
 }
 
 }  // namespace vm

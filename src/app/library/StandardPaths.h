@@ -54,5 +54,9 @@ std::string FileBaseName(std::string_view path);
 // `path` is not followed but refused. Raises std::runtime_error "Cannot create file \"PATH\".
 // REASON" when it cannot be written.
 void WriteTextFile(const std::string& path, std::string_view text);
+// WriteTextFile for a file that may be being read: the text goes to a new file beside `path`
+// that then takes its name, so a reader holding the old file reads it whole. Raises as
+// WriteTextFile does; nothing is left behind on failure.
+void ReplaceTextFile(const std::string& path, std::string_view text);
 
 }  // namespace vm

@@ -50,29 +50,53 @@ std::string_view StyleSheetFileName(std::string_view href) {
   return separator == std::string_view::npos ? href : href.substr(separator + 1);
 }
 
-std::shared_ptr<IHTMLStyleSheet> FindStyleSheet(IHTMLDocument& document, std::string_view name) {
-  for (const std::shared_ptr<IHTMLStyleSheet>& sheet : document.StyleSheets())
+std::shared_ptr<IHTMLStyleSheet> FindStyleSheet(const TStyleSheets& sheets, std::string_view name) {
+  for (const std::shared_ptr<IHTMLStyleSheet>& sheet : sheets)
     if (EqualsNoCase(StyleSheetFileName(sheet->Href()), name)) return sheet;
   return nullptr;
 }
 
-std::shared_ptr<IHTMLStyleRule> FindStyleRule(IHTMLDocument& document, std::string_view className,
-                                              std::string_view element, IUIServices* ui) {
+std::shared_ptr<IHTMLStyleSheet> FindStyleSheet(IHTMLDocument& document, std::string_view name) {
+  return FindStyleSheet(document.StyleSheets(), name);
+}
+
+std::string StyleSelector(std::string_view className, std::string_view element) {
   std::string selector(element);
   if (!className.empty()) selector += "." + std::string(className);
-  for (const std::shared_ptr<IHTMLStyleSheet>& sheet : document.StyleSheets()) {
+  return selector;
+}
+
+std::vector<std::shared_ptr<IHTMLStyleRule>> FindStyleRules(
+    IHTMLDocument& document, const TStyleSheets& sheets, const std::vector<std::string>& selectors,
+    IUIServices* ui) {
+  std::vector<std::shared_ptr<IHTMLStyleRule>> found(selectors.size());
+  std::size_t missing = selectors.size();
+  for (const std::shared_ptr<IHTMLStyleSheet>& sheet : sheets) {
+    if (missing == 0) break;
     std::vector<std::shared_ptr<IHTMLStyleRule>> rules;
     try {
       rules = sheet->Rules();
     } catch (const EBrowserError& error) {
       if (!error.IsSecurityError()) throw;
       if (ui) ui->ShowError(std::string(kMsgFileAccessProblem) + document.URL());
-      return nullptr;
+      return std::vector<std::shared_ptr<IHTMLStyleRule>>(selectors.size());
     }
-    for (const std::shared_ptr<IHTMLStyleRule>& rule : rules)
-      if (EqualsNoCase(rule->SelectorText(), selector)) return rule;
+    for (const std::shared_ptr<IHTMLStyleRule>& rule : rules) {
+      const std::string text = rule->SelectorText();
+      for (std::size_t i = 0; i < selectors.size(); ++i) {
+        if (found[i] || !EqualsNoCase(text, selectors[i])) continue;
+        found[i] = rule;
+        --missing;
+      }
+    }
   }
-  return nullptr;
+  return found;
+}
+
+std::shared_ptr<IHTMLStyleRule> FindStyleRule(IHTMLDocument& document, std::string_view className,
+                                              std::string_view element, IUIServices* ui) {
+  return FindStyleRules(document, document.StyleSheets(), {StyleSelector(className, element)},
+                        ui)[0];
 }
 
 std::string SwapLayoutSheet(const std::string& href, bool paragraph) {
@@ -110,37 +134,39 @@ std::shared_ptr<IHTMLDocument> TDisplayOptions::OwnDocument() {
 }
 
 void TDisplayOptions::ApplyParagraphStyle() {
-  if (std::shared_ptr<IHTMLDocument> document = OwnDocument()) SwapLayout(*document);
+  if (std::shared_ptr<IHTMLDocument> document = OwnDocument()) SwapLayout(document->StyleSheets());
 }
 
 void TDisplayOptions::ApplyRedWordsStyle() {
-  if (std::shared_ptr<IHTMLDocument> document = OwnDocument()) RecolorJesusWords(*document);
+  if (std::shared_ptr<IHTMLDocument> document = OwnDocument())
+    RecolorJesusWords(*document, document->StyleSheets());
 }
 
 void TDisplayOptions::DocumentComplete(const std::shared_ptr<IHTMLDocument>& /*document*/) {
   // The pane's current document: the one completed may already have been replaced.
   std::shared_ptr<IHTMLDocument> document = OwnDocument();
   if (!document) return;
-  RecolorJesusWords(*document);
-  SwapLayout(*document);
+  const TStyleSheets sheets = document->StyleSheets();
+  RecolorJesusWords(*document, sheets);
+  SwapLayout(sheets);
 }
 
-void TDisplayOptions::SwapLayout(IHTMLDocument& document) {
-  std::shared_ptr<IHTMLStyleSheet> sheet = FindStyleSheet(document, kVerseSheet);
-  if (!sheet) sheet = FindStyleSheet(document, kParagraphSheet);
+void TDisplayOptions::SwapLayout(const TStyleSheets& sheets) {
+  std::shared_ptr<IHTMLStyleSheet> sheet = FindStyleSheet(sheets, kVerseSheet);
+  if (!sheet) sheet = FindStyleSheet(sheets, kParagraphSheet);
   if (!sheet) return;
   const std::string href = sheet->Href();
   const std::string swapped = SwapLayoutSheet(href, logic_.ParagraphFormat);
   if (swapped != href) sheet->SetHref(swapped);  // the engine loads the other sheet
 }
 
-void TDisplayOptions::RecolorJesusWords(IHTMLDocument& document) {
+void TDisplayOptions::RecolorJesusWords(IHTMLDocument& document, const TStyleSheets& sheets) {
   const std::string color(logic_.RedWords ? kRedWordsColor : kPlainWordsColor);
-  for (std::string_view element : {std::string_view("span"), std::string_view()}) {
-    if (std::shared_ptr<IHTMLStyleRule> rule =
-            FindStyleRule(document, "JesusWords", element, ui_.get()))
-      rule->SetColor(color);
-  }
+  const std::vector<std::string> selectors = {StyleSelector("JesusWords", "span"),
+                                              StyleSelector("JesusWords", "")};
+  for (const std::shared_ptr<IHTMLStyleRule>& rule :
+       FindStyleRules(document, sheets, selectors, ui_.get()))
+    if (rule) rule->SetColor(color);
 }
 
 void TDisplayOptions::ParagraphFormatButtonClick(bool pressed) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/shell/ShellFeature.h"
 
@@ -46,15 +47,24 @@ std::string CssColor(TRgbColor color);
 
 // The file name of a sheet's address, split at "\" and "/": "Linked\verse.css" -> "verse.css".
 std::string_view StyleSheetFileName(std::string_view href);
-// The first style sheet of `document` whose address' file name equals `name` without regard to
-// case; nullptr when none.
+using TStyleSheets = std::vector<std::shared_ptr<IHTMLStyleSheet>>;
+// The first style sheet of `document` (of `sheets`) whose address' file name equals `name`
+// without regard to case; nullptr when none.
 std::shared_ptr<IHTMLStyleSheet> FindStyleSheet(IHTMLDocument& document, std::string_view name);
+std::shared_ptr<IHTMLStyleSheet> FindStyleSheet(const TStyleSheets& sheets, std::string_view name);
+// element + "." + className (".className" for an empty element, element for an empty class).
+std::string StyleSelector(std::string_view className, std::string_view element);
 // The first rule, sheets and rules in order, whose selector equals without regard to case
 // element + "." + className (".className" for an empty element, element for an empty class).
 // A sheet whose rules the engine refuses shows kMsgFileAccessProblem + the document's address on
 // `ui` (when not null) and ends the search with nullptr.
 std::shared_ptr<IHTMLStyleRule> FindStyleRule(IHTMLDocument& document, std::string_view className,
                                               std::string_view element, IUIServices* ui);
+// FindStyleRule for several selectors in one walk of `sheets` (the document's): the first match
+// of each selector, nullptr for one that none matches, all nullptr after a refused sheet.
+std::vector<std::shared_ptr<IHTMLStyleRule>> FindStyleRules(
+    IHTMLDocument& document, const TStyleSheets& sheets, const std::vector<std::string>& selectors,
+    IUIServices* ui);
 // The layout sheet's address for the layout asked for: the first "verse.css" becomes
 // "paragraph.css" (paragraph) or the reverse (exact case); `href` itself when nothing changes.
 std::string SwapLayoutSheet(const std::string& href, bool paragraph);
@@ -97,8 +107,8 @@ class TDisplayOptions : public IShellFeature {
  private:
   // Only the program's own pages are restyled: an outside page's sheets are left alone.
   std::shared_ptr<IHTMLDocument> OwnDocument();
-  void RecolorJesusWords(IHTMLDocument& document);
-  void SwapLayout(IHTMLDocument& document);
+  void RecolorJesusWords(IHTMLDocument& document, const TStyleSheets& sheets);
+  void SwapLayout(const TStyleSheets& sheets);
 
   TMainWindowLogic& logic_;
   std::shared_ptr<IUIServices> ui_;

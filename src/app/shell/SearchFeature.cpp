@@ -81,7 +81,17 @@ void TSearchFeature::PageAssembly(std::int32_t page) {
 }
 
 void TSearchFeature::DocumentComplete(const std::shared_ptr<IHTMLDocument>& document) {
-  if (pendingScroll_.empty() || !ShowsResults()) return;
+  // Most pages are no results page: they cost no look at the document.
+  const bool fillIn = resultsShown_ && !pageFinal_;
+  if (pendingScroll_.empty() && !fillIn) return;
+  try {
+    if (FileOfUrl(document->URL()) != resultsFile_) return;
+  } catch (const EBrowserError&) {
+    return;  // replaced already
+  }
+  resultsLoaded_ = true;
+  if (fillIn && countsFinal_) FillInShownCounts(*document);
+  if (pendingScroll_.empty()) return;
   const std::string name = std::exchange(pendingScroll_, std::string());
   if (std::shared_ptr<IHTMLElement> element = document->GetElement(name))
     if (std::shared_ptr<IHTMLWindow> view = document->Window())
@@ -120,7 +130,7 @@ void TSearchFeature::Search(const std::string& text, const std::string& rangeTex
   logic_.Reader->SetSearchTermHiLiteOff(kHitOff);
   job_ = std::make_unique<TSearchJob>(logic_.Reader, index_, std::move(query), range);
   resultsShown_ = false;
-  countsFinal_ = false;
+  countsFinal_ = pageFinal_ = resultsLoaded_ = false;
   if (RunWork()) window_.ScheduleSearchWork();
 }
 
@@ -147,9 +157,7 @@ bool TSearchFeature::RunWork() {
     if (!resultsShown_ && firstScreen) {
       ShowResults(0);
     } else if (resultsShown_ && job_->Finished() && !countsFinal_) {
-      // The page must have loaded before its counts can be filled in.
-      if (logic_.Browser().ReadyState() != READYSTATE_COMPLETE) return true;
-      FillInFinishedCounts();
+      WriteFinishedCounts();
     }
   }
   if (const TSearchLink link = std::exchange(pendingLink_, TSearchLink{}); link.Kind != slkNone) {
@@ -198,7 +206,8 @@ void TSearchFeature::ShowResults(std::int32_t page) {
   if (!job_ || !logic_.Reader) return;
   resultsPage_ = std::clamp(page, 0, SearchPageCount(job_->Verses().size()) - 1);
   resultsShown_ = true;
-  countsFinal_ = job_->Finished();
+  resultsLoaded_ = false;
+  countsFinal_ = pageFinal_ = job_->Finished();
   WritePage(BuildSearchPage(*logic_.Reader, PageRequest()));
 }
 
@@ -218,23 +227,22 @@ void TSearchFeature::WritePage(const std::string& html) {
   logic_.Browser().Navigate(resultsFile_);
 }
 
-// A search shown before it finished: the counts on the page become the final ones, and the
-// file is written again so that Back shows them too.
-void TSearchFeature::FillInFinishedCounts() {
+// A search shown before it finished: the file gets the final counts, so that Back shows them,
+// and so does the page on show once it has loaded (until then its document-complete does it).
+// The file may be being read for that very page: it is replaced, never rewritten in place.
+void TSearchFeature::WriteFinishedCounts() {
   countsFinal_ = true;
-  const TSearchPage request = PageRequest();
-  WriteTextFile(resultsFile_, BuildSearchPage(*logic_.Reader, request));
-  if (!ShowsResults()) return;
-  std::shared_ptr<IHTMLDocument> document = logic_.Browser().Document();
-  if (auto summary = document->GetElement(std::string(kSearchSummaryId)))
-    summary->SetInnerHTML(SearchSummaryHtml(request));
-  if (auto books = document->GetElement(std::string(kSearchBooksId)))
-    books->SetInnerHTML(SearchBooksHtml(request));
-  const std::array<std::int32_t, 85> counts = SearchBookCounts(job_->Verses());
-  for (int book = 1; book <= 84; ++book)
-    if (counts[static_cast<std::size_t>(book)] > 0)
-      if (auto count = document->GetElement(SearchBookCountId(book)))
-        count->SetInnerHTML(SearchBookCountHtml(counts[static_cast<std::size_t>(book)]));
+  ReplaceTextFile(resultsFile_, BuildSearchPage(*logic_.Reader, PageRequest()));
+  if (!resultsLoaded_ || !ShowsResults()) return;
+  if (std::shared_ptr<IHTMLDocument> document = logic_.Browser().Document())
+    FillInShownCounts(*document);
+}
+
+void TSearchFeature::FillInShownCounts(IHTMLDocument& document) {
+  pageFinal_ = true;
+  for (const TSearchPageUpdate& update : SearchPageUpdates(PageRequest()))
+    if (std::shared_ptr<IHTMLElement> element = document.GetElement(update.Id))
+      element->SetInnerHTML(update.Html);
 }
 
 bool TSearchFeature::Shows(const std::string& file) const {

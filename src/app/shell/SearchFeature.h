@@ -82,7 +82,8 @@ class TSearchFeature : public IShellFeature {
   void ShowResults(std::int32_t page);
   void ShowMessage(const std::string& text, const std::string& message);
   void WritePage(const std::string& html);
-  void FillInFinishedCounts();
+  void WriteFinishedCounts();
+  void FillInShownCounts(IHTMLDocument& document);
   void ShowHit(std::int32_t index, bool replaceEntry);
   void StepHit(int direction);
   // The pending centring on the hit shown last; true while it still waits for the page.
@@ -103,8 +104,10 @@ class TSearchFeature : public IShellFeature {
   std::int32_t serial_ = 0;
   std::string resultsFile_;
   std::int32_t resultsPage_ = 0;
-  bool resultsShown_ = false;  // the job's results page has been written
-  bool countsFinal_ = false;   // ... with the counts of the finished job
+  bool resultsShown_ = false;   // the job's results page has been written
+  bool countsFinal_ = false;    // ... with the counts of the finished job
+  bool resultsLoaded_ = false;  // the results page's document-complete has come
+  bool pageFinal_ = false;      // ... and the page on show has the final counts
   std::int32_t current_ = -1;
   TSearchLink pendingLink_;
   std::string pendingScroll_;       // an element of the next results page to scroll to the top

@@ -99,6 +99,42 @@ std::string SearchBooksHtml(const TSearchPage& page) {
 
 std::string SearchBookCountHtml(std::int32_t count) { return "(" + Verses(count) + ")"; }
 
+std::string SearchPagesHtml(const TSearchPage& page) {
+  const std::vector<TSearchVerse>& verses = VersesOf(page);
+  const std::int32_t pages = SearchPageCount(verses.size());
+  if (pages <= 1) return std::string();
+  const std::int32_t shown = ClampedPage(page);
+  const std::size_t first = static_cast<std::size_t>(shown) * kSearchVersesPerPage;
+  const std::size_t last = std::min(verses.size(), first + kSearchVersesPerPage);
+  std::string out = "Verses " + Thousands(static_cast<std::int64_t>(first + 1)) + "-" +
+                    Thousands(static_cast<std::int64_t>(last)) + " of " +
+                    Thousands(static_cast<std::int64_t>(verses.size())) +
+                    (page.Finished ? ". " : " so far. ");
+  if (shown > 0) out += Link({slkPage, shown - 1}, "Previous page");
+  if (shown + 1 < pages) out += Link({slkPage, shown + 1}, "Next page");
+  return out;
+}
+
+std::vector<TSearchPageUpdate> SearchPageUpdates(const TSearchPage& page) {
+  std::vector<TSearchPageUpdate> updates = {
+      {std::string(kSearchSummaryId), SearchSummaryHtml(page)},
+      {std::string(kSearchBooksId), SearchBooksHtml(page)},
+      {std::string(kSearchPagesId), SearchPagesHtml(page)}};
+  const std::vector<TSearchVerse>& verses = VersesOf(page);
+  const std::array<std::int32_t, 85> counts = SearchBookCounts(verses);
+  const std::size_t first = static_cast<std::size_t>(ClampedPage(page)) * kSearchVersesPerPage;
+  const std::size_t last = std::min(verses.size(), first + kSearchVersesPerPage);
+  int book = -1;
+  for (std::size_t i = first; i < last; ++i) {
+    const int b = static_cast<int>(RefBook(verses[i].Range.StartRef));
+    if (b == book || b < 1 || b > 84) continue;
+    book = b;
+    updates.push_back(
+        {SearchBookCountId(b), SearchBookCountHtml(counts[static_cast<std::size_t>(b)])});
+  }
+  return updates;
+}
+
 std::string BuildSearchPage(IBookReader& reader, const TSearchPage& page) {
   std::string out(kHead);
   out += "Search: " + HtmlEscape(page.QueryText);
@@ -137,15 +173,8 @@ std::string BuildSearchPage(IBookReader& reader, const TSearchPage& page) {
            (utf8 ? text : Windows1252ToUtf8(text)) + "</p>\n";
   }
 
-  const std::int32_t pages = SearchPageCount(verses.size());
-  if (pages > 1) {
-    out += "<p class=\"pages\">Verses " + Thousands(static_cast<std::int64_t>(first + 1)) + "-" +
-           Thousands(static_cast<std::int64_t>(last)) + " of " +
-           Thousands(static_cast<std::int64_t>(verses.size())) + ". ";
-    if (shown > 0) out += Link({slkPage, shown - 1}, "Previous page");
-    if (shown + 1 < pages) out += Link({slkPage, shown + 1}, "Next page");
-    out += "</p>\n";
-  }
+  out += "<p class=\"pages\" id=\"" + std::string(kSearchPagesId) + "\">" + SearchPagesHtml(page) +
+         "</p>\n";
   return out += kTail;
 }
 

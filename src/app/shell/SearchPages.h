@@ -26,6 +26,7 @@ inline constexpr std::string_view kCommandSearch = "search";
 // The ids of the elements that a search still running fills in when it finishes.
 inline constexpr std::string_view kSearchSummaryId = "vmSummary";
 inline constexpr std::string_view kSearchBooksId = "vmBooks";
+inline constexpr std::string_view kSearchPagesId = "vmPages";
 // The count of book B beside its heading: "vmCount" + B.
 std::string SearchBookCountId(int book);
 
@@ -53,6 +54,17 @@ std::string BuildSearchPage(IBookReader& reader, const TSearchPage& page);
 std::string SearchSummaryHtml(const TSearchPage& page);
 std::string SearchBooksHtml(const TSearchPage& page);
 std::string SearchBookCountHtml(std::int32_t count);
+// The inner HTML of the page links: "Verses 1-50 of 24,127. Next page" ("of 50 so far" while
+// the search runs); empty for a single page.
+std::string SearchPagesHtml(const TSearchPage& page);
+
+// What a page shown before its search finished needs filled in once it has: the summary, the
+// book list, the page links and the counts of the books on the page, by element id.
+struct TSearchPageUpdate {
+  std::string Id;
+  std::string Html;
+};
+std::vector<TSearchPageUpdate> SearchPageUpdates(const TSearchPage& page);
 
 // A link of the results page: what it asks for and the number it carries.
 enum TSearchLinkKind { slkNone, slkHit, slkPage, slkBook };

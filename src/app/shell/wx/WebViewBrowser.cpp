@@ -145,6 +145,18 @@ class THandle {
     for (const TScriptValue& item : v.Items) out.push_back(Wrap<T>(item));
     return out;
   }
+  // Objects listed as [number, text] pairs, each with its text.
+  template <typename T, typename I>
+  std::vector<std::shared_ptr<I>> WrapNamed(const TScriptValue& v) {
+    std::vector<std::shared_ptr<I>> out;
+    for (const TScriptValue& item : v.Items) {
+      if (item.Kind != TScriptValue::svArray || item.Items.size() != 2 || item.Items[0].Int() <= 0)
+        throw EBrowserError("Malformed object list from the page");
+      out.push_back(
+          std::make_shared<T>(bridge_, token_, item.Items[0].Int(), item.Items[1].String));
+    }
+    return out;
+  }
 
   std::shared_ptr<TScriptBridge> bridge_;
   std::string token_;
@@ -186,23 +198,38 @@ int ElementId(const std::shared_ptr<IHTMLElement>& element, const std::string& t
   return e->Id();
 }
 
+// Style sheets and rules come with the text the shell looks them up by (a sheet's address, a
+// rule's selector), read in the same call that lists them: restyling a page walks every rule,
+// and one call per rule made that walk the slowest part of a page load.
 class TWebStyleRule : public IHTMLStyleRule, public THandle {
  public:
-  using THandle::THandle;
-  std::string SelectorText() override { return Call("selectorText").String; }
+  TWebStyleRule(std::shared_ptr<TScriptBridge> bridge, std::string token, int id,
+                std::string selector)
+      : THandle(std::move(bridge), std::move(token), id), selector_(std::move(selector)) {}
+  std::string SelectorText() override { return selector_; }
   std::string Color() override { return Call("color").String; }
   void SetColor(const std::string& color) override { Call("setColor", color); }
+
+ private:
+  std::string selector_;
 };
 
 class TWebStyleSheet : public IHTMLStyleSheet, public THandle {
  public:
-  using THandle::THandle;
-  std::string Href() override { return Call("href").String; }
-  void SetHref(const std::string& href) override { Call("setHref", href); }
+  TWebStyleSheet(std::shared_ptr<TScriptBridge> bridge, std::string token, int id, std::string href)
+      : THandle(std::move(bridge), std::move(token), id), href_(std::move(href)) {}
+  std::string Href() override { return href_; }
+  void SetHref(const std::string& href) override {
+    Call("setHref", href);
+    href_ = href;
+  }
   std::vector<std::shared_ptr<IHTMLStyleRule>> Rules() override {
-    return WrapAll<TWebStyleRule, IHTMLStyleRule>(Call("rules"));
+    return WrapNamed<TWebStyleRule, IHTMLStyleRule>(Call("rules"));
   }
   void RemoveOwnerNode() override { Call("removeOwnerNode"); }
+
+ private:
+  std::string href_;
 };
 
 class TWebDocument;
@@ -261,7 +288,7 @@ class TWebDocument : public IHTMLDocument, public THandle {
     return WrapAll<TWebWindow, IHTMLWindow>(Call("frames"));
   }
   std::vector<std::shared_ptr<IHTMLStyleSheet>> StyleSheets() override {
-    return WrapAll<TWebStyleSheet, IHTMLStyleSheet>(Call("styleSheets"));
+    return WrapNamed<TWebStyleSheet, IHTMLStyleSheet>(Call("styleSheets"));
   }
   int Subscribe(TDocumentEventHandler handler) override {
     const int id = Call("subscribe").Int();
@@ -463,6 +490,7 @@ std::shared_ptr<IHTMLDocument> TWebViewBrowser::Document() {
   // Between a load's start and its commit the page that answers is the one about to go: a
   // handle to it would be dead before it could be used.
   if (!view_ || replacing_) return nullptr;
+  if (documentCurrent_ && document_) return document_;
   std::string token;
   try {
     const char* query = "window.__vm ? window.__vm.token : ''";
@@ -479,6 +507,7 @@ std::shared_ptr<IHTMLDocument> TWebViewBrowser::Document() {
       documentToken_ = token;
       std::erase_if(bridge_->Handlers, [&](const auto& h) { return h.first.first != token; });
     }
+    documentCurrent_ = true;
   } catch (const EBrowserError&) {
     return nullptr;
   }
@@ -599,6 +628,7 @@ void TWebViewBrowser::OnLoadStarted() {
 
 void TWebViewBrowser::OnLoadChanged(void*, int loadEvent, void* self) {
   auto* browser = static_cast<TWebViewBrowser*>(self);
+  browser->documentCurrent_ = false;
   if (loadEvent == WEBKIT_LOAD_STARTED) browser->OnLoadStarted();
   if (loadEvent == WEBKIT_LOAD_COMMITTED) browser->replacing_ = false;
   if (loadEvent == WEBKIT_LOAD_FINISHED) {
@@ -608,6 +638,7 @@ void TWebViewBrowser::OnLoadChanged(void*, int loadEvent, void* self) {
 }
 
 void TWebViewBrowser::OnLoaded(wxWebViewEvent& event) {
+  documentCurrent_ = false;
   // Complete before the handler runs: it may wait for the browser itself.
   loading_ = false;
   expectLoad_ = false;
@@ -618,6 +649,7 @@ void TWebViewBrowser::OnLoaded(wxWebViewEvent& event) {
 }
 
 void TWebViewBrowser::OnError(wxWebViewEvent&) {
+  documentCurrent_ = false;
   loading_ = false;
   expectLoad_ = false;
   replacing_ = false;

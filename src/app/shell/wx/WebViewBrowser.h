@@ -107,6 +107,9 @@ class TWebViewBrowser : public IBrowser {
   TNavigationFacts navigation_;  // of the navigation being decided
   std::shared_ptr<IHTMLDocument> document_;
   std::string documentToken_;
+  // document_ is the page on show: no load has begun, committed or ended since it was checked.
+  // The features ask for the document many times per page; each check is a round trip.
+  bool documentCurrent_ = false;
   std::vector<std::string> queued_;  // messages held while a script call runs
   bool loadedQueued_ = false;
   std::string loadedUrl_;

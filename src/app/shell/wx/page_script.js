@@ -36,6 +36,12 @@
     return o;
   }
 
+  // The address a sheet's element names, as written ('' for a style element).
+  function sheetHref(s) {
+    const owner = s.ownerNode;
+    return (owner && owner.getAttribute && owner.getAttribute('href')) || '';
+  }
+
   function box(r) {
     return [Math.round(r.left), Math.round(r.top), Math.round(r.right), Math.round(r.bottom)];
   }
@@ -81,7 +87,8 @@
       Array.from(get(d).querySelectorAll('frame,iframe'))
         .filter((f) => !isPopupFrame(f))
         .map((f) => ref(f.contentWindow)),
-    styleSheets: (d) => Array.from(get(d).styleSheets).map(ref),
+    // Sheets as [number, address] and rules as [number, selector] (see sheetHref).
+    styleSheets: (d) => Array.from(get(d).styleSheets).map((s) => [ref(s), sheetHref(s)]),
 
     tagName: (e) => get(e).tagName.toUpperCase(),
     attribute: (e, name) => get(e).getAttribute(name) ?? '',
@@ -98,14 +105,9 @@
     scrollHeight: (e) => get(e).scrollHeight,
     parent: (e) => ref(get(e).parentElement),
 
-    selectorText: (r) => get(r).selectorText,
     color: (r) => get(r).style.color,
     setColor: (r, color) => {
       get(r).style.color = color;
-    },
-    href: (s) => {
-      const owner = get(s).ownerNode;
-      return (owner && owner.getAttribute('href')) || '';
     },
     setHref: (s, href) => {
       const owner = get(s).ownerNode;
@@ -116,7 +118,7 @@
     rules: (s) =>
       Array.from(get(s).cssRules)
         .filter((r) => r.selectorText !== undefined)
-        .map(ref),
+        .map((r) => [ref(r), r.selectorText]),
     removeOwnerNode: (s) => {
       const owner = get(s).ownerNode;
       if (owner) owner.remove();
