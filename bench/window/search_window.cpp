@@ -129,10 +129,10 @@ int main(int argc, char** argv) {
   // The engine's own floor: loading a page of one paragraph, with every shell feature at its
   // document-complete as for any page. The aims above are judged against it.
   std::vector<double> floor;
-  char folder[] = "/tmp/vm-bench-XXXXXX";
-  if (mkdtemp(folder)) {
+  std::string folder = (std::filesystem::temp_directory_path() / "vm-bench-XXXXXX").string();
+  if (mkdtemp(folder.data())) {
     for (int round = 0; round <= rounds; ++round) {
-      const std::string file = std::string(folder) + "/page" + std::to_string(round % 2) + ".html";
+      const std::string file = folder + "/page" + std::to_string(round % 2) + ".html";
       if (FILE* f = std::fopen(file.c_str(), "w")) {
         std::fputs("<!DOCTYPE html><html><body><p>One paragraph.</p></body></html>\n", f);
         std::fclose(f);
