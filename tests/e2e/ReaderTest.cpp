@@ -198,6 +198,27 @@ TEST_F(ReaderWindowTest, ErrorsReachingTheWindowAreShownAndItStaysOpen) {
   EXPECT_TRUE(View()->IsShown()) << "the pane is shown again after the failure";
 }
 
+// A closed window waits for wx to delete it, which wx may do in any event loop, the wait of a
+// script call among them: a timer of the search or the pop-ups firing meanwhile starts no work
+// that such a wait could free the window under.
+TEST_F(ReaderWindowTest, AClosedWindowStartsNoMoreWork) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  TMainFrame* frame = frame_;
+  bool destroyed = false;
+  frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+    if (event.GetEventObject() == frame) destroyed = true;
+    event.Skip();
+  });
+  frame->Close(true);
+  frame_ = nullptr;
+  ASSERT_FALSE(destroyed) << "deleted only once the event loop is idle";
+  bool ran = false;
+  EXPECT_FALSE(frame->Guarded([&] { ran = true; }));
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(WaitUntil([&] { return destroyed; }));
+}
+
 // The program itself: started in a folder of its own, it finds its configuration beside the
 // executable, shows the first chapter, and leaves no page folder behind when it closes.
 TEST(ReaderProgram, StartsFromItsOwnFolderAndCleansUpOnExit) {

@@ -24,13 +24,13 @@
 #include "app/shell/CopyText.h"
 #include "app/shell/DisplayOptions.h"
 #include "app/shell/PageFiles.h"
+#include "app/shell/ScripturePopups.h"
 #include "app/shell/ToolbarLayout.h"
 #include "app/shell/wx/AboutBox.h"
-#include "app/shell/ScripturePopups.h"
 #include "app/shell/wx/ImageButtons.h"
 #include "app/shell/wx/ScriptValues.h"
-#include "app/shell/wx/SmartLinkHost.h"
 #include "app/shell/wx/SearchBox.h"
+#include "app/shell/wx/SmartLinkHost.h"
 #include "app/shell/wx/WebViewBrowser.h"
 #include "common/scripture/controls/ScriptureCombos.h"
 
@@ -243,7 +243,8 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
   TBrowserEvents& events = browser_->Events();
   events.BeforeNavigate = [this, before = events.BeforeNavigate](const std::string& url,
                                                                  bool& cancel) {
-    Guarded([&] { before(url, cancel); }, true);
+    // A navigation the logic cannot judge (the window is going) does not go ahead.
+    if (!Guarded([&] { before(url, cancel); }, true) && destroying_) cancel = true;
   };
   events.DocumentComplete = [this, complete = events.DocumentComplete](
                                 const std::shared_ptr<IHTMLDocument>& document,
@@ -262,9 +263,8 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
     return true;  // the pane shows no context menu
   };
   logic_->AddFeature(std::make_shared<TNavigatorBooks>(*this));
-  popupHost_ = std::make_unique<TWxSmartLinkHost>(browser_->View(), [this] {
-    Guarded([&] { popups_->TimerTick(); }, true);
-  });
+  popupHost_ = std::make_unique<TWxSmartLinkHost>(
+      browser_->View(), [this] { Guarded([&] { popups_->TimerTick(); }, true); });
   popups_ = std::make_shared<TScripturePopups>(*logic_, *popupHost_);
   logic_->AddFeature(popups_);
   search_ = std::make_unique<TSearchBox>(
@@ -495,6 +495,7 @@ void TMainFrame::BindEvents() {
 }
 
 bool TMainFrame::Guarded(const std::function<void()>& action, bool browserEvent) {
+  if (destroying_) return false;
   bool ok = false;
   ++busy_;
   try {
@@ -735,6 +736,9 @@ void TMainFrame::OnClose(wxCloseEvent& event) {
   closing_ = true;
   Guarded([this] { logic_->FormDestroy(); });
   navigator_->SetListManager(nullptr);  // the location's reader is closed
+  // From now on the window only waits for wx to delete it, which wx may do in any event loop,
+  // the wait of a script call included: no more work may start (Guarded).
+  destroying_ = true;
   Destroy();
 }
 

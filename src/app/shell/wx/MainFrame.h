@@ -82,6 +82,7 @@ class TMainFrame : public wxFrame, public IMainWindow {
 
   // Runs `action`; any exception it raises is shown by the general error handler. Returns false
   // when it raised. For a `browserEvent`, a stale document (EBrowserError) is logged, not shown.
+  // Once the closed window waits to be deleted, nothing runs and the result is false.
   bool Guarded(const std::function<void()>& action, bool browserEvent = false);
 
   // With `trace` set, the first chapter page's document-complete writes a time stamp line to
@@ -201,6 +202,7 @@ class TMainFrame : public wxFrame, public IMainWindow {
   bool traceQuit_ = false;
   bool traced_ = false;
   bool closing_ = false;
+  bool destroying_ = false;    // Destroy was called: wx deletes the window at its next idle time
   int busy_ = 0;               // handlers of the logic running (nested while a page loads)
   bool closePending_ = false;  // a close waits for them to return
 };
