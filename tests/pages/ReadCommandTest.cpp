@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "support/ToolRunner.h"
@@ -128,6 +129,32 @@ TEST_F(ReadCommand, ParagraphsNotesAndHtml) {
   EXPECT_NE(html.out.find("<h3 class=\"chapter\">Chapter 3</h3>\n<a name=\"essm\""),
             std::string::npos);
   EXPECT_TRUE(html.out.ends_with("</body>\n</html>\n"));
+}
+
+// A book set reads as the one-volume book it was published from: the same text in the order
+// asked for, also across the volumes' boundary, and the whole set in its order. (The anchors of
+// --html name the set's positions, which count one more position per volume.)
+TEST_F(ReadCommand, ABookSetReadsAsItsOneVolumeBook) {
+  const std::string set = std::string(std::getenv("VM_BUILD_DIR")) + "/dist/Library/webset1.hbp";
+  if (!std::filesystem::exists(set)) GTEST_SKIP() << "no sample set";
+  const std::regex anchor("id=\"es[0-9]+\"");
+  for (const char* args : {"'Mal 4:6 Matt 1:1-2'", "'Matt 1:1 Gen 1:1'", "Gen-Rev",
+                           "--paragraphs 'Ps 23 Tob 1:1'", "--all", "--html 'Jer 31:31 Jn 3:16'"}) {
+    const TToolRun inSet = RunVellumark("read '" + set + "' " + args);
+    EXPECT_EQ(inSet.status, 0) << args;
+    EXPECT_EQ(std::regex_replace(inSet.out, anchor, "id"),
+              std::regex_replace(RunVellumark("read '" + web_ + "' " + args).out, anchor, "id"))
+        << args;
+  }
+  EXPECT_TRUE(RunVellumark("read '" + set + "' 'Matt 1:1 Gen 1:1'")
+                  .out.starts_with("Matthew\n\nChapter 1\n1 The book of the genealogy"));
+  // The anchors are the set's own positions: those of the reader's pages of the set.
+  const std::string located = RunVellumark("locate '" + set + "' 'Jn 3:16'").out;
+  std::smatch position;
+  ASSERT_TRUE(std::regex_search(located, position, std::regex("position: ([0-9]+) found")));
+  EXPECT_NE(RunVellumark("read --html '" + set + "' 'Jn 3:16'")
+                .out.find("id=\"es" + position[1].str() + "\""),
+            std::string::npos);
 }
 
 TEST_F(ReadCommand, ShowGivesWhatAPopupShows) {

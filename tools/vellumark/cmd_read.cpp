@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/links/UrlUtils.h"
 #include "app/shell/ErrorPages.h"
@@ -89,8 +90,8 @@ struct TPageText {
   std::vector<TPlainPiece> LeadIn;  // the pieces before the page's first anchor
 
   // The HTML of the unit at position: from its anchor to the next unit's anchor; "" when the
-  // page does not hold its anchor. withAnchor keeps the anchor itself.
-  std::string_view Unit(std::int32_t position, bool withAnchor) {
+  // page does not hold its anchor.
+  std::string_view Unit(std::int32_t position) {
     std::string_view block = Block;
     std::string anchor = std::string(kAnchorStart) + std::to_string(position) + "\"></a>";
     // Anchors stand in position order: the next unit's anchor usually starts where the last
@@ -104,8 +105,15 @@ struct TPageText {
     std::size_t end = Find(block, kAnchorStart, start);
     if (end == std::string_view::npos) end = block.size();
     SearchFrom = end;
-    return block.substr(withAnchor ? at : start, end - (withAnchor ? at : start));
+    return block.substr(start, end - start);
   }
+};
+
+// Units of one volume, in the order they are printed.
+struct TUnitRun {
+  TBookReader* Volume;
+  std::int32_t FirstPosition;  // the volume's first position in its set (0 for a book)
+  std::vector<TUnit> Units;
 };
 
 struct TReadOptions {
@@ -154,63 +162,69 @@ std::string InlineStyleSheets(std::string_view head, const std::string& bookFold
   return sheets;
 }
 
-// Prints units in order: a heading for each book and chapter, then the verses.
-void PrintUnits(TBookReader& reader, const std::vector<TUnit>& units, const TReadOptions& options,
-                std::string& out) {
+// Prints the runs' units in order: a heading for each book and chapter, then the verses.
+void PrintUnits(const std::vector<TUnitRun>& runs, const TReadOptions& options, std::string& out) {
   TPlainWriter writer(options.Layout, out);
-  TPageText page;
-  const bool utf8 = reader.IsUtf8();
   int book = -1, chapter = -1;
   std::vector<TPlainPiece> pieces;
-  for (const TUnit& unit : units) {
-    std::int32_t p = reader.PageOfPosition(unit.Position);
-    if (p < 1 || p >= reader.GetBlockCount()) continue;
-    if (p != page.Page) {
-      page.Page = p;
-      page.Block = reader.BlockCache().GetBlock(p);
-      page.SearchFrom = 0;
-      page.LeadIn.clear();
-      std::string_view block = page.Block;
-      AppendPlainPieces(block.substr(0, std::min(block.find(kAnchorStart), block.size())), utf8,
-                        page.LeadIn);
-    }
-    std::string_view html = page.Unit(unit.Position, options.Html);
-    if (BookOf(unit.Ref) != 0 && (BookOf(unit.Ref) != book || ChapterOf(unit.Ref) != chapter)) {
-      bool newBook = BookOf(unit.Ref) != book;
-      book = BookOf(unit.Ref);
-      chapter = ChapterOf(unit.Ref);
-      std::string bookName = Windows1252ToUtf8(FormatVerseRef(MakeVerseRef(book, 0, 0)));
-      // The chapter's heading as the book writes it before the page's first unit, when that
-      // unit is of this chapter.
-      std::string chapterName;
-      std::int32_t first = reader.FirstPositionOfPage(p);
-      TBibleRange firstRange;
-      reader.GetLocation(first, false, firstRange);
-      if (ChapterOf(firstRange.StartRef) == chapter && BookOf(firstRange.StartRef) == book)
-        for (const TPlainPiece& piece : page.LeadIn)
-          if (piece.Kind == ppHeading) chapterName = piece.Text;
-      if (chapterName.empty() || chapterName == bookName)
-        chapterName = "Chapter " + std::to_string(chapter);
-      if (options.Html) {
-        if (newBook) out += "<h2 class=\"book\">" + HtmlEscape(bookName) + "</h2>\n";
-        out += "<h3 class=\"chapter\">" + HtmlEscape(chapterName) + "</h3>\n";
-      } else {
-        if (newBook) writer.Heading(bookName);
-        writer.Heading(chapterName);
+  for (const TUnitRun& run : runs) {
+    TBookReader& reader = *run.Volume;
+    TPageText page;
+    const bool utf8 = reader.IsUtf8();
+    for (const TUnit& unit : run.Units) {
+      std::int32_t p = reader.PageOfPosition(unit.Position);
+      if (p < 1 || p >= reader.GetBlockCount()) continue;
+      if (p != page.Page) {
+        page.Page = p;
+        page.Block = reader.BlockCache().GetBlock(p);
+        page.SearchFrom = 0;
+        page.LeadIn.clear();
+        std::string_view block = page.Block;
+        AppendPlainPieces(block.substr(0, std::min(block.find(kAnchorStart), block.size())), utf8,
+                          page.LeadIn);
       }
+      std::string_view html = page.Unit(unit.Position);
+      if (BookOf(unit.Ref) != 0 && (BookOf(unit.Ref) != book || ChapterOf(unit.Ref) != chapter)) {
+        bool newBook = BookOf(unit.Ref) != book;
+        book = BookOf(unit.Ref);
+        chapter = ChapterOf(unit.Ref);
+        std::string bookName = Windows1252ToUtf8(FormatVerseRef(MakeVerseRef(book, 0, 0)));
+        // The chapter's heading as the book writes it before the page's first unit, when that
+        // unit is of this chapter.
+        std::string chapterName;
+        std::int32_t first = reader.FirstPositionOfPage(p);
+        TBibleRange firstRange;
+        reader.GetLocation(first, false, firstRange);
+        if (ChapterOf(firstRange.StartRef) == chapter && BookOf(firstRange.StartRef) == book)
+          for (const TPlainPiece& piece : page.LeadIn)
+            if (piece.Kind == ppHeading) chapterName = piece.Text;
+        if (chapterName.empty() || chapterName == bookName)
+          chapterName = "Chapter " + std::to_string(chapter);
+        if (options.Html) {
+          if (newBook) out += "<h2 class=\"book\">" + HtmlEscape(bookName) + "</h2>\n";
+          out += "<h3 class=\"chapter\">" + HtmlEscape(chapterName) + "</h3>\n";
+        } else {
+          if (newBook) writer.Heading(bookName);
+          writer.Heading(chapterName);
+        }
+      }
+      if (options.Html) {
+        // The anchor names the position in the set, as the reader's pages do.
+        if (!html.empty())
+          out += std::string(kAnchorStart) + std::to_string(run.FirstPosition + unit.Position) +
+                 "\"></a>";
+        if (utf8)
+          out.append(html);
+        else
+          out += Windows1252ToUtf8(html);
+        out += '\n';
+      } else {
+        pieces.clear();
+        AppendPlainPieces(html, utf8, pieces);
+        writer.Verse(BookOf(unit.Ref) != 0 ? VerseOf(unit.Ref) : 0, pieces);
+      }
+      if (out.size() >= (1 << 16)) Drain(out);
     }
-    if (options.Html) {
-      if (utf8)
-        out.append(html);
-      else
-        out += Windows1252ToUtf8(html);
-      out += '\n';
-    } else {
-      pieces.clear();
-      AppendPlainPieces(html, utf8, pieces);
-      writer.Verse(BookOf(unit.Ref) != 0 ? VerseOf(unit.Ref) : 0, pieces);
-    }
-    if (out.size() >= (1 << 16)) Drain(out);
   }
   if (!options.Html) writer.Finish();
 }
@@ -230,9 +244,6 @@ int RunRead(const std::vector<std::string>& args) {
   return RunReaderCommand(
       kRead, args, {}, {"--all", "--notes", "--paragraphs", "--no-color", "--html"},
       [](IBookReader& bookOrSet, ParsedArgs& parsed) {
-        auto* single = dynamic_cast<TBookReader*>(&bookOrSet);
-        if (!single) throw std::runtime_error("reading a book set is not supported yet; use show");
-        TBookReader& reader = *single;
         TReadOptions options;
         options.Html = parsed.Get("--html") != nullptr;
         options.Layout.Paragraphs = parsed.Get("--paragraphs") != nullptr;
@@ -247,12 +258,29 @@ int RunRead(const std::vector<std::string>& args) {
         if (all && !parsed.words.empty()) throw EUsage{"give either --all or REFERENCE"};
         if (!all && parsed.words.empty()) throw EUsage{"expected a REFERENCE or --all"};
 
-        const TMapFile& map = reader.MapFile();
-        std::vector<TUnit> units;
+        // The book's volumes (one for a single book); a set's volumes hold different books.
+        std::vector<std::pair<TBookReader*, std::int32_t>> volumes;
+        ForEachBook(bookOrSet, [&](TBookReader& volume, std::int32_t firstPosition) {
+          volumes.push_back({&volume, firstPosition});
+        });
+        // What to print, in the order asked for: runs of units of one volume each.
+        std::vector<TUnitRun> runs;
+        auto add = [&](const std::pair<TBookReader*, std::int32_t>& volume,
+                       std::vector<TUnit>&& units) {
+          if (units.empty()) return;
+          if (!runs.empty() && runs.back().Volume == volume.first)
+            runs.back().Units.insert(runs.back().Units.end(), units.begin(), units.end());
+          else
+            runs.push_back({volume.first, volume.second, std::move(units)});
+        };
         std::string title;
         if (all) {
-          CollectAll(map, units);
-          title = reader.GetBookName();
+          for (const auto& volume : volumes) {
+            std::vector<TUnit> units;
+            CollectAll(volume.first->MapFile(), units);
+            add(volume, std::move(units));
+          }
+          title = volumes.front().first->GetBookName();
         } else {
           std::string text = JoinAsWindows1252(parsed.words);
           std::vector<TRefMatch> matches = ScanBibleRefs(text, kReadOptions);
@@ -261,9 +289,14 @@ int RunRead(const std::vector<std::string>& args) {
           bool missing = false;
           for (const TRefMatch& m : matches) {
             TVerseRef last = LastOf(m.EndRef != 0 ? m.EndRef : m.StartRef);
-            std::size_t before = units.size();
-            CollectVerses(map, m.StartRef, last, units);
-            if (units.size() == before) {
+            bool found = false;
+            for (const auto& volume : volumes) {
+              std::vector<TUnit> units;
+              CollectVerses(volume.first->MapFile(), m.StartRef, last, units);
+              found = found || !units.empty();
+              add(volume, std::move(units));
+            }
+            if (!found) {
               std::string name =
                   Windows1252ToUtf8(FormatVerseRange({m.StartRef, m.EndRef}, bnsFull));
               std::fprintf(stderr, "vellumark read: the book has no text for %s\n", name.c_str());
@@ -273,14 +306,15 @@ int RunRead(const std::vector<std::string>& args) {
           if (missing) return kExitFailure;
           for (std::string& w : parsed.words) title += (title.empty() ? "" : " ") + w;
         }
-        if (units.empty()) {
+        if (runs.empty()) {
           std::fprintf(stderr, "vellumark read: the book has no text\n");
           return kExitFailure;
         }
 
         std::string out;
+        TBookReader& reader = *runs.front().Volume;
         if (options.Html) {
-          std::int32_t first = reader.PageOfPosition(units.front().Position);
+          std::int32_t first = reader.PageOfPosition(runs.front().Units.front().Position);
           std::string page = reader.GetPage(first, "", "");
           std::string_view head(page);
           head = head.substr(0, std::min(head.find("</head>"), head.size()));
@@ -292,7 +326,7 @@ int RunRead(const std::vector<std::string>& args) {
           out += ".esHide{display:none}\n.esstrongs{display:none}\n</style>\n</head>\n";
           out += "<body class=\"bible\">\n";
         }
-        PrintUnits(reader, units, options, out);
+        PrintUnits(runs, options, out);
         if (options.Html) out += "</body>\n</html>\n";
         Drain(out);
         return kExitOk;
