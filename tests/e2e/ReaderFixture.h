@@ -180,6 +180,36 @@ class TReaderWindowFixture : public ::testing::Test {
     return values;
   }
 
+  int Number(const std::string& js) { return std::atoi(Script(js).c_str()); }
+
+  // The words a search marked on the page on show.
+  int MarkedWords() { return Number("document.querySelectorAll('span.esst').length"); }
+  // How far the middle of `element` (a script expression) is from the view's; 99999 when the
+  // expression gives no element.
+  int OffCentre(const std::string& element) {
+    return Number(
+        "(function(){var e=" + element +
+        ";if(!e)return 99999;var "
+        "r=e.getBoundingClientRect();return Math.round((r.top+r.bottom)/2-innerHeight/2);})()");
+  }
+
+  // The first marked word is centred in the view, or, near an end of its chapter, the page is
+  // scrolled as far as it goes towards it.
+  void ExpectHitPositioned() { ExpectCentred("document.querySelector('span.esst')"); }
+  // The same for any element (a script expression).
+  void ExpectCentred(const std::string& element) {
+    int off = 0;
+    const bool centred = WaitUntil([&] { return std::abs(off = OffCentre(element)) <= 20; }, 3000);
+    if (centred) return;
+    ASSERT_NE(off, 99999) << "no element " << element;
+    const int y = Number("Math.round(scrollY)");
+    const int end = Number("document.scrollingElement.scrollHeight-innerHeight");
+    if (off < 0)
+      EXPECT_EQ(y, 0) << "above the centre only with the page at its top: " << off;
+    else
+      EXPECT_NEAR(y, end, 1) << "below the centre only with the page at its end: " << off;
+  }
+
   // Clicks the first link `selector` picks with the real pointer: the link is scrolled into
   // view and named, and its first line box comes from the document interface.
   void ClickLink(const std::string& selector) {

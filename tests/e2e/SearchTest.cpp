@@ -32,31 +32,6 @@ class SearchTest : public TReaderWindowFixture {
 
   bool FocusInQueryBox() { return wxWindow::FindFocus() == frame_->SearchBox()->QueryBox(); }
 
-  int Number(const std::string& js) { return std::atoi(Script(js).c_str()); }
-
-  // The marked words of the page on show, and how far the first one's middle is from the view's.
-  int MarkedWords() { return Number("document.querySelectorAll('span.esst').length"); }
-  int FirstMarkOffCentre() {
-    return Number(
-        "(function(){var e=document.querySelector('span.esst');if(!e)return 99999;var "
-        "r=e.getBoundingClientRect();return Math.round((r.top+r.bottom)/2-innerHeight/2);})()");
-  }
-
-  // The first marked word is centred in the view, or, near an end of its chapter, the page is
-  // scrolled as far as it goes towards it.
-  void ExpectHitPositioned() {
-    int off = 0;
-    const bool centred =
-        WaitUntil([&] { return std::abs(off = FirstMarkOffCentre()) <= 20; }, 3000);
-    if (centred) return;
-    const int y = Number("Math.round(scrollY)");
-    const int end = Number("document.scrollingElement.scrollHeight-innerHeight");
-    if (off < 0)
-      EXPECT_EQ(y, 0) << "above the centre only with the page at its top: " << off;
-    else
-      EXPECT_NEAR(y, end, 1) << "below the centre only with the page at its end: " << off;
-  }
-
   void Screenshot(const std::string& name) {
     const char* folder = std::getenv("VM_SCREENSHOT_DIR");
     if (!folder) return;

@@ -80,7 +80,19 @@ TEST_F(SearchFeatureTest, AQueryOrRangeThatCannotBeReadGetsAPlainMessage) {
   EXPECT_TRUE(ui_->Boxes.empty());  // never an error box
 }
 
-TEST_F(SearchFeatureTest, AMissingWordIndexIsAMessageToo) {
+TEST_F(SearchFeatureTest, AWordIndexThatCannotBeUsedIsAMessageToo) {
+  // An index whose version does not go with the book's, as the command line reports it.
+  const std::string idx = dist_->Dir.Path("Library/bible.idx");
+  std::string bytes = test::ReadFile(idx);
+  bytes[11] = 3;  // the major number of the index's version: 8 becomes 3
+  dist_->Dir.Write("Library/bible.idx", bytes);
+  Search("God");
+  EXPECT_NE(Shown().find("This book cannot be searched: The word index " + idx +
+                         " is damaged: its version 3.0.0.0 does not go with the book&#39;s "
+                         "version 8.0.0.0"),
+            std::string::npos)
+      << Shown();
+
   search_->OpenIndex = [](IBookReader&) -> std::shared_ptr<ISearchIndex> {
     throw EFileAccessError("Cannot open file \"bible.idx\"");
   };

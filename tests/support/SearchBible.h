@@ -12,8 +12,11 @@
 //                        9 1 John 4:8 "God is love. Loving, lovely."
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/reading/FileOpeners.h"
 #include "common/reading/Readers.h"
@@ -22,31 +25,58 @@
 
 namespace vm::test {
 
-inline TBookWriter SearchBibleWriter() {
+// One verse of the search Bible: its reference, its text and the Strong's numbers recorded at it.
+struct TSearchBibleVerse {
+  TVerseRef Ref;
+  const char* Html;
+  std::vector<const char*> Strongs;
+};
+
+// The pages of the search Bible, verse by verse.
+inline const std::vector<std::vector<TSearchBibleVerse>>& SearchBiblePages() {
+  static const std::vector<std::vector<TSearchBibleVerse>> pages = {
+      {{MakeVerseRef(1, 1, 1),
+        "In the beginning God<span class=\"esstrongs\"> &lt;H430&gt;</span> created the "
+        "heaven and the earth. ",
+        {"H430"}},
+       {MakeVerseRef(1, 1, 2), "And the earth was without form; and God moved. ", {}},
+       {MakeVerseRef(1, 1, 3), "And God said, Let there be light. ", {"H430"}}},
+      {{MakeVerseRef(1, 2, 1), "Thus the heavens were finished. ", {}},
+       {MakeVerseRef(1, 2, 2), "He rested in the ", {}},
+       {MakeVerseRef(1, 2, 3), "beginning of rest. ", {}}},
+      {{MakeVerseRef(43, 1, 1), "In the beginning was the Word. ", {}},
+       {MakeVerseRef(43, 3, 16),
+        "For God so loved the world.<a class=\"fn\" title=\"Or, age\">*</a> ",
+        {}},
+       {MakeVerseRef(62, 4, 8), "God is love. Loving, lovely. ", {"G26"}}},
+  };
+  return pages;
+}
+
+// Pages firstPage..lastPage (1-3) of the search Bible as a book of its own with its word index,
+// after a head block, its positions numbered from 1: the whole book by default, and its parts
+// the volumes of a set (support/SmallSets.h).
+inline TBookWriter SearchBibleWriter(std::size_t firstPage = 1, std::size_t lastPage = 3,
+                                     TBookID id = {5, 9}) {
   TBookWriter w;
   w.CompilerVersion = TCompilerVersion::Make(8, 0, 0, 0);
-  w.BookID = {5, 9};
+  w.BookID = id;
   w.WriteIndex = true;
   w.AddHeadBlock("<html><head>", "", "<body");
-  w.AddPage({{1,
-              "In the beginning God<span class=\"esstrongs\"> &lt;H430&gt;</span> created the "
-              "heaven and the earth. "},
-             {2, "And the earth was without form; and God moved. "},
-             {3, "And God said, Let there be light. "}});
-  w.AddPage({{4, "Thus the heavens were finished. "},
-             {5, "He rested in the "},
-             {6, "beginning of rest. "}});
-  w.AddPage({{7, "In the beginning was the Word. "},
-             {8, "For God so loved the world.<a class=\"fn\" title=\"Or, age\">*</a> "},
-             {9, "God is love. Loving, lovely. "}});
-  const TVerseRef verses[] = {
-      MakeVerseRef(1, 1, 1),  MakeVerseRef(1, 1, 2),   MakeVerseRef(1, 1, 3),
-      MakeVerseRef(1, 2, 1),  MakeVerseRef(1, 2, 2),   MakeVerseRef(1, 2, 3),
-      MakeVerseRef(43, 1, 1), MakeVerseRef(43, 3, 16), MakeVerseRef(62, 4, 8)};
-  for (int i = 0; i < 9; ++i) w.AddVerse(verses[i], i + 1);
-  w.AddStrongs("H430", 1);
-  w.AddStrongs("H430", 3);
-  w.AddStrongs("G26", 9);
+  std::vector<const TSearchBibleVerse*> verses;
+  for (std::size_t p = firstPage; p <= lastPage; ++p) {
+    std::vector<std::pair<std::int32_t, std::string>> units;
+    for (const TSearchBibleVerse& verse : SearchBiblePages()[p - 1]) {
+      verses.push_back(&verse);
+      units.emplace_back(static_cast<std::int32_t>(verses.size()), verse.Html);
+    }
+    w.AddPage(units);
+  }
+  for (std::size_t i = 0; i < verses.size(); ++i)
+    w.AddVerse(verses[i]->Ref, static_cast<std::int32_t>(i + 1));
+  for (std::size_t i = 0; i < verses.size(); ++i)
+    for (const char* number : verses[i]->Strongs)
+      w.AddStrongs(number, static_cast<std::int32_t>(i + 1));
   return w;
 }
 

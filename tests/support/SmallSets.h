@@ -10,6 +10,7 @@
 #include "app/library/LibrarySets.h"
 #include "compiler/BookWriter.h"
 #include "reading/TempDir.h"
+#include "support/SearchBible.h"
 
 namespace vm::test {
 
@@ -92,5 +93,15 @@ struct TSmallSet {
     return path;
   }
 };
+
+// The search Bible (support/SearchBible.h) as a set of two volumes with their word indexes, for
+// comparing a set with the same text as one book:
+//   "SearchGen" (book 5-10): Genesis, the book's pages 1-2, positions 1-6 (the book's 1-6)
+//   "SearchJohn" (book 5-11): John and 1 John, the book's page 3, positions 1-3; globally 8-10
+//                (the book's 7-9), its page 1 globally page 4 (the book's 3)
+inline void AddSearchBibleVolumes(TSmallSet& set) {
+  set.Add(SearchBibleWriter(1, 2, {5, 10}), "SearchGen");
+  set.Add(SearchBibleWriter(3, 3, {5, 11}), "SearchJohn");
+}
 
 }  // namespace vm::test

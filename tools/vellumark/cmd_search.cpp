@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/BookReading/SetSearchIndex.h"
+#include "common/reading/FileOpeners.h"
 #include "common/search/BookIndex.h"
 #include "common/search/SearchJobs.h"
 #include "vellumark/PlainText.h"
@@ -98,41 +100,28 @@ int RunSearch(const std::vector<std::string>& args) {
         const TSearchQuery query = ParseSearchQuery(text);
         if (!query.IsValid()) throw EUsage{query.Error};
 
-        // A set is searched volume after volume, in its order; the verses found are the same
-        // whichever volume holds them.
-        std::size_t found = 0;
-        const bool countOnly = parsed.Get("--count") != nullptr;
+        // A set is searched as one book, through its volumes' indexes read as one. The reader
+        // lives as long as this call; the job does not keep it beyond.
+        std::shared_ptr<IBookReader> reader(&bookOrSet, [](IBookReader*) {});
+        TSearchJob job(reader, OpenSearchIndex(bookOrSet, GetFileOpener()), query, range);
+        job.RunToEnd();
+        const std::vector<TSearchVerse>& verses = job.Verses();
+        if (parsed.Get("--count")) {
+          PrintLine(std::to_string(verses.size()));
+          return verses.empty() ? kExitFailure : kExitOk;
+        }
         std::string out;
-        ForEachBook(bookOrSet, [&](TBookReader& reader, std::int32_t /*firstPosition*/) {
-          {
-            // An index whose version gives another word regime than the book's finds nothing.
-            TBookIndex index(reader.GetFileName(), reader.GetBookID(), reader.Opener());
-            const TCompilerVersion version = reader.DatFile().Version();
-            index.IndexReader().RequireRegimeOf(version.High, version.Low);
+        for (const TSearchVerse& verse : verses) {
+          AppendLine(out, FormatVerseRange(verse.Range),
+                     PlainText(BuildVerseText(bookOrSet, verse, false), bookOrSet.IsUtf8(),
+                               {.VerseNumbers = false, .NoteMarkers = false}));
+          if (out.size() > (1u << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
           }
-          // The reader lives as long as this call; the job does not keep it beyond.
-          std::shared_ptr<IBookReader> shared(&reader, [](IBookReader*) {});
-          TSearchJob job(shared, OpenBookSearchIndex(reader, reader.Opener()), query, range);
-          job.RunToEnd();
-          const std::vector<TSearchVerse>& verses = job.Verses();
-          found += verses.size();
-          if (countOnly) return;
-          for (const TSearchVerse& verse : verses) {
-            AppendLine(out, FormatVerseRange(verse.Range),
-                       PlainText(BuildVerseText(reader, verse, false), reader.IsUtf8(),
-                                 {.VerseNumbers = false, .NoteMarkers = false}));
-            if (out.size() > (1u << 16)) {
-              std::fwrite(out.data(), 1, out.size(), stdout);
-              out.clear();
-            }
-          }
-        });
-        if (countOnly) {
-          PrintLine(std::to_string(found));
-          return found == 0 ? kExitFailure : kExitOk;
         }
         std::fwrite(out.data(), 1, out.size(), stdout);
-        return found == 0 ? kExitFailure : kExitOk;
+        return verses.empty() ? kExitFailure : kExitOk;
       });
 }
 

@@ -685,8 +685,19 @@ void TSetReader::BuildText(TOccurrenceList& list, bool wholePages, std::string& 
   html.clear();
   if (list.GetCount() == 0) return;
   std::int32_t position = list.GetItem(0)->Position;
-  std::int32_t v = volumes_->PositionToVolume(position);
-  volumes_->GetVolumeReader(v).BuildText(list, wholePages, html, keepLinks);
+  const std::int32_t v = volumes_->PositionToVolume(position);
+  // The volume's text in its own positions; occurrences in other volumes have no place in it.
+  const TSetVolumeData& data = volumes_->VolumeAt(v);
+  TOccurrenceList local(data.BookID);
+  local.ContextMismatch = list.ContextMismatch;
+  for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+    TOccurrence occ = *list.GetItem(i);
+    occ.Position -= data.FirstPosition;
+    if (occ.Position < 0 || occ.Position >= data.PositionCount) continue;
+    local.AddRecord(occ);
+  }
+  volumes_->GetVolumeReader(v).BuildText(local, wholePages, html, keepLinks);
+  list.ContextMismatch = local.ContextMismatch;
 }
 
 void TSetReader::GetRangeTextEx(const TBibleRange& range, bool wholePages, std::string& html,

@@ -227,7 +227,8 @@ class TSetReader : public IBookReader, public ISetReader {
   std::int32_t GetDateGroup(const std::uint8_t* dateRecord) override;
   void GetRangeText(const TBibleRange& range, std::string& html) override;
   void GetRangeTextWithIDs(const TBibleRange& range, std::string& html) override;
-  // List is handed unchanged to the volume of its first occurrence (local positions expected).
+  // The text of the volume of list's first occurrence: list's global positions are translated
+  // into it, and occurrences outside that volume are left out.
   void BuildText(TOccurrenceList& list, bool wholePages, std::string& html,
                  bool keepLinks) override;
   void GetRangeTextEx(const TBibleRange& range, bool wholePages, std::string& html,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/BookReading/SetReaders.h"
+#include "app/BookReading/SetSearchIndex.h"
 #include "app/library/StandardPaths.h"
 #include "app/shell/LinkInterception.h"
 #include "app/shell/PageFiles.h"
@@ -45,6 +47,13 @@ std::string FileOfUrl(std::string url) {
   return decoded;
 }
 
+// The anchor of a hit word in the page that shows it: a set's volume numbers the positions of
+// its pages as its own.
+std::string HitAnchorOnPage(IBookReader& reader, const TSearchWord& word) {
+  auto* set = dynamic_cast<ISetReader*>(&reader);
+  return HitAnchorName(set ? set->LocalPosition(word.Position) : word.Position, word.WordIndex);
+}
+
 }  // namespace
 
 bool ResolveSearchRange(std::string_view text, TVerseRef shown, TSearchRange& range) {
@@ -66,7 +75,7 @@ bool ResolveSearchRange(std::string_view text, TVerseRef shown, TSearchRange& ra
 
 TSearchFeature::TSearchFeature(TMainWindowLogic& logic, ISearchWindow& window)
     : logic_(logic), window_(window) {
-  OpenIndex = [](IBookReader& reader) { return OpenBookSearchIndex(reader, GetFileOpener()); };
+  OpenIndex = [](IBookReader& reader) { return OpenSearchIndex(reader, GetFileOpener()); };
 }
 
 void TSearchFeature::BeforeNavigate(const std::string& url, bool& cancel) {
@@ -303,7 +312,7 @@ void TSearchFeature::ShowHit(std::int32_t index, bool replaceEntry) {
   if (verse.Words.empty()) return;
   // Centred now, and again once the page's own positioning after its document-complete has run
   // (the engine may deliver that completion after the load has returned).
-  centreOn_ = HitAnchorName(verse.Words.front().Position, verse.Words.front().WordIndex);
+  centreOn_ = HitAnchorOnPage(reader, verse.Words.front());
   centreTries_ = kCentreTries;
   CenterVerse(document, centreOn_, std::string());
   window_.ScheduleSearchWork();

@@ -68,7 +68,8 @@ class TSearchFeature : public IShellFeature {
   // A results page shown for a book's link scrolls to that book.
   void DocumentComplete(const std::shared_ptr<IHTMLDocument>& document) override;
 
-  // How the index of the reader's book is opened; tests and book sets replace it.
+  // How the index of the reader's book is opened: OpenSearchIndex by default (a book's own index,
+  // or a set's volumes read as one); tests replace it.
   std::function<std::shared_ptr<ISearchIndex>(IBookReader& reader)> OpenIndex;
 
   // ---- state, read by the window and the tests ----

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/reading/Readers.h"
 #include "common/search/BookIndex.h"
 #include "common/util/Encodings.h"
 
@@ -18,6 +19,10 @@ class TBookSearchIndex : public ISearchIndex {
   TBookSearchIndex(IBookReader& reader, std::shared_ptr<IFileOpener> opener)
       : index_(reader.GetFileName(), reader.GetBookID(), std::move(opener)),
         convert_(index_.IndexReader().Regime() == irByte && !reader.IsUtf8()) {}
+
+  void RequireRegimeOf(TCompilerVersion book) {
+    index_.IndexReader().RequireRegimeOf(book.High, book.Low);
+  }
 
   TIStaticOccurrencesArray FindWord(std::string_view word) override {
     TIStaticOccurrencesArray blocks;
@@ -48,7 +53,13 @@ bool Before(std::int32_t p1, std::int32_t w1, std::int32_t p2, std::int32_t w2) 
 
 std::shared_ptr<ISearchIndex> OpenBookSearchIndex(IBookReader& reader,
                                                   std::shared_ptr<IFileOpener> opener) {
-  return std::make_shared<TBookSearchIndex>(reader, std::move(opener));
+  auto index = std::make_shared<TBookSearchIndex>(reader, std::move(opener));
+  // An index whose version gives another word regime than the book's would find nothing.
+  if (auto* book = dynamic_cast<TBookReader*>(&reader)) {
+    const TCompilerVersion version = book->DatFile().Version();
+    index->RequireRegimeOf(version);
+  }
+  return index;
 }
 
 // The matches of one term in text order. Head is the current match (Position kNoPosition at the

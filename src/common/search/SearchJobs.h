@@ -31,7 +31,9 @@ class ISearchIndex {
 };
 
 // The ".idx" beside the book the reader has open (GetFileName), opened through opener. Errors of
-// the opener (a missing file) and of the index (EBookReadError) propagate.
+// the opener (a missing file) and of the index (EBookReadError) propagate; for a TBookReader, an
+// index whose version gives another word regime than the book's is such an error
+// (TIDXReader::RequireRegimeOf). A book set's index is OpenSearchIndex's (app/BookReading).
 std::shared_ptr<ISearchIndex> OpenBookSearchIndex(IBookReader& reader,
                                                   std::shared_ptr<IFileOpener> opener);
 
