@@ -4,8 +4,9 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Damaged-file sweeps also run under AddressSanitizer: a read outside a view must fail loudly;
-# so do the set reader's tests, whose views into volumes must outlive closing them.
-ASAN_TESTS ?= Damaged|SetReader
+# so do the set reader's and the set search's tests, whose views into volumes must outlive
+# closing them.
+ASAN_TESTS ?= Damaged|SetReader|SetSearch
 ASAN_TARGETS ?= test_reading test_search test_toc test_BookReading
 
 # Fuzzing: every libFuzzer target for FUZZ_SECONDS each, FUZZ_PARALLEL at a time.

@@ -41,10 +41,13 @@ TEST(SearchPages, ShowsTheQueryTheCountsAndEachVerseWithItsHitsMarked) {
             std::string::npos);
   EXPECT_NE(html.find("John <span class=\"count\" id=\"vmCount43\">(1 verse)</span>"),
             std::string::npos);
-  EXPECT_NE(html.find("<a href=\"hvr://search/?book=1\">Genesis</a> 3 &middot; "
-                      "<a href=\"hvr://search/?book=43\">John</a> 1 &middot; "
-                      "<a href=\"hvr://search/?book=62\">1 John</a> 1"),
-            std::string::npos);
+  // Each book with its count and separator kept on one line.
+  EXPECT_NE(html.find("<span class=\"book\"><a href=\"hvr://search/?book=1\">Genesis</a> 3 "
+                      "&middot;</span> <span class=\"book\"><a href=\"hvr://search/?book=43\">"
+                      "John</a> 1 &middot;</span> <span class=\"book\"><a "
+                      "href=\"hvr://search/?book=62\">1 John</a> 1</span></p>"),
+            std::string::npos)
+      << html;
   EXPECT_EQ(Count(html, "<h3 "), 3u);
   // Each verse: its reference as a link, then its text with the hit marked, links neutralised.
   EXPECT_NE(html.find("<p class=\"hit\"><a href=\"hvr://search/?hit=3\">John 3:16</a>For "

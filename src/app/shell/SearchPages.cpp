@@ -20,6 +20,7 @@ constexpr std::string_view kStyle =
     "h3{font-size:1.05em;margin:1.1em 0 .3em;border-bottom:1px solid #ccc}\n"
     ".summary{margin:0 0 .5em}\n"
     ".books{font-size:.9em;color:#444}\n"
+    ".book{white-space:nowrap}\n"
     ".count{font-weight:normal;color:#666}\n"
     ".hit{margin:.25em 0}\n"
     ".hit>a{font-weight:bold;margin-right:.5em;white-space:nowrap}\n"
@@ -90,10 +91,14 @@ std::string SearchBooksHtml(const TSearchPage& page) {
     const int book = static_cast<int>(RefBook(v.Range.StartRef));
     if (book == shownBook || book < 1 || book > 84) continue;
     shownBook = book;
-    if (!out.empty()) out += " &middot; ";
-    out += Link({slkBook, book}, HtmlEscape(GetBibleName(book, bnsFull))) + " " +
+    // A book's name, its count and the separator after them never break apart, so no line
+    // begins with a separator or ends inside "1 Samuel".
+    if (!out.empty()) out += " &middot;</span> ";
+    out += "<span class=\"book\">" +
+           Link({slkBook, book}, HtmlEscape(GetBibleName(book, bnsFull))) + " " +
            Thousands(counts[static_cast<std::size_t>(book)]);
   }
+  if (!out.empty()) out += "</span>";
   return out;
 }
 
