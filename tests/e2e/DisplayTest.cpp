@@ -9,6 +9,7 @@
 #include <wx/webview.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 #include <string>
@@ -39,6 +40,12 @@ constexpr const char* kRed = "rgb(255, 0, 0)";
 class DisplayTest : public TReaderWindowFixture {
  protected:
   void Click(TToolbarButton button) { frame_->Button(button)->Click(); }
+  // In the row or, where the row has no room for it, in the overflow menu.
+  bool Offered(TToolbarButton button) {
+    const std::vector<TToolbarButton> moved = frame_->OverflowedButtons();
+    return frame_->Button(button)->IsShown() ||
+           std::find(moved.begin(), moved.end(), button) != moved.end();
+  }
 
   // Shows `reference` by typing it and waits for its page file.
   void Show(const std::string& reference, const std::string& file) {
@@ -171,10 +178,11 @@ TEST_F(DisplayTest, TextSizeMenuKeysAndWheelHoldForLaterPages) {
 TEST_F(DisplayTest, StrongsToggleShowsTheNumbersOnThePageInPlace) {
   Open();
   ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
-  EXPECT_FALSE(frame_->Button(tbStrongs)->IsShown());  // no book open yet
+  EXPECT_FALSE(Offered(tbStrongs));  // no book open yet
   Show("John 3:16", "Jn_3.16.html");
-  // The sample's King James Version carries Strong's numbers: the toggle shows, off.
-  ASSERT_TRUE(frame_->Button(tbStrongs)->IsShown());
+  // The sample's King James Version carries Strong's numbers: the toggle shows, off (in the
+  // window's 900 pixels, beside the search box, in the overflow menu).
+  ASSERT_TRUE(WaitUntil([&] { return Offered(tbStrongs); }));
   EXPECT_FALSE(frame_->Button(tbStrongs)->IsDown());
   constexpr const char* kShownNumbers =
       "(function(){return String(Array.from(document.querySelectorAll('.esstrongs'))"

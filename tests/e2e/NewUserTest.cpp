@@ -6,6 +6,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/menu.h>
+#include <wx/statline.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "app/shell/wx/ImageButtons.h"
+#include "app/shell/wx/SearchBox.h"
 #include "e2e/ReaderFixture.h"
 
 namespace vm::e2e {
@@ -207,14 +209,25 @@ TEST_F(NewUserTest, CopyGivesVerseNumbersAndTheReference) {
   EXPECT_TRUE(clipboardText().ends_with("John 3:1-36 (KJV)")) << clipboardText();
 }
 
+// GTK's own least width for `window`: allocated less, the control is drawn cut off or over its
+// neighbour, whatever wx's rectangle says.
+int NativeMinWidth(wxWindow* window) {
+  int least = 0, natural = 0;
+  gtk_widget_get_preferred_width(window->GetHandle(), &least, &natural);
+  return least;
+}
+
 TEST_F(NewUserTest, NoToolbarButtonIsCutOffDownTo600Pixels) {
   Open();
   ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
   TypeReference("jn 3:16");
   ASSERT_TRUE(WaitForPage("/Jn_3.16.html"));
   const int scale = static_cast<int>(frame_->GetDPIScaleFactor() + 0.5);
+  TSearchBox& search = *frame_->SearchBox();
+  // A short word and the hint's start are readable in the query box, with the box's padding.
+  const int shortWord = search.QueryBox()->GetTextExtent("heaven").x + 16;
   int navigatorAt1000 = 0;
-  for (int width : {1000, 800, 700, 600}) {
+  for (int width : {1000, 900, 800, 700, 600}) {
     SCOPED_TRACE(width);
     frame_->SetSize(width, 500);
     ASSERT_TRUE(WaitUntil([&] { return frame_->Toolbar()->GetClientSize().x <= width; }));
@@ -228,21 +241,66 @@ TEST_F(NewUserTest, NoToolbarButtonIsCutOffDownTo600Pixels) {
       TImageButton* button = frame_->Button(static_cast<TToolbarButton>(b));
       const bool inMenu = std::find(moved.begin(), moved.end(), b) != moved.end();
       EXPECT_NE(button->IsShown(), inMenu) << "button " << b << " in the row or in the menu";
-      if (button->IsShown()) EXPECT_TRUE(inside(button)) << "button " << b << " cut off";
+      if (button->IsShown()) {
+        EXPECT_TRUE(inside(button)) << "button " << b << " cut off";
+      }
     }
     EXPECT_TRUE(inside(frame_->NavigatorBox()));
     EXPECT_EQ(frame_->OverflowButton()->IsShown(), !moved.empty());
-    if (!moved.empty()) EXPECT_TRUE(inside(frame_->OverflowButton()));
+    if (!moved.empty()) {
+      EXPECT_TRUE(inside(frame_->OverflowButton()));
+    }
     std::unique_ptr<wxMenu> menu(frame_->CreateOverflowMenu());
     EXPECT_EQ(menu->GetMenuItemCount(), moved.size());
+
+    // The search column: shown whole, never in the menu, its boxes at least GTK's least width.
+    for (wxWindow* w :
+         {static_cast<wxWindow*>(search.Label()), static_cast<wxWindow*>(search.QueryBox()),
+          static_cast<wxWindow*>(search.RangeBox())}) {
+      EXPECT_TRUE(w->IsShown());
+      EXPECT_TRUE(inside(w)) << w->GetLabel() << " cut off at " << w->GetRect().x << "+"
+                             << w->GetSize().x << " of " << room;
+      EXPECT_GE(w->GetSize().x, NativeMinWidth(w)) << w->GetLabel() << " squeezed";
+    }
+    EXPECT_GE(search.QueryBox()->GetSize().x, shortWord);
+    // Left to right without overlapping: the row's visible controls, the search label over the
+    // query box.
+    std::vector<wxWindow*> order;
+    for (TToolbarButton b : {tbHome, tbBack, tbForward}) order.push_back(frame_->Button(b));
+    order.push_back(frame_->HomeDivider());
+    order.push_back(frame_->NavigatorBox());
+    for (TToolbarButton b : {tbPrev, tbNext}) order.push_back(frame_->Button(b));
+    order.push_back(frame_->NavDivider());
+    for (TToolbarButton b : {tbParagraph, tbRedWords, tbStrongs, tbTextSize})
+      order.push_back(frame_->Button(b));
+    order.push_back(search.QueryBox());
+    order.push_back(search.RangeBox());
+    order.push_back(frame_->OverflowButton());
+    int right = -1;
+    for (wxWindow* w : order) {
+      if (!w->IsShown()) continue;
+      EXPECT_GT(w->GetRect().x, right) << w->GetLabel() << " overlaps the item before it";
+      right = w->GetRect().GetRight();
+    }
+    EXPECT_GE(search.Label()->GetRect().x, search.QueryBox()->GetRect().x);
+    EXPECT_LE(search.Label()->GetRect().GetBottom(), search.QueryBox()->GetRect().y);
+
     if (width == 1000) {
       EXPECT_TRUE(moved.empty()) << "everything fits at 1000 pixels";
       navigatorAt1000 = frame_->NavigatorBox()->GetSize().x;
     }
     if (width == 600) {
       EXPECT_LE(frame_->NavigatorBox()->GetSize().x, navigatorAt1000);
-      SaveScreenshot(frame_, "toolbar-600-at-" + std::to_string(scale) + "x");
+      // Ctrl+F reaches the query box however narrow the window.
+      ClickIntoPage();
+      ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() != search.QueryBox(); }));
+      wxUIActionSimulator().Char('f', wxMOD_CONTROL);
+      EXPECT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == search.QueryBox(); }))
+          << "Ctrl+F focuses the query box";
     }
+    if (width == 1000 || width == 800 || width == 600)
+      SaveScreenshot(frame_,
+                     "toolbar-" + std::to_string(width) + "-at-" + std::to_string(scale) + "x");
   }
 }
 
@@ -271,6 +329,33 @@ TEST_F(NewUserTest, TabReachesTheToolbarButtons) {
   ASSERT_TRUE(WaitUntil([&] { return frame_->Button(tbBack)->HasFocus(); }));
   sim.Char(WXK_RETURN);
   ASSERT_TRUE(WaitForPage("/Jn_3.16.html"));
+
+  // With buttons in the overflow menu, Tab goes from the last button in the row through the
+  // search boxes to More, left to right.
+  frame_->SetSize(800, 500);
+  ASSERT_TRUE(WaitUntil([&] { return frame_->OverflowButton()->IsShown(); }));
+  Pump(300);
+  TImageButton* last = nullptr;
+  for (int b = tbTextSize; b >= tbParagraph && last == nullptr; --b)
+    if (frame_->Button(static_cast<TToolbarButton>(b))->IsShown())
+      last = frame_->Button(static_cast<TToolbarButton>(b));
+  ASSERT_NE(last, nullptr);
+  last->SetFocus();
+  Pump(100);
+  ASSERT_TRUE(last->HasFocus());
+  TSearchBox& search = *frame_->SearchBox();
+  sim.Char(WXK_TAB);
+  EXPECT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == search.QueryBox(); }))
+      << "Tab from the last button reaches the query box";
+  sim.Char(WXK_TAB);
+  EXPECT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == search.RangeBox(); }))
+      << "then the range box";
+  // The range box's list button takes one Tab of its own.
+  for (int tab = 0; tab < 2 && !frame_->OverflowButton()->HasFocus(); ++tab) {
+    sim.Char(WXK_TAB);
+    Pump(100);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return frame_->OverflowButton()->HasFocus(); })) << "then More";
 }
 
 TEST(FrameKeys, EveryKeyOfTheWindow) {
@@ -292,6 +377,9 @@ TEST(FrameKeys, EveryKeyOfTheWindow) {
       {WXK_F1, wxMOD_NONE, fcHelpContents},
       {'Q', wxMOD_CONTROL, fcExit},
       {'X', wxMOD_ALT, fcExit},
+      {'F', wxMOD_CONTROL, fcFocusSearch},
+      {WXK_F3, wxMOD_NONE, fcNextHit},
+      {WXK_F3, wxMOD_SHIFT, fcPrevHit},
       {WXK_HOME, wxMOD_NONE, fcNone},  // the page's own: to the top
       {WXK_PAGEDOWN, wxMOD_NONE, fcNone},
       {WXK_PAGEDOWN, wxMOD_CONTROL | wxMOD_SHIFT, fcNone},
@@ -307,7 +395,8 @@ TEST(FrameKeys, EveryKeyOfTheWindow) {
         "Ctrl+C",   "Ctrl+A",    "Ctrl+Plus", "Ctrl+Minus",   "Ctrl+0",         "F1",
         "Ctrl+Q",   "Alt+X",     "Backspace", "Enter",        "Escape",         "Alt+Down",
         "F4",       "Home",      "End",       "Up",           "Down",           "Left",
-        "Right",    "Tab",       "Shift+Tab", "Space"})
+        "Right",    "Tab",       "Shift+Tab", "Space",        "Ctrl+F",         "F3",
+        "Shift+F3"})
     EXPECT_NE(help.find(std::string("<b>") + key + "</b>"), std::string::npos) << key;
 }
 

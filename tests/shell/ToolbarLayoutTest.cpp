@@ -1,4 +1,5 @@
-// Which toolbar items fit at a width: the full row, the entry box narrowing, then the overflow.
+// Which toolbar items fit at a width: the full row, the narrowing items narrowing, then the
+// overflow.
 #include <gtest/gtest.h>
 
 #include "app/shell/ToolbarLayout.h"
@@ -44,7 +45,48 @@ TEST(ToolbarLayout, EntryNarrowsFirstThenButtonsMoveFromTheRight) {
     SCOPED_TRACE(c.available);
     const TToolbarFit fit = FitToolbar(Row(), c.available, 30);
     EXPECT_EQ(Pattern(fit), c.visible);
-    EXPECT_EQ(fit.EntryWidth, c.entry);
+    EXPECT_EQ(fit.Widths[4], c.entry);
+    EXPECT_EQ(fit.Overflow, c.overflow);
+  }
+}
+
+// A row like the window's with the search box at its end: two buttons, a divider, the entry box
+// (200, at least 160), two buttons, a divider, a button, a wide button (120), the search box
+// (150, at least 90); the other buttons 50 wide, dividers 10.
+std::vector<TToolbarItem> RowWithSearch() {
+  const TToolbarItem button{50};
+  const TToolbarItem wide{120};
+  const TToolbarItem divider{10, true, false, 0, true};
+  const TToolbarItem entry{200, true, true, 160};
+  const TToolbarItem search{150, true, true, 90};
+  return {button, button, divider, entry, button, button, divider, button, wide, search};
+}
+// The row is 5 x 50 + 120 + 2 x 10 + 200 + 150 = 740 wide, 640 with both boxes at their minimum.
+
+TEST(ToolbarLayout, TheSearchNarrowsBeforeTheEntryAndGetsTheRoomLeftAfterIt) {
+  struct Case {
+    int available;
+    const char* visible;
+    int entry, search;
+    bool overflow;
+  } cases[] = {
+      {800, "xxxxxxxxxx", 200, 150, false},  // room to spare
+      {740, "xxxxxxxxxx", 200, 150, false},  // exactly the row
+      {700, "xxxxxxxxxx", 200, 110, false},  // the search, the rightmost, narrows alone
+      {650, "xxxxxxxxxx", 170, 90, false},   // at its minimum, the entry box narrows
+      {640, "xxxxxxxxxx", 160, 90, false},   // both at their minimum
+      {639, "xxxxxxxx.x", 200, 139, true},   // the wide button moves: the entry box widens first
+      {600, "xxxxxxxx.x", 200, 100, true},
+      {540, "xxxxxxx..x", 200, 90, true},  // the divider stays between Next and the search
+      {300, "...x..x..x", 170, 90, true},  // every button moves, never a narrowing item
+      {200, "...x..x..x", 160, 90, true},  // not even the two boxes fit: nothing else is left
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.available);
+    const TToolbarFit fit = FitToolbar(RowWithSearch(), c.available, 30);
+    EXPECT_EQ(Pattern(fit), c.visible);
+    EXPECT_EQ(fit.Widths[3], c.entry);
+    EXPECT_EQ(fit.Widths[9], c.search);
     EXPECT_EQ(fit.Overflow, c.overflow);
   }
 }
@@ -55,7 +97,7 @@ TEST(ToolbarLayout, ItemsHiddenByTheConfigurationStayHiddenAndTakeNoRoom) {
   row[9].Shown = false;  // Red words
   const TToolbarFit fit = FitToolbar(row, 520, 30);
   EXPECT_EQ(Pattern(fit), ".xxxxxxxx.x");
-  EXPECT_EQ(fit.EntryWidth, 200);
+  EXPECT_EQ(fit.Widths[4], 200);
   EXPECT_FALSE(fit.Overflow);
 }
 

@@ -6,12 +6,11 @@ namespace vm {
 
 namespace {
 
-// The items' room with the entry box at `entryWidth`.
-int RowWidth(const std::vector<TToolbarItem>& items, const std::vector<bool>& visible,
-             int entryWidth) {
+// The room of the visible items at their widths.
+int RowWidth(const std::vector<bool>& visible, const std::vector<int>& widths) {
   int width = 0;
-  for (std::size_t i = 0; i < items.size(); ++i)
-    if (visible[i]) width += items[i].Entry ? entryWidth : items[i].Width;
+  for (std::size_t i = 0; i < visible.size(); ++i)
+    if (visible[i]) width += widths[i];
   return width;
 }
 
@@ -32,36 +31,42 @@ void PlaceDividers(const std::vector<TToolbarItem>& items, std::vector<bool>& vi
 
 TToolbarFit FitToolbar(const std::vector<TToolbarItem>& items, int available, int overflowWidth) {
   TToolbarFit fit;
-  fit.Visible.resize(items.size());
-  int entryWidth = 0, entryMin = 0;
-  for (std::size_t i = 0; i < items.size(); ++i) {
+  const std::size_t count = items.size();
+  fit.Visible.resize(count);
+  fit.Widths.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
     fit.Visible[i] = items[i].Shown;
-    if (items[i].Entry) {
-      entryWidth = items[i].Width;
-      entryMin = std::min(items[i].MinWidth, items[i].Width);
+    fit.Widths[i] = items[i].Width;
+  }
+  auto narrowing = [&](std::size_t i) { return items[i].Narrows && fit.Visible[i]; };
+  // The rightmost narrowing item gives up its room first, down to its minimum.
+  int excess = RowWidth(fit.Visible, fit.Widths) - available;
+  for (std::size_t i = count; i-- > 0 && excess > 0;) {
+    if (!narrowing(i)) continue;
+    const int minWidth = std::min(items[i].MinWidth, items[i].Width);
+    const int narrowed = std::min(excess, fit.Widths[i] - minWidth);
+    fit.Widths[i] -= narrowed;
+    excess -= narrowed;
+  }
+  if (excess > 0) {
+    fit.Overflow = true;
+    for (std::size_t i = count; i-- > 0;) {
+      if (RowWidth(fit.Visible, fit.Widths) + overflowWidth <= available) break;
+      if (!fit.Visible[i] || items[i].Narrows || items[i].Divider) continue;
+      fit.Visible[i] = false;
+      PlaceDividers(items, fit.Visible);
+    }
+    // The room left goes back to the narrowing items, the leftmost first, up to their widths.
+    int spare = available - overflowWidth - RowWidth(fit.Visible, fit.Widths);
+    for (std::size_t i = 0; i < count && spare > 0; ++i) {
+      if (!narrowing(i)) continue;
+      const int widened = std::min(spare, items[i].Width - fit.Widths[i]);
+      fit.Widths[i] += widened;
+      spare -= widened;
     }
   }
-  const int full = RowWidth(items, fit.Visible, entryWidth);
-  if (full <= available) {
-    fit.EntryWidth = entryWidth;
-    return fit;
-  }
-  const int narrowed = entryWidth - (full - available);
-  if (narrowed >= entryMin) {
-    fit.EntryWidth = narrowed;
-    return fit;
-  }
-  fit.EntryWidth = entryMin;
-  fit.Overflow = true;
-  for (std::size_t i = items.size(); i-- > 0;) {
-    if (RowWidth(items, fit.Visible, entryMin) + overflowWidth <= available) break;
-    if (!fit.Visible[i] || items[i].Entry || items[i].Divider) continue;
-    fit.Visible[i] = false;
-    PlaceDividers(items, fit.Visible);
-  }
-  // The room left goes to the entry box again, up to its width.
-  const int spare = available - overflowWidth - RowWidth(items, fit.Visible, entryMin);
-  if (spare > 0) fit.EntryWidth = std::min(entryWidth, entryMin + spare);
+  for (std::size_t i = 0; i < count; ++i)
+    if (!fit.Visible[i]) fit.Widths[i] = 0;
   return fit;
 }
 

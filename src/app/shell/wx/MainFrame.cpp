@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/clipbrd.h>
+#include <wx/combobox.h>
 #include <wx/dataobj.h>
 #include <wx/display.h>
 #include <wx/menu.h>
@@ -270,14 +271,15 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
   search_ = std::make_unique<TSearchBox>(
       toolbar_, *logic_, [this](const std::function<void()>& action) { Guarded(action); },
       browser_->View());
-  toolbarRow_->Add(search_->Column(), 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+  searchSlot_->Add(search_->Column(), 0);
+  // Tab follows the row: the search boxes come before the overflow button.
+  overflowButton_->MoveAfterInTabOrder(search_->RangeBox());
   toolbar_->Layout();
   BindEvents();
 }
 
 TMainFrame::~TMainFrame() {
   popupHost_->SetTimer(false, 0);
-  // The logic first: its shut-down still reaches the browser and the navigator.
   // The logic first: its shut-down still reaches the browser and the navigator. It holds the
   // search as a feature; the search box's timer does no more work from now on.
   search_->Stop();
@@ -290,7 +292,6 @@ TMainFrame::~TMainFrame() {
 void TMainFrame::CreateToolbar() {
   toolbar_ = new wxPanel(this, wxID_ANY);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  toolbarRow_ = row;
   auto addButton = [&](TToolbarButton b) {
     const TButtonDesign& d = kButtons[b];
     buttons_[b] = new TImageButton(
@@ -325,6 +326,10 @@ void TMainFrame::CreateToolbar() {
   configHidden_[tbStrongs] = true;
   addButton(tbTextSize);
   row->AddStretchSpacer();
+  // The search column's place, filled once the logic exists: at the right, before the overflow
+  // button.
+  searchSlot_ = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(searchSlot_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
   overflowButton_ =
       new TImageButton(toolbar_, wxID_ANY, ToolbarIcon(tiMore, false, kIconSize),
                        ToolbarIcon(tiMore, true, kIconSize), "More", "More of the toolbar");
@@ -347,35 +352,44 @@ void TMainFrame::FitToolbarToWidth() {
   if (fitting_ || toolbar_ == nullptr) return;
   fitting_ = true;
   // The row left to right, each item with its margins; the outer spacers take 8 pixels.
+  enum TKind { rkWindow, rkNavigator, rkSearch };
   struct TRowItem {
-    wxWindow* Window;
-    int Button;  // the TToolbarButton, or -1
+    TKind Kind;
+    wxWindow* Window;  // of a button or a divider
+    int Button;        // the TToolbarButton, or -1
     int Margin;
   };
   std::vector<TRowItem> row;
-  for (int b = tbHome; b <= tbForward; ++b) row.push_back({buttons_[b], b, 4});
-  row.push_back({homeDivider_, -1, 12});
-  row.push_back({nullptr, -1, 8});  // the navigator's column
-  row.push_back({buttons_[tbPrev], tbPrev, 4});
-  row.push_back({buttons_[tbNext], tbNext, 4});
-  row.push_back({navDivider_, -1, 12});
-  for (int b = tbParagraph; b <= tbTextSize; ++b) row.push_back({buttons_[b], b, 4});
+  for (int b = tbHome; b <= tbForward; ++b) row.push_back({rkWindow, buttons_[b], b, 4});
+  row.push_back({rkWindow, homeDivider_, -1, 12});
+  row.push_back({rkNavigator, nullptr, -1, 8});
+  row.push_back({rkWindow, buttons_[tbPrev], tbPrev, 4});
+  row.push_back({rkWindow, buttons_[tbNext], tbNext, 4});
+  row.push_back({rkWindow, navDivider_, -1, 12});
+  for (int b = tbParagraph; b <= tbTextSize; ++b) row.push_back({rkWindow, buttons_[b], b, 4});
+  if (search_) row.push_back({rkSearch, nullptr, -1, 8});
 
   const int labelWidth = navigatorLabel_->GetBestSize().x;
-  const int entryBest = std::max(labelWidth, navigator_->GetBestSize().x);
-  const int entryMin = std::max(labelWidth, FromDIP(110));
   std::vector<TToolbarItem> items;
   for (const TRowItem& r : row) {
     TToolbarItem item;
-    if (r.Window == nullptr) {
-      item.Entry = true;
-      item.Width = entryBest + r.Margin;
-      item.MinWidth = entryMin + r.Margin;
-    } else {
-      item.Width = r.Window->GetBestSize().x + r.Margin;
-      item.Divider = r.Button < 0;
-      item.Shown = r.Button >= 0 ? !configHidden_[r.Button]
-                                 : !(r.Window == homeDivider_ && configHidden_[tbHome]);
+    switch (r.Kind) {
+      case rkNavigator:
+        item.Narrows = true;
+        item.Width = std::max(labelWidth, navigator_->GetBestSize().x) + r.Margin;
+        item.MinWidth = std::max(labelWidth, FromDIP(110)) + r.Margin;
+        break;
+      case rkSearch:
+        item.Narrows = true;
+        item.Width = search_->BestWidth() + r.Margin;
+        item.MinWidth = search_->MinWidth() + r.Margin;
+        break;
+      case rkWindow:
+        item.Width = r.Window->GetBestSize().x + r.Margin;
+        item.Divider = r.Button < 0;
+        item.Shown = r.Button >= 0 ? !configHidden_[r.Button]
+                                   : !(r.Window == homeDivider_ && configHidden_[tbHome]);
+        break;
     }
     items.push_back(item);
   }
@@ -383,12 +397,18 @@ void TMainFrame::FitToolbarToWidth() {
       FitToolbar(items, toolbar_->GetClientSize().x - 8, overflowButton_->GetBestSize().x + 4);
   for (std::size_t i = 0; i < row.size(); ++i) {
     const TRowItem& r = row[i];
-    if (r.Window == nullptr) {
-      navigator_->SetMinSize(wxSize(fit.EntryWidth - r.Margin, -1));
-      continue;
+    switch (r.Kind) {
+      case rkNavigator:
+        navigator_->SetMinSize(wxSize(fit.Widths[i] - r.Margin, -1));
+        break;
+      case rkSearch:
+        search_->FitToWidth(fit.Widths[i] - r.Margin);
+        break;
+      case rkWindow:
+        if (r.Button >= 0) overflowed_[r.Button] = items[i].Shown && !fit.Visible[i];
+        r.Window->Show(fit.Visible[i]);
+        break;
     }
-    if (r.Button >= 0) overflowed_[r.Button] = items[i].Shown && !fit.Visible[i];
-    r.Window->Show(fit.Visible[i]);
   }
   overflowButton_->Show(fit.Overflow);
   toolbar_->Layout();

@@ -1,8 +1,8 @@
 // The reader's main window: the toolbar (image buttons with their labels, dividers, the navigator
-// label and entry box), the WebKit pane, the status bar and the File and Help menus around one
-// TMainWindowLogic, which holds every decision. The frame implements IMainWindow for the logic,
-// routes its controls' events to it and reports any error that reaches it in an error box, the
-// window staying open.
+// label and entry box, the search box), the WebKit pane, the status bar and the File and Help menus
+// around one TMainWindowLogic, which holds every decision. The frame implements IMainWindow for the
+// logic, routes its controls' events to it and reports any error that reaches it in an error box,
+// the window staying open.
 #pragma once
 
 #include <wx/frame.h>
@@ -153,8 +153,8 @@ class TMainFrame : public wxFrame, public IMainWindow {
  private:
   class TNavigatorBooks;
   void CreateToolbar();
-  // Fits the toolbar into its width (FitToolbar): the entry box narrows, then buttons move into
-  // the overflow menu.
+  // Fits the toolbar into its width (FitToolbar): the search column narrows, then the entry box,
+  // then buttons move into the overflow menu.
   void FitToolbarToWidth();
   void ShowOverflowMenu();
   void CreateMenus();
@@ -173,13 +173,13 @@ class TMainFrame : public wxFrame, public IMainWindow {
 
   std::shared_ptr<IUIServices> ui_;
   wxPanel* toolbar_ = nullptr;
-  wxSizer* toolbarRow_ = nullptr;
   TImageButton* buttons_[tbCount] = {};
   wxStaticLine* homeDivider_ = nullptr;
   wxStaticLine* navDivider_ = nullptr;
   wxStaticText* navigatorLabel_ = nullptr;
   TScriptureCombo* navigator_ = nullptr;
   wxSizer* navigatorColumn_ = nullptr;
+  wxSizer* searchSlot_ = nullptr;  // the search column's place in the row
   TImageButton* overflowButton_ = nullptr;
   bool overflowed_[tbCount] = {};    // moved into the overflow menu
   bool configHidden_[tbCount] = {};  // hidden by the configuration or the book (Strong's)

@@ -7,28 +7,42 @@
 #include <wx/textctrl.h>
 #include <wx/webview.h>
 
+#include <algorithm>
+
 namespace vm {
+
+namespace {
+
+// The query box's comfortable width in DIP and the word that it always has room for; the gap
+// between the boxes.
+constexpr int kQueryBest = 200;
+constexpr const char* kShortWord = "heaven";
+constexpr int kBoxGap = 3;
+
+wxString RangeChoice(std::string_view choice) {
+  return wxString::FromUTF8(choice.data(), choice.size());
+}
+
+}  // namespace
 
 TSearchBox::TSearchBox(wxWindow* parent, TMainWindowLogic& logic, TGuard guard, wxWebView* page)
     : guard_(std::move(guard)), page_(page) {
   label_ = new wxStaticText(parent, wxID_ANY, "Search:");
-  query_ = new wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition,
-                          parent->FromDIP(wxSize(120, -1)), wxTE_PROCESS_ENTER);
-  // The query box takes what the toolbar has left, down to a small word's room.
-  query_->SetMinSize(parent->FromDIP(wxSize(80, -1)));
+  query_ = new wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                          wxTE_PROCESS_ENTER);
   query_->SetHint("word, \"a phrase\", H430");
   wxArrayString choices;
-  for (std::string_view choice : kSearchRangeChoices)
-    choices.Add(wxString::FromUTF8(choice.data(), choice.size()));
-  range_ = new wxComboBox(parent, wxID_ANY, choices[0], wxDefaultPosition,
-                          parent->FromDIP(wxSize(132, -1)), choices, wxTE_PROCESS_ENTER);
+  for (std::string_view choice : kSearchRangeChoices) choices.Add(RangeChoice(choice));
+  range_ = new wxComboBox(parent, wxID_ANY, choices[0], wxDefaultPosition, wxDefaultSize, choices,
+                          wxTE_PROCESS_ENTER);
   range_->SetToolTip("Where to search: a choice of the list, or books such as Matt-John");
   auto* boxes = new wxBoxSizer(wxHORIZONTAL);
   boxes->Add(query_, 1, wxALIGN_CENTER_VERTICAL);
-  boxes->Add(range_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 3);
+  boxes->Add(range_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, kBoxGap);
   column_ = new wxBoxSizer(wxVERTICAL);
   column_->Add(label_, 0, wxBOTTOM, 1);
   column_->Add(boxes, 0, wxEXPAND);
+  FitToWidth(BestWidth());
 
   feature_ = std::make_shared<TSearchFeature>(logic, *this);
   logic.AddFeature(feature_);
@@ -51,6 +65,35 @@ TSearchBox::TSearchBox(wxWindow* parent, TMainWindowLogic& logic, TGuard guard, 
 }
 
 TSearchBox::~TSearchBox() { timer_.Stop(); }
+
+int TSearchBox::QueryWidth(bool best) const {
+  const int least = query_->GetSizeFromText(kShortWord).x;
+  return best ? std::max(least, query_->FromDIP(kQueryBest)) : least;
+}
+
+int TSearchBox::RangeWidth(bool best) const {
+  // At its best every choice shows whole, at its least the first (the whole Bible).
+  if (!best) return range_->GetSizeFromText(RangeChoice(kSearchRangeChoices[0])).x;
+  int widest = 0;
+  for (std::string_view choice : kSearchRangeChoices)
+    widest = std::max(widest, range_->GetSizeFromText(RangeChoice(choice)).x);
+  return widest;
+}
+
+int TSearchBox::BestWidth() const {
+  return std::max(label_->GetBestSize().x, QueryWidth(true) + kBoxGap + RangeWidth(true));
+}
+
+int TSearchBox::MinWidth() const {
+  return std::max(label_->GetBestSize().x, QueryWidth(false) + kBoxGap + RangeWidth(false));
+}
+
+void TSearchBox::FitToWidth(int width) {
+  const int boxes = std::clamp(width, MinWidth(), BestWidth()) - kBoxGap;
+  const int range = std::clamp(boxes - QueryWidth(true), RangeWidth(false), RangeWidth(true));
+  query_->SetMinSize(wxSize(boxes - range, -1));
+  range_->SetMinSize(wxSize(range, -1));
+}
 
 bool TSearchBox::PageHasFocus() const {
   if (wxWindow::FindFocus() == page_) return true;

@@ -27,8 +27,16 @@ class TSearchBox : public ISearchWindow {
   TSearchBox(wxWindow* parent, TMainWindowLogic& logic, TGuard guard, wxWebView* page);
   ~TSearchBox() override;
 
-  // The label above the two boxes, to add to the toolbar's row (it may stretch).
+  // The label above the two boxes, to add to the toolbar's row.
   wxSizer* Column() const { return column_; }
+  // The column's width (no margins) with the query box comfortably wide and every range choice
+  // whole, and the least it takes: a short word's room in the query box, the first choice's (the
+  // whole Bible) in the range box.
+  int BestWidth() const;
+  int MinWidth() const;
+  // Fits the boxes into `width` (between MinWidth and BestWidth): the range box gives up its room
+  // first, then the query box, where the reader types.
+  void FitToWidth(int width);
   wxTextCtrl* QueryBox() const { return query_; }
   wxComboBox* RangeBox() const { return range_; }
   wxStaticText* Label() const { return label_; }
@@ -52,6 +60,9 @@ class TSearchBox : public ISearchWindow {
   TGuard guard_;
   // Whether the keyboard focus is in the page (in WebKit's own widget, which wx does not track).
   bool PageHasFocus() const;
+  // The query box's and the range box's widths, at their best or at their least.
+  int QueryWidth(bool best) const;
+  int RangeWidth(bool best) const;
 
   wxWebView* page_;
   wxSizer* column_ = nullptr;
