@@ -76,6 +76,18 @@ TEST_F(NewUserTest, BackIsOffOnTheWelcomePageAfterStartUp) {
   EXPECT_TRUE(WaitUntil([&] { return !Enabled(tbBack) && Enabled(tbForward); }));
 }
 
+// The first keys a new user presses go to the page (scrolling it), not into a text box of the
+// toolbar that GTK would pick as the window's first focus.
+TEST_F(NewUserTest, TheKeyboardFocusStartsInThePage) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  auto* page = static_cast<GtkWidget*>(View()->GetNativeBackend());
+  EXPECT_TRUE(WaitUntil([&] {
+    return gtk_window_get_focus(GTK_WINDOW(frame_->GetHandle())) == page;
+  })) << G_OBJECT_TYPE_NAME(gtk_window_get_focus(GTK_WINDOW(frame_->GetHandle())));
+  EXPECT_NE(wxWindow::FindFocus(), frame_->SearchBox()->QueryBox());
+}
+
 TEST_F(NewUserTest, PrevAndNextAreOffAtTheEndsOfTheBook) {
   Open();
   ASSERT_TRUE(WaitForPage("/Data/welcome.html"));

@@ -540,6 +540,8 @@ bool TMainFrame::Guarded(const std::function<void()>& action, bool browserEvent)
 
 void TMainFrame::Start(const std::string& programPath, std::vector<std::string> commandLine) {
   Guarded([&] { logic_->FormCreate(programPath, std::move(commandLine)); });
+  // The keys start in the page (scrolling, Ctrl+L, Ctrl+F), not in the first text box GTK finds.
+  if (!destroying_) browser_->FocusPage();
 }
 
 bool TMainFrame::IsShownDocument(const std::string& url) const {

@@ -564,6 +564,16 @@ void TWebViewBrowser::SetVisible(bool visible) {
   }
 }
 
+void TWebViewBrowser::FocusPage() {
+  if (!view_) return;
+  GtkWidget* native = GTK_WIDGET(NativeView(view_));
+  if (native == nullptr) return;
+  if (view_->IsShown())
+    gtk_widget_grab_focus(native);
+  else
+    focusWhenShown_ = true;
+}
+
 void TWebViewBrowser::ProcessEvents() {
   if (!g_main_context_iteration(nullptr, FALSE)) {
     if (wxTheApp) wxTheApp->ProcessPendingEvents();

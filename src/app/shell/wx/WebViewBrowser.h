@@ -53,6 +53,8 @@ class TWebViewBrowser : public IBrowser {
   void LoadFromMemory(const std::string& html) override;
   void SetDefaultEncoding(const std::string& charset) override;
   void SetVisible(bool visible) override;
+  // Gives the page the keyboard focus: now when the pane is shown, else when it is shown again.
+  void FocusPage();
   void ProcessEvents() override;
   // From WebKit's navigation action: whether a user gesture started it, and the view's own
   // address of the main frame (webkit_web_view_get_uri).
