@@ -4,10 +4,8 @@
 //
 // With VM_SCREENSHOT_DIR set to a folder, the window is saved there as PNG at each step.
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
 #include <wx/uiaction.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "app/shell/wx/SearchBox.h"
@@ -31,21 +29,6 @@ class SearchTest : public TReaderWindowFixture {
   }
 
   bool FocusInQueryBox() { return wxWindow::FindFocus() == frame_->SearchBox()->QueryBox(); }
-
-  void Screenshot(const std::string& name) {
-    const char* folder = std::getenv("VM_SCREENSHOT_DIR");
-    if (!folder) return;
-    Pump(500);
-    // Read back from the X server what the window shows.
-    GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(frame_->GetHandle()));
-    if (!window) return;
-    GdkPixbuf* pixels = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
-                                                   gdk_window_get_height(window));
-    if (!pixels) return;
-    const std::string path = std::string(folder) + "/" + name + ".png";
-    gdk_pixbuf_save(pixels, path.c_str(), "png", nullptr, nullptr);
-    g_object_unref(pixels);
-  }
 };
 
 TEST_F(SearchTest, PropitiationFromCtrlFToTheResultsAChapterF3AndBack) {
@@ -61,7 +44,7 @@ TEST_F(SearchTest, PropitiationFromCtrlFToTheResultsAChapterF3AndBack) {
   EXPECT_NE(PageText().find("3 verses found"), std::string::npos) << PageText();
   EXPECT_EQ(MarkedWords(), 3);  // each excerpt marks its word
   EXPECT_FALSE(Logic().Reader->GetHits());
-  Screenshot("search-results");
+  SaveScreenshot(frame_, "search-results");
 
   // A real click on the second result: 1 John 2:2, the word marked and centred.
   ASSERT_NO_FATAL_FAILURE(ClickLink("a[href=\"hvr://search/?hit=1\"]"));
@@ -69,7 +52,7 @@ TEST_F(SearchTest, PropitiationFromCtrlFToTheResultsAChapterF3AndBack) {
   ASSERT_TRUE(WaitUntil([&] { return MarkedWords() == 1; }));
   EXPECT_EQ(Script("document.querySelector('span.esst').textContent"), "propitiation");
   ExpectHitPositioned();
-  Screenshot("search-hit-marked");
+  SaveScreenshot(frame_, "search-hit-marked");
 
   // F3 in the page: the third result, in the next chapter but one.
   ClickIntoPage();
@@ -111,7 +94,7 @@ TEST_F(SearchTest, AnUnreadableQueryShowsAPlainMessageAndTheCommonestWordItsFirs
   // The page links too: shown before the search had more than a page, they come with the count.
   EXPECT_NE(PageText().find("Verses 1-50 of 24,127. Next page"), std::string::npos);
   EXPECT_EQ(Number("document.querySelectorAll('#vmPages a').length"), 1);
-  Screenshot("search-the");
+  SaveScreenshot(frame_, "search-the");
 }
 
 }  // namespace
