@@ -2,7 +2,6 @@
 
 #include "common/search/ParseUtils.h"
 #include "common/util/Encodings.h"
-#include "common/util/Unicode.h"
 
 namespace vm::cli {
 
@@ -57,14 +56,7 @@ std::string PlainText(std::string_view html, bool utf8, TPlainTextOptions option
     } else if (!note.empty()) {
       ++p;
     } else if (*p == '&') {
-      const char* start = p;
-      std::int32_t code = DecodeEntity(text, p);
-      if (code > 0) {
-        out += Utf32ToUtf8(std::u32string(1, static_cast<char32_t>(code)));
-      } else {
-        out += '&';
-        p = start + 1;
-      }
+      AppendDecodedEntity(text, p, out);
     } else {
       out += *p++;
     }

@@ -8,7 +8,6 @@
 #include "common/search/ParseUtils.h"
 #include "common/util/Encodings.h"
 #include "common/util/StrUtils.h"
-#include "common/util/Unicode.h"
 
 namespace vm {
 
@@ -78,14 +77,7 @@ void AppendDecoded(std::string_view text, bool collapse, std::string& out) {
       continue;
     }
     if (*p == '&') {
-      const char* start = p;
-      std::int32_t code = DecodeEntity(text, p);
-      if (code > 0) {
-        out += Utf32ToUtf8(std::u32string(1, static_cast<char32_t>(code)));
-      } else {
-        out += '&';
-        p = start + 1;
-      }
+      AppendDecodedEntity(text, p, out);
     } else if (collapse && IsBlank(*p)) {
       if (out.empty() || out.back() != ' ') out += ' ';
       ++p;

@@ -163,6 +163,17 @@ std::int32_t DecodeEntity(std::string_view text, const char*& cursor) {
   return code;
 }
 
+void AppendDecodedEntity(std::string_view text, const char*& cursor, std::string& out) {
+  const char* start = cursor;
+  const std::int32_t code = DecodeEntity(text, cursor);
+  if (code > 0) {
+    out += Utf32ToUtf8(std::u32string(1, static_cast<char32_t>(code)));
+  } else {
+    out += '&';
+    cursor = start + 1;
+  }
+}
+
 bool IsWordCodePoint(std::int32_t code) {
   if (code <= 0) return false;
   const auto c = static_cast<char32_t>(code);

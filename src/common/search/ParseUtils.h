@@ -35,6 +35,9 @@ std::int32_t LookupEntity(std::string_view name);
 // Decodes the entity at cursor (which is at "&") and moves past it ("&#233;", "&#xE9;",
 // "&eacute;"; a following ";" is taken). Unknown names give 0 and leave cursor after "&".
 std::int32_t DecodeEntity(std::string_view text, const char*& cursor);
+// Appends the UTF-8 of the entity at cursor (which is at "&") and moves past it; an entity that
+// cannot be read is kept as its "&", cursor after that.
+void AppendDecodedEntity(std::string_view text, const char*& cursor, std::string& out);
 // A letter, combining mark or decimal digit (Lu Ll Lt Lm Lo Mn Mc Me Nd).
 bool IsWordCodePoint(std::int32_t code);
 
