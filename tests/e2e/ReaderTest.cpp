@@ -34,6 +34,7 @@
 #include "app/shell/wx/WebViewBrowser.h"
 #include "common/scripture/controls/ScriptureCombos.h"
 #include "e2e/ReaderFixture.h"
+#include "support/ToolRunner.h"
 
 namespace vm::e2e {
 namespace {
@@ -230,15 +231,10 @@ TEST(ReaderProgram, StartsFromItsOwnFolderAndCleansUpOnExit) {
   const std::string command = "TMPDIR='" + temp.Path.string() +
                               "' VM_STARTUP_TRACE=quit timeout 30 '" +
                               (program.Path / "vellumark-reader").string() + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  const int status = pclose(pipe);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-  EXPECT_NE(output.find("vellumark-reader: first chapter complete at "), std::string::npos)
-      << output;
+  const test::TToolRun run = test::RunCommand(command);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("vellumark-reader: first chapter complete at "), std::string::npos)
+      << run.out;
   EXPECT_TRUE(fs::is_empty(temp.Path)) << "the page folder is removed at exit";
 }
 

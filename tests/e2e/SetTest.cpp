@@ -3,10 +3,8 @@
 // book. Typed references open chapters of either volume, the chapter steps cross from one volume
 // into the other, and a search finds verses of both and opens a result of the second.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <wx/uiaction.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -17,6 +15,7 @@
 #include "common/scripture/BibleUtils.h"
 #include "common/util/HtmlText.h"
 #include "e2e/ReaderFixture.h"
+#include "support/ToolRunner.h"
 
 namespace vm::e2e {
 namespace {
@@ -160,15 +159,10 @@ TEST(SetProgram, StartsOnTheSetFromItsOwnFolder) {
   ASSERT_TRUE(fs::exists(exe));
   const std::string command = "TMPDIR='" + temp.Path.string() +
                               "' VM_STARTUP_TRACE=quit timeout 30 '" + exe.string() + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  const int status = pclose(pipe);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-  EXPECT_NE(output.find("vellumark-reader: first chapter complete at "), std::string::npos)
-      << output;
+  const test::TToolRun run = test::RunCommand(command);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("vellumark-reader: first chapter complete at "), std::string::npos)
+      << run.out;
 }
 
 }  // namespace

@@ -2,41 +2,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "Fixtures.h"
+#include "support/ToolRunner.h"
 
 namespace vm {
 namespace {
 
-struct TRun {
-  std::string out;
-  int status = -1;
-};
-
-// The built tool: VM_BUILD_DIR/bin/vellumark, else bin/ beside this test's folder.
-std::string VellumarkPath() {
-  if (const char* build = std::getenv("VM_BUILD_DIR")) return std::string(build) + "/bin/vellumark";
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : (self.parent_path().parent_path() / "bin" / "vellumark").string();
-}
-
-// Runs the built vellumark with args (shell-quoted by the caller); stderr is discarded.
-TRun Vellumark(const std::string& args) {
-  TRun run;
-  std::string command = "'" + VellumarkPath() + "' " + args + " 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) run.out.append(buf, n);
-  int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using test::RunVellumark;
+using test::TToolRun;
+using test::VellumarkPath;
 
 class BookCommands : public testing::Test {
  protected:
@@ -51,7 +27,7 @@ class BookCommands : public testing::Test {
 };
 
 TEST_F(BookCommands, InfoPrintsTheFormatFields) {
-  TRun run = Vellumark("info " + book_);
+  TToolRun run = RunVellumark("info " + book_);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
             "book-id: 7-42\n"
@@ -68,11 +44,11 @@ TEST_F(BookCommands, InfoPrintsTheFormatFields) {
             "locations: 9\n"
             "strongs: 6\n"
             "map-sections: 12\n");
-  EXPECT_EQ(Vellumark("info '" + dir_.Path("Missing.hbp") + "'").status, 1);
+  EXPECT_EQ(RunVellumark("info '" + dir_.Path("Missing.hbp") + "'").status, 1);
 }
 
 TEST_F(BookCommands, LocateAMissingVerse) {
-  TRun run = Vellumark("locate " + book_ + " Gen 1:3");
+  TToolRun run = RunVellumark("locate " + book_ + " Gen 1:3");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
             "reference: 010103\n"
@@ -88,10 +64,10 @@ TEST_F(BookCommands, LocateAMissingVerse) {
 }
 
 TEST_F(BookCommands, StrongsListsPositions) {
-  TRun run = Vellumark("strongs " + book_ + " G3056a");
+  TToolRun run = RunVellumark("strongs " + book_ + " G3056a");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "8\n9\n");
-  EXPECT_EQ(Vellumark("strongs " + book_).status, 2);
+  EXPECT_EQ(RunVellumark("strongs " + book_).status, 2);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Running the built vellumark tool from a test: header-only, for any test binary.
+// Running the built vellumark tool, or any command, from a test: header-only, for any test
+// binary.
 #pragma once
 
 #include <sys/wait.h>
@@ -19,16 +20,13 @@ inline std::string VellumarkPath() {
 }
 
 struct TToolRun {
-  std::string out;  // stdout; stderr is discarded unless asked for
-  int status = -1;  // exit code, -1 when the tool did not exit normally
+  std::string out;  // stdout; the tool's stderr is discarded unless asked for
+  int status = -1;  // exit code, -1 when the command did not exit normally
 };
 
-// Runs `vellumark ARGS`; ARGS is shell-quoted by the caller. With withErrors, stderr is read
-// into `out` too.
-inline TToolRun RunVellumark(const std::string& args, bool withErrors = false) {
+// Runs `command` with the shell and reads its standard output (a "2>&1" in it adds stderr).
+inline TToolRun RunCommand(const std::string& command) {
   TToolRun run;
-  std::string command =
-      "'" + VellumarkPath() + "' " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char buf[4096];
@@ -36,6 +34,12 @@ inline TToolRun RunVellumark(const std::string& args, bool withErrors = false) {
   int raw = ::pclose(pipe);
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return run;
+}
+
+// Runs `vellumark ARGS`; ARGS is shell-quoted by the caller. With withErrors, stderr is read
+// into `out` too.
+inline TToolRun RunVellumark(const std::string& args, bool withErrors = false) {
+  return RunCommand("'" + VellumarkPath() + "' " + args + (withErrors ? " 2>&1" : " 2>/dev/null"));
 }
 
 }  // namespace vm::test
