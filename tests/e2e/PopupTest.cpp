@@ -29,26 +29,10 @@ class PopupTest : public TReaderWindowFixture {
     wxUIActionSimulator().MouseMove(pane.GetRight() + 20, pane.GetBottom() + 20);
     Pump(30);
   }
-  // Moves the real pointer onto the middle of the first line box of the link `selector` picks.
-  void RestOn(const std::string& selector) {
-    const std::string id = "vm-rest-" + std::to_string(++rests_);
-    ASSERT_EQ(Script("(function(){var a=document.querySelector('" + selector +
-                     "');if(!a)return 'none';a.id='" + id + "';"
-                     "a.scrollIntoView({block:'center'});return 'ok';})()"),
-              "ok")
-        << selector;
-    Pump(200);  // the scroll's own event (which closes pop-ups) comes first
-    std::shared_ptr<IHTMLElement> link = frame_->Browser().Document()->GetElement(id);
-    ASSERT_NE(link, nullptr);
-    const std::vector<TBrowserRect> lines = link->ClientRects();
-    ASSERT_FALSE(lines.empty());
-    const TBrowserRect& r = lines.front();
-    const wxPoint origin = View()->GetScreenPosition();
-    wxUIActionSimulator().MouseMove(origin.x + (r.Left + r.Right) / 2,
-                                    origin.y + (r.Top + r.Bottom) / 2);
-  }
+  // Rests the real pointer on the link `selector` picks, once the scroll's own event (which
+  // closes pop-ups) has come.
+  void RestOn(const std::string& selector) { PointAtLink(selector, 200); }
   std::string PopupText() { return Script(kPopupText); }
-  int rests_ = 0;
 };
 
 TEST_F(PopupTest, RestingOnAReferenceShowsItsVersesAndClickingHighlightsThem) {

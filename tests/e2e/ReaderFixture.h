@@ -210,26 +210,34 @@ class TReaderWindowFixture : public ::testing::Test {
       EXPECT_NEAR(y, end, 1) << "below the centre only with the page at its end: " << off;
   }
 
-  // Clicks the first link `selector` picks with the real pointer: the link is scrolled into
-  // view and named, and its first line box comes from the document interface.
-  void ClickLink(const std::string& selector) {
-    // A page restored from the history keeps the names given before: each click a new one.
-    const std::string id = "vm-clicked-" + std::to_string(++clicks_);
+  // Moves the real pointer onto the middle of the first line box of the first link `selector`
+  // picks: the link is scrolled into view and named, and its line box comes from the document
+  // interface. `settle`: milliseconds for the page's events of the scroll before the box is read.
+  void PointAtLink(const std::string& selector, int settle = 0) {
+    // A page restored from the history keeps the names given before: each time a new one.
+    const std::string id = "vm-pointed-" + std::to_string(++pointed_);
     ASSERT_EQ(Script("(function(){var a=document.querySelector('" + selector +
                      "');if(!a)return 'none';a.id='" + id +
                      "';a.scrollIntoView({block:'center'});return 'ok';})()"),
               "ok")
         << selector;
+    if (settle > 0) Pump(settle);
     std::shared_ptr<IHTMLElement> link = frame_->Browser().Document()->GetElement(id);
     ASSERT_NE(link, nullptr);
     const std::vector<TBrowserRect> lines = link->ClientRects();
     ASSERT_FALSE(lines.empty());
     const TBrowserRect& r = lines.front();
     const wxPoint origin = View()->GetScreenPosition();
-    wxUIActionSimulator sim;
-    sim.MouseMove(origin.x + (r.Left + r.Right) / 2, origin.y + (r.Top + r.Bottom) / 2);
+    wxUIActionSimulator().MouseMove(origin.x + (r.Left + r.Right) / 2,
+                                    origin.y + (r.Top + r.Bottom) / 2);
+  }
+
+  // Clicks the first link `selector` picks with the real pointer (PointAtLink).
+  void ClickLink(const std::string& selector) {
+    PointAtLink(selector);
+    if (::testing::Test::HasFatalFailure()) return;
     Pump(30);
-    sim.MouseClick();
+    wxUIActionSimulator().MouseClick();
   }
 
   // A click into the page's left margin, where no link is: the window and the page get the
@@ -244,7 +252,7 @@ class TReaderWindowFixture : public ::testing::Test {
   }
 
   TTempFolder folder_;
-  int clicks_ = 0;
+  int pointed_ = 0;
   // The general error handler's boxes, recorded instead of shown.
   std::shared_ptr<TRecordingUIServices> boxes_;
   TMainFrame* frame_ = nullptr;
