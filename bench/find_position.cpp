@@ -1,10 +1,9 @@
 // FindPosition for every verse of a writer-built 66-book Bible (31,102 verses).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <stdexcept>
 
+#include "BenchBooks.h"
 #include "common/reading/Readers.h"
 #include "common/scripture/BibleUtils.h"
 #include "compiler/BookWriter.h"
@@ -17,27 +16,12 @@ struct TBenchBible {
   vm::TBookReader reader;
 
   TBenchBible() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vm-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-    folder = pattern;
+    folder = vm::bench::MakeBenchFolder();
     vm::TBookWriter w;
     w.Compressed = false;
     w.AddHeadBlock("<html><head>", "", "<body");
-    std::vector<std::pair<std::int32_t, std::string>> page;
     std::int32_t position = 0;
-    for (int book = 1; book <= 66; ++book)
-      for (int chapter = 1; chapter <= vm::GetChapterCount(book); ++chapter)
-        for (int verse = 1; verse <= vm::GetVerseCount(book, chapter); ++verse) {
-          vm::TVerseRef ref = vm::MakeVerseRef(book, chapter, verse);
-          refs.push_back(ref);
-          w.AddVerse(ref, ++position);
-          page.push_back({position, "verse text"});
-          if (page.size() == 25) {
-            w.AddPage(page);
-            page.clear();
-          }
-        }
-    if (!page.empty()) w.AddPage(page);
+    vm::bench::AddVersePages(w, 1, 66, position, refs);
     w.Write(folder + "/Bible.hbp");
     reader.Open(folder + "/Bible.hbp", vm::GetFileOpener(), {0, 0});
   }

@@ -1,10 +1,10 @@
 // Scanning a library of 1,000 small packages, as the reader does at every start.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
+#include "BenchBooks.h"
 #include "app/library/BookPackageWriter.h"
 #include "app/library/LibraryManagers.h"
 #include "app/library/LibraryScanners.h"
@@ -17,9 +17,7 @@ namespace {
 class TBenchLibrary {
  public:
   explicit TBenchLibrary(int count) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vm-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
+    root_ = vm::bench::MakeBenchFolder();
     for (int i = 0; i < count; ++i) {
       vm::TBookPackage p;
       p.PublisherID = 1 + i % 7;

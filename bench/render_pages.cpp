@@ -3,15 +3,14 @@
 // stored blocks. Bytes are bytes of HTML written (of inflated text for the inflate run), so the
 // MB/s figures of the three compare directly; items are pages.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <zlib.h>
 
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "BenchBooks.h"
 #include "common/reading/PageAssembly.h"
 #include "common/reading/Readers.h"
 #include "common/scripture/BibleUtils.h"
@@ -54,9 +53,7 @@ struct TBenchBible {
   std::vector<std::int32_t> chapterPages;
 
   explicit TBenchBible(bool compressed) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vm-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-    folder = pattern;
+    folder = vm::bench::MakeBenchFolder();
     vm::TBookWriter w;
     w.Compressed = compressed;
     std::int32_t position = 0;

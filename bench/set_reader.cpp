@@ -2,12 +2,11 @@
 // Malachi, Matthew-Revelation): opening the set (which measures both volumes), and FindPosition
 // and PageOfPosition for every verse through the set against the one book.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 
+#include "BenchBooks.h"
 #include "app/BookReading/SetReaders.h"
 #include "common/reading/Readers.h"
 #include "common/scripture/BibleUtils.h"
@@ -24,19 +23,7 @@ void WriteBible(const std::string& path, vm::TBookID id, int first, int last,
   std::int32_t position = 0;
   for (int book = first; book <= last; ++book) {
     w.AddHeadBlock("<html><head>", "", "<body");
-    std::vector<std::pair<std::int32_t, std::string>> page;
-    for (int chapter = 1; chapter <= vm::GetChapterCount(book); ++chapter)
-      for (int verse = 1; verse <= vm::GetVerseCount(book, chapter); ++verse) {
-        vm::TVerseRef ref = vm::MakeVerseRef(book, chapter, verse);
-        refs.push_back(ref);
-        w.AddVerse(ref, ++position);
-        page.push_back({position, "verse text"});
-        if (page.size() == 25) {
-          w.AddPage(page);
-          page.clear();
-        }
-      }
-    if (!page.empty()) w.AddPage(page);
+    vm::bench::AddVersePages(w, book, book, position, refs);
   }
   w.Write(path);
 }
@@ -50,9 +37,7 @@ struct TBenchSet {
   std::unique_ptr<vm::TSetReader> reader;
 
   TBenchSet() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vm-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-    folder = pattern;
+    folder = vm::bench::MakeBenchFolder();
     std::vector<vm::TVerseRef> ignored;
     WriteBible(folder + "/Bible.hbp", {1, 1}, 1, 66, ignored);
     WriteBible(folder + "/Volume1.hbp", {1, 2}, 1, 39, refs);
