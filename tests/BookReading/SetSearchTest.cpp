@@ -3,8 +3,6 @@
 // positions global, the same excerpts, and the hits of a page in the second volume.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "app/BookReading/SetSearchIndex.h"
 #include "common/reading/FileOpeners.h"
 #include "common/util/HtmlText.h"
+#include "support/Files.h"
 #include "support/SearchBible.h"
 #include "support/SmallSets.h"
 
@@ -178,11 +177,7 @@ TEST_F(SetSearchTest, AVolumeStreamReadsAndSeeksInSetPositionsAndEndsWithItsVolu
 
 TEST_F(SetSearchTest, AVolumeIndexWhoseVersionDoesNotGoWithItsVolumeIsAnError) {
   const std::string idx = volumes_.Dir.Path("SearchJohn.idx");
-  std::string bytes;
-  {
-    std::ifstream in(idx, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string bytes = test::ReadFile(idx);
   bytes[11] = 3;  // the major number of the index's version: 8 becomes 3
   volumes_.Dir.Write("SearchJohn.idx", bytes);
   try {

@@ -123,7 +123,7 @@ TEST(BookCompiler, WordIndexNumberedInRunsEqualsTheOneOfAllUnitsAtOnce) {
   options.BookID = {1, 1};
   options.Version = kDefaultCompilerVersion;
   options.Switches = BookWordScanSwitches(kDefaultCompilerVersion, true, true, false);
-  EXPECT_EQ(test::ReadAll(ChangeFileExt(c.Package, ".idx")), BuildIdx(options, units));
+  EXPECT_EQ(test::ReadFile(ChangeFileExt(c.Package, ".idx")), BuildIdx(options, units));
 }
 
 TEST(BookCompiler, PackageStatesWhatTheInputHolds) {
@@ -182,11 +182,11 @@ TEST(BookCompiler, AFailedRunLeavesTheOldBookAsItWas) {
   std::string package = dir.Path("b.hbp");
   std::string input = dir.Write("in.xml", kBible);
   CompileOsisFile(input, package, {});
-  std::string before = test::ReadAll(ChangeFileExt(package, ".dat"));
+  std::string before = test::ReadFile(ChangeFileExt(package, ".dat"));
 
   std::string bad = dir.Write("bad.xml", Osis("<div type=\"book\" osisID=\"Gen\"><chapter>"));
   EXPECT_THROW(CompileOsisFile(bad, package, {}), EOsisError);
-  EXPECT_EQ(test::ReadAll(ChangeFileExt(package, ".dat")), before);
+  EXPECT_EQ(test::ReadFile(ChangeFileExt(package, ".dat")), before);
   EXPECT_EQ(test::FileCount(dir), 2 + 4);  // the inputs and the four files of the first run
 
   // An output folder that does not exist: nothing is written anywhere.
@@ -198,7 +198,7 @@ TEST(BookCompiler, AFailedRunLeavesTheOldBookAsItWas) {
 std::vector<std::string> BookFiles(const std::string& package) {
   std::vector<std::string> files;
   for (const char* ext : {".hbp", ".dat", ".map", ".idx"})
-    files.push_back(test::ReadAll(ChangeFileExt(package, ext)));
+    files.push_back(test::ReadFile(ChangeFileExt(package, ext)));
   return files;
 }
 
@@ -252,7 +252,7 @@ TEST(BookCompiler, WritesNothingThroughALinkAtAnOutputName) {
   const std::string package = dir.Path("b.hbp");
   std::filesystem::create_symlink(victim, ChangeFileExt(package, ".dat"));
   CompileOsisFile(dir.Write("in.xml", kBible), package, {});
-  EXPECT_EQ(test::ReadAll(victim), "untouched");
+  EXPECT_EQ(test::ReadFile(victim), "untouched");
   EXPECT_FALSE(std::filesystem::is_symlink(ChangeFileExt(package, ".dat")));
   TBookReader reader;
   reader.Open(package, GetFileOpener(), {0, 0});

@@ -2,20 +2,12 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "reading/TempDir.h"
+#include "support/Files.h"
 
 namespace vm::test {
-
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream s;
-  s << file.rdbuf();
-  return s.str();
-}
 
 // The number of entries in a folder.
 inline int FileCount(const TempDir& dir) {

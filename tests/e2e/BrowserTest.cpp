@@ -19,6 +19,7 @@
 #include "app/shell/Browser.h"
 #include "app/shell/wx/WebViewBrowser.h"
 #include "e2e/WindowTestSupport.h"
+#include "support/Files.h"
 
 namespace vm {
 namespace {
@@ -49,9 +50,7 @@ std::string ChapterPage(const std::string& base) {
 class BrowserTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string tmpl = (fs::temp_directory_path() / "vm browser e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = test::MakeTempFolder("vm browser e2e-");
     const std::string base = FileURLFromPath(dir_.string() + "/");
     WriteFile(dir_ / "Linked" / "verse.css",
               "span.JesusWords { color: red; }\n.JesusWords { color: red; }\n"
@@ -82,7 +81,7 @@ class BrowserTest : public ::testing::Test {
   static void TearDownTestSuite() {
     browser_.reset();
     frame_->Destroy();
-    fs::remove_all(dir_);
+    test::RemoveFolder(dir_);
   }
 
   void SetUp() override {

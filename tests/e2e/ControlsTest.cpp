@@ -31,6 +31,7 @@
 #include "common/scripture/controls/DrillDownDlgs.h"
 #include "common/scripture/controls/ScriptureCombos.h"
 #include "e2e/WindowTestSupport.h"
+#include "support/Files.h"
 
 namespace vm {
 namespace {
@@ -553,9 +554,7 @@ TEST(ToolbarIcons, VectorIconsScaleAndHoverIsRecoloured) {
 class AboutBoxTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string tmpl = (fs::temp_directory_path() / "vm about-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = test::MakeTempFolder("vm about-");
     std::ofstream(dir_ / "about.html") << "<html><body><p id=\"p\">About this Bible</p>"
                                           "<a href=\"two.html\">more</a></body></html>";
     parent_ = new wxFrame(nullptr, wxID_ANY, "parent", wxPoint(0, 0), wxSize(800, 600));
@@ -564,7 +563,7 @@ class AboutBoxTest : public ::testing::Test {
   static void TearDownTestSuite() {
     parent_->Destroy();
     Pump(20);
-    fs::remove_all(dir_);
+    test::RemoveFolder(dir_);
   }
   static std::string Page() { return (dir_ / "about.html").string(); }
 

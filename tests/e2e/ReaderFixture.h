@@ -28,6 +28,7 @@
 #include "app/shell/wx/WebViewBrowser.h"
 #include "common/scripture/controls/ScriptureCombos.h"
 #include "e2e/WindowTestSupport.h"
+#include "support/Files.h"
 
 namespace vm::e2e {
 
@@ -38,24 +39,13 @@ inline fs::path DistDir() {
   return fs::path(build ? build : "build") / "dist";
 }
 
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::ReadFile;
 
 // A fresh folder under the system temporary folder, removed by the destructor.
 struct TTempFolder {
   fs::path Path;
-  TTempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vm-reader-test-XXXXXX").string();
-    Path = mkdtemp(pattern.data());
-  }
-  ~TTempFolder() {
-    std::error_code error;
-    fs::remove_all(Path, error);
-  }
+  TTempFolder() : Path(test::MakeTempFolder("vm-reader-test-")) {}
+  ~TTempFolder() { test::RemoveFolder(Path); }
 };
 
 // With VM_SCREENSHOT_DIR set, saves what `window` shows there as `name`.png, read from its

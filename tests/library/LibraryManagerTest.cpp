@@ -2,14 +2,12 @@
 
 #include "app/library/LibraryManagers.h"
 #include "library/LibraryTestSupport.h"
+#include "support/Files.h"
 
 namespace vm {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::ReadFile;
 
 // A program folder with Library/ below it; dates are shown in the C locale.
 class LibraryManagerTest : public ::testing::Test {
@@ -73,7 +71,7 @@ TEST_F(LibraryManagerTest, TheNewerCopyOfADuplicateStays) {
     std::string dropped = std::string(c.kept) == "a/x.hbp" ? "b/y.hbp" : "a/x.hbp";
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Duplicate book: \r" + std::string(c.kept) +
                                                  " (01/01/06)\r" + dropped + " (01/01/05)"}));
-    EXPECT_EQ(ReadAll(Report()), (Lib() / dropped).string() + "\r\n");
+    EXPECT_EQ(ReadFile(Report()), (Lib() / dropped).string() + "\r\n");
   }
 }
 
@@ -93,7 +91,7 @@ TEST_F(LibraryManagerTest, NodupsSwitchSilencesTheBoxesOnly) {
     auto m = Load(c.args);
     EXPECT_EQ(m->Books.Count(), 1);
     EXPECT_EQ(ui_->Boxes.size(), c.quiet ? 0u : 1u) << (c.args.empty() ? "" : c.args.back());
-    EXPECT_EQ(ReadAll(Report()), (Lib() / "a.hbp").string() + "\r\n");
+    EXPECT_EQ(ReadFile(Report()), (Lib() / "a.hbp").string() + "\r\n");
   }
 }
 
@@ -118,7 +116,7 @@ TEST_F(LibraryManagerTest, UnknownDatesTiesAndThreeCopies) {
                          "Duplicate book: \rb.hbp (01/01/05)\ra.hbp ((unknown))",
                      }));
   std::string lib = Lib().string() + "/";
-  EXPECT_EQ(ReadAll(Report()),
+  EXPECT_EQ(ReadFile(Report()),
             lib + "g.hbp\r\n" + lib + "e.hbp\r\n" + lib + "d.hbp\r\n" + lib + "a.hbp\r\n");
 }
 
@@ -157,7 +155,7 @@ TEST_F(LibraryManagerTest, AReportPathThatIsALinkIsNotWrittenThrough) {
     EXPECT_EQ(std::string(e.what()),
               "Cannot create file \"" + Report().string() + "\". It is a symbolic link");
   }
-  EXPECT_EQ(ReadAll(dir_.Path() / "victim.txt"), "untouched");
+  EXPECT_EQ(ReadFile(dir_.Path() / "victim.txt"), "untouched");
 }
 
 TEST_F(LibraryManagerTest, SetsWithMissingMembersAndBooksInTwoSets) {

@@ -12,21 +12,15 @@
 
 #include "app/library/BookPackageWriter.h"
 #include "app/library/LibraryScanners.h"
+#include "support/Files.h"
 
 namespace vm {
 
 // A fresh folder under the system temporary folder, removed with everything in it on destruction.
 class TTempDir {
  public:
-  TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vm-library-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
+  TTempDir() : path_(test::MakeTempFolder("vm-library-")) {}
+  ~TTempDir() { test::RemoveFolder(path_); }
   TTempDir(const TTempDir&) = delete;
   TTempDir& operator=(const TTempDir&) = delete;
 

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "app/links/UrlUtils.h"
+#include "support/Files.h"
 
 namespace vm {
 namespace {
@@ -190,10 +190,7 @@ class OpenExternalTest : public ::testing::Test {
     auto path = dir_ / "args";
     for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return test::ReadFile(path);
   }
 
   std::filesystem::path dir_;

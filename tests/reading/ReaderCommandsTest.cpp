@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "Fixtures.h"
+#include "support/Files.h"
 #include "support/ToolRunner.h"
 
 namespace vm {
@@ -72,11 +72,7 @@ TEST_F(ReaderCommands, SearchListsEveryStoredFormWhereWordsSaysItIs) {
 TEST_F(ReaderCommands, SearchNamesAWordIndexWhoseVersionIsDamaged) {
   std::string book = Book(WordsBible(), "Damaged");
   const std::string idx = dir_.Path("Damaged.idx");
-  std::string bytes;
-  {
-    std::ifstream in(idx, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string bytes = test::ReadFile(idx);
   bytes[11] = 3;  // the major number of the index's version: 8 becomes 3
   dir_.Write("Damaged.idx", bytes);
   TToolRun run = RunVellumark("search " + book + " grace", true);

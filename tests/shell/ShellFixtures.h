@@ -24,6 +24,7 @@
 #include "common/reading/Readers.h"
 #include "common/util/Assertions.h"
 #include "compiler/BookWriter.h"
+#include "support/Files.h"
 
 namespace vm::test {
 
@@ -34,15 +35,8 @@ constexpr TVerseRef Ref(int book, int chapter, int verse) {
 // A folder under the system temporary folder, removed with its contents at the end.
 class TShellDir {
  public:
-  TShellDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vm-shell-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TShellDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
+  TShellDir() : path_(MakeTempFolder("vm-shell-")) {}
+  ~TShellDir() { RemoveFolder(path_); }
   std::string Path(const std::string& relative = "") const { return path_ + "/" + relative; }
   void Write(const std::string& relative, const std::string& text) const {
     std::filesystem::path p = Path(relative);
@@ -53,11 +47,6 @@ class TShellDir {
  private:
   std::string path_;
 };
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The test Bible 5-12, one verse per position, a head block first:
 //   page 1: Job 1:1-3 (positions 1-3)     page 2: John 3:1-18 (4-21)
