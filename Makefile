@@ -7,7 +7,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # so do the set reader's and the set search's tests, whose views into volumes must outlive
 # closing them.
 ASAN_TESTS ?= Damaged|SetReader|SetSearch
-ASAN_TARGETS ?= test_reading test_search test_toc test_BookReading
+ASAN_TARGETS ?= test_bookfiles test_reading test_search test_vellumark test_BookReading
 
 # Fuzzing: every libFuzzer target for FUZZ_SECONDS each, FUZZ_PARALLEL at a time.
 FUZZ_BUILD ?= build-fuzz

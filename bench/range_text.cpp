@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/reading/FileOpeners.h"
+#include "common/bookfiles/FileOpeners.h"
 #include "common/reading/Readers.h"
 #include "common/scripture/BibleUtils.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/SearchPages.h"
+#include "app/shell/search/SearchPages.h"
 #include "common/reading/Readers.h"
 #include "common/search/SearchJobs.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/search/ParseUtils.h"
-#include "common/search/ReadIdx.h"
+#include "common/bookfiles/ParseUtils.h"
+#include "common/bookfiles/ReadIdx.h"
 #include "compiler/IdxWriter.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "common/reading/BookReadError.h"
+#include "common/bookfiles/BookReadError.h"
 #include "common/reading/Readers.h"
 #include "common/search/BookIndex.h"
 #include "common/util/Assertions.h"
-#include "reading/MemoryOpener.h"
+#include "support/MemoryOpener.h"
 #include "support/FuzzSupport.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/reading/BookReadError.h"
-#include "common/search/ReadIdx.h"
+#include "common/bookfiles/BookReadError.h"
+#include "common/bookfiles/ReadIdx.h"
 #include "common/util/Assertions.h"
 
 namespace {

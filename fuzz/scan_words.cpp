@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/scripture/BibleRefs.h"
-#include "common/search/ParseUtils.h"
+#include "common/bookfiles/ParseUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "app/shell/wx/MainFrame.h"
-#include "app/shell/wx/SearchBox.h"
+#include "app/shell/search/wx/SearchBox.h"
 #include "app/shell/wx/WebViewBrowser.h"
-#include "common/scripture/controls/ScriptureCombos.h"
+#include "common/locations/controls/ScriptureCombos.h"
 
 namespace {
 

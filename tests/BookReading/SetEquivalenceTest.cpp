@@ -12,7 +12,7 @@
 #include "app/BookReading/LibraryReaders.h"
 #include "app/BookReading/SetReaders.h"
 #include "app/library/LibraryManagers.h"
-#include "common/reading/FileOpeners.h"
+#include "common/bookfiles/FileOpeners.h"
 #include "common/search/BookIndex.h"
 
 namespace vm {

@@ -11,7 +11,7 @@
 #include "app/BookReading/SetTOCReaders.h"
 #include "app/library/LibraryManagers.h"
 #include "common/reading/DateBooks.h"
-#include "common/reading/FileOpeners.h"
+#include "common/bookfiles/FileOpeners.h"
 #include "common/util/Assertions.h"
 #include "support/SmallSets.h"
 

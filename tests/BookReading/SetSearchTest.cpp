@@ -9,7 +9,7 @@
 
 #include "app/BookReading/SetReaders.h"
 #include "app/BookReading/SetSearchIndex.h"
-#include "common/reading/FileOpeners.h"
+#include "common/bookfiles/FileOpeners.h"
 #include "common/util/HtmlText.h"
 #include "support/Files.h"
 #include "support/SearchBible.h"

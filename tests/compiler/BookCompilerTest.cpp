@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "app/library/BookProperties.h"
-#include "common/reading/FileOpeners.h"
+#include "common/bookfiles/FileOpeners.h"
 #include "common/reading/Readers.h"
 #include "common/reading/TocReaders.h"
-#include "common/search/ReadIdx.h"
+#include "common/bookfiles/ReadIdx.h"
 #include "common/util/HtmlText.h"
 #include "compiler/BookCompiler.h"
 #include "compiler/CompilerTestSupport.h"

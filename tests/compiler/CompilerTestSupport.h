@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "reading/TempDir.h"
+#include "support/TempDir.h"
 #include "support/Files.h"
 
 namespace vm::test {

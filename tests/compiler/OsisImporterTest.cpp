@@ -3,7 +3,7 @@
 
 #include "app/links/UrlUtils.h"
 #include "common/scripture/BibleRefs.h"
-#include "common/search/ParseUtils.h"
+#include "common/bookfiles/ParseUtils.h"
 #include "compiler/CompilerTestSupport.h"
 #include "compiler/OsisImporter.h"
 

@@ -14,7 +14,7 @@
 #include <map>
 #include <pugixml.hpp>
 
-#include "common/reading/FileOpeners.h"
+#include "common/bookfiles/FileOpeners.h"
 #include "common/reading/Readers.h"
 #include "common/util/HtmlText.h"
 #include "compiler/BookCompiler.h"

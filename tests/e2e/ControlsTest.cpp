@@ -27,9 +27,9 @@
 #include "app/shell/wx/AboutBox.h"
 #include "app/shell/wx/ImageButtons.h"
 #include "app/shell/wx/WebViewBrowser.h"
-#include "common/scripture/ScriptureLocations.h"
-#include "common/scripture/controls/DrillDownDlgs.h"
-#include "common/scripture/controls/ScriptureCombos.h"
+#include "common/locations/ScriptureLocations.h"
+#include "common/locations/controls/DrillDownDlgs.h"
+#include "common/locations/controls/ScriptureCombos.h"
 #include "e2e/WindowTestSupport.h"
 #include "support/Files.h"
 

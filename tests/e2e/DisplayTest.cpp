@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/shell/DisplayOptions.h"
+#include "app/shell/display/DisplayOptions.h"
 #include "app/shell/wx/ImageButtons.h"
 #include "app/shell/wx/MainFrame.h"
 #include "e2e/ReaderFixture.h"

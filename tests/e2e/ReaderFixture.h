@@ -26,7 +26,7 @@
 
 #include "app/shell/wx/MainFrame.h"
 #include "app/shell/wx/WebViewBrowser.h"
-#include "common/scripture/controls/ScriptureCombos.h"
+#include "common/locations/controls/ScriptureCombos.h"
 #include "e2e/WindowTestSupport.h"
 #include "support/Files.h"
 

@@ -32,7 +32,7 @@
 #include "app/shell/wx/ImageButtons.h"
 #include "app/shell/wx/MainFrame.h"
 #include "app/shell/wx/WebViewBrowser.h"
-#include "common/scripture/controls/ScriptureCombos.h"
+#include "common/locations/controls/ScriptureCombos.h"
 #include "e2e/ReaderFixture.h"
 #include "support/ToolRunner.h"
 

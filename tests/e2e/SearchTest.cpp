@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/shell/wx/SearchBox.h"
+#include "app/shell/search/wx/SearchBox.h"
 #include "e2e/ReaderFixture.h"
 
 namespace vm::e2e {

@@ -11,7 +11,7 @@
 #include "app/BookReading/SetReaders.h"
 #include "app/shell/PageFiles.h"
 #include "app/shell/wx/ImageButtons.h"
-#include "app/shell/wx/SearchBox.h"
+#include "app/shell/search/wx/SearchBox.h"
 #include "common/scripture/BibleUtils.h"
 #include "common/util/HtmlText.h"
 #include "e2e/ReaderFixture.h"

@@ -12,9 +12,9 @@
 
 #include "app/shell/wx/MainFrame.h"
 #include "app/shell/wx/WebViewBrowser.h"
-#include "common/scripture/PickerModel.h"
-#include "common/scripture/controls/DrillDownDlgs.h"
-#include "common/scripture/controls/ScriptureCombos.h"
+#include "common/locations/PickerModel.h"
+#include "common/locations/controls/DrillDownDlgs.h"
+#include "common/locations/controls/ScriptureCombos.h"
 #include "e2e/ReaderFixture.h"
 
 namespace vm::e2e {

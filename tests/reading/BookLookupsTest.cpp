@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Fixtures.h"
+#include "support/Fixtures.h"
 #include "common/reading/BookLookups.h"
 #include "common/util/Assertions.h"
 

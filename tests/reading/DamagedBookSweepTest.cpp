@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "Fixtures.h"
-#include "MemoryOpener.h"
+#include "support/Fixtures.h"
+#include "support/MemoryOpener.h"
 
 namespace vm {
 namespace {

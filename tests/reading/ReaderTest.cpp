@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Fixtures.h"
+#include "support/Fixtures.h"
 #include "common/util/Assertions.h"
 
 namespace vm {

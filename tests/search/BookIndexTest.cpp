@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "common/reading/FileOpeners.h"
+#include "common/bookfiles/FileOpeners.h"
 #include "common/search/BookIndex.h"
-#include "common/search/ParseUtils.h"
+#include "common/bookfiles/ParseUtils.h"
 #include "compiler/BookWriter.h"
 #include "compiler/IdxWriter.h"
 

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ShellFixtures.h"
+#include "support/ShellFixtures.h"
 #include "app/shell/Config.h"
 #include "app/shell/ErrorPages.h"
 #include "app/shell/PageFiles.h"

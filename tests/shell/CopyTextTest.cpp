@@ -2,7 +2,7 @@
 // and the reference the window gives for a selection in the page on show.
 #include <gtest/gtest.h>
 
-#include "ShellFixtures.h"
+#include "support/ShellFixtures.h"
 #include "app/shell/CopyText.h"
 
 namespace vm {

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ShellFixtures.h"
+#include "support/ShellFixtures.h"
 #include "app/shell/Customisation.h"
 
 namespace vm {

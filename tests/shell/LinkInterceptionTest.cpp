@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "ShellFixtures.h"
+#include "support/ShellFixtures.h"
 #include "app/shell/LinkInterception.h"
 
 namespace vm {

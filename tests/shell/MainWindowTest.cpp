@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "ShellFixtures.h"
+#include "support/ShellFixtures.h"
 #include "common/scripture/BibleRefs.h"
 
 namespace vm {

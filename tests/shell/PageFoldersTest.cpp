@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "ShellFixtures.h"
+#include "support/ShellFixtures.h"
 #include "app/shell/PageFolders.h"
 
 namespace vm {

@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "common/reading/FileOpeners.h"
+#include "common/bookfiles/FileOpeners.h"
 #include "common/reading/Readers.h"
 #include "compiler/BookWriter.h"
-#include "reading/TempDir.h"
+#include "support/TempDir.h"
 
 namespace vm::test {
 

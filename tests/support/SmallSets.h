@@ -9,7 +9,7 @@
 #include "app/library/LibraryBooks.h"
 #include "app/library/LibrarySets.h"
 #include "compiler/BookWriter.h"
-#include "reading/TempDir.h"
+#include "support/TempDir.h"
 #include "support/SearchBible.h"
 
 namespace vm::test {

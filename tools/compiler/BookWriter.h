@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/reading/BookFormat.h"
+#include "common/bookfiles/BookFormat.h"
 #include "common/scripture/BibleUtils.h"
 #include "common/util/BookTypes.h"
 #include "compiler/IdxWriter.h"

@@ -5,8 +5,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "common/search/ParseUtils.h"
-#include "common/search/ReadIdx.h"
+#include "common/bookfiles/ParseUtils.h"
+#include "common/bookfiles/ReadIdx.h"
 
 namespace vm {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/reading/BookFormat.h"
+#include "common/bookfiles/BookFormat.h"
 #include "common/util/BookTypes.h"
 
 namespace vm {

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "common/scripture/BibleRefs.h"
-#include "common/search/ParseUtils.h"
+#include "common/bookfiles/ParseUtils.h"
 #include "common/util/Encodings.h"
 
 namespace vm {

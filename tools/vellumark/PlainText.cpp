@@ -1,6 +1,6 @@
 #include "vellumark/PlainText.h"
 
-#include "common/search/ParseUtils.h"
+#include "common/bookfiles/ParseUtils.h"
 #include "common/util/Encodings.h"
 
 namespace vm::cli {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/BookReading/SetSearchIndex.h"
-#include "common/reading/FileOpeners.h"
+#include "common/bookfiles/FileOpeners.h"
 #include "common/search/BookIndex.h"
 #include "common/search/SearchJobs.h"
 #include "vellumark/PlainText.h"

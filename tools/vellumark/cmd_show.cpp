@@ -2,8 +2,8 @@
 // pop-ups show it.
 #include <cstdio>
 
-#include "app/links/PopupRanges.h"
-#include "common/search/ParseUtils.h"
+#include "app/shell/popups/PopupRanges.h"
+#include "common/bookfiles/ParseUtils.h"
 #include "common/util/Encodings.h"
 #include "common/util/Unicode.h"
 #include "vellumark/BookArgs.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/search/ParseUtils.h"
+#include "common/bookfiles/ParseUtils.h"
 #include "vellumark/ReaderCommands.h"
 
 namespace vm::cli {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/scripture/BibleUtils.h"
-#include "common/scripture/PickerModel.h"
+#include "common/locations/PickerModel.h"
 #include "common/util/BookTypes.h"
 #include "common/util/IniFiles.h"
 

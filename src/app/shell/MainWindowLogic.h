@@ -21,7 +21,7 @@
 #include "app/shell/LinkInterception.h"
 #include "app/shell/ShellFeature.h"
 #include "common/reading/ReaderIntf.h"
-#include "common/scripture/ScriptureLocations.h"
+#include "common/locations/ScriptureLocations.h"
 #include "common/util/UIServices.h"
 
 namespace vm {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/reading/BookFormat.h"
+#include "common/bookfiles/BookFormat.h"
 #include "common/scripture/BibleUtils.h"
 
 namespace vm {

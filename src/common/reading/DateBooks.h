@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/reading/BookFormat.h"
+#include "common/bookfiles/BookFormat.h"
 #include "common/reading/ReaderIntf.h"
 #include "common/reading/TocReaders.h"
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/reading/BookFormat.h"
-#include "common/reading/SectionIndex.h"
+#include "common/bookfiles/BookFormat.h"
+#include "common/bookfiles/SectionIndex.h"
 #include "common/reading/TocReaders.h"
 #include "common/util/BookTypes.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/reading/Readers.h"
-#include "common/search/StrongsTypes.h"
+#include "common/bookfiles/StrongsTypes.h"
 #include "common/util/Assertions.h"
 #include "common/util/HtmlText.h"
 #include "common/util/StrUtils.h"

@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "common/reading/BlockCache.h"
-#include "common/reading/BookFormat.h"
+#include "common/bookfiles/BlockCache.h"
+#include "common/bookfiles/BookFormat.h"
 #include "common/reading/BookLookups.h"
 #include "common/reading/ReaderState.h"
-#include "common/search/ParseUtils.h"
-#include "common/search/ReadIdx.h"
+#include "common/bookfiles/ParseUtils.h"
+#include "common/bookfiles/ReadIdx.h"
 #include "common/util/GlobalTypes.h"
 
 namespace vm {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/search/ParseUtils.h"
+#include "common/bookfiles/ParseUtils.h"
 #include "common/util/Encodings.h"
 #include "common/util/StrUtils.h"
 

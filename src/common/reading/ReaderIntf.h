@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "common/reading/BookLookups.h"
-#include "common/reading/FileOpeners.h"
+#include "common/bookfiles/FileOpeners.h"
 #include "common/reading/MainTopics.h"
 #include "common/reading/ReaderState.h"
 #include "common/reading/TocReaders.h"
 #include "common/scripture/BibleUtils.h"
-#include "common/search/ReadIdx.h"
+#include "common/bookfiles/ReadIdx.h"
 #include "common/util/BookTypes.h"
 #include "common/util/GlobalTypes.h"
 

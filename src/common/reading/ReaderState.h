@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/search/ReadIdx.h"
+#include "common/bookfiles/ReadIdx.h"
 
 namespace vm {
 

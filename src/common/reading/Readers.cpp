@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "common/search/BookIndex.h"
 #include "common/util/Assertions.h"
 #include "common/util/HtmlText.h"
 
@@ -114,8 +113,10 @@ void TBookReader::ConfigureScanner() {
     // A book without a word index can still be read: an index that is not there lists no word.
     // A damaged index raises EBookReadError like a damaged book.
     try {
-      TBookIndex index(FileName, bookID_, opener_);
-      scanner_.ApostropheRule = index.WordExists("'");
+      TIDXReader index(-1);
+      index.OpenIndex(ChangeFileExt(FileName, ".idx"), opener_);
+      scanner_.ApostropheRule = index.WordListed("'");
+      index.CloseIndex(true);
     } catch (const EFileAccessError&) {
       scanner_.ApostropheRule = false;
     }

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/reading/BlockCache.h"
-#include "common/reading/BookFormat.h"
+#include "common/bookfiles/BlockCache.h"
+#include "common/bookfiles/BookFormat.h"
 #include "common/reading/BookLookups.h"
 #include "common/reading/DateBooks.h"
 #include "common/reading/MainTopics.h"
@@ -22,7 +22,7 @@
 #include "common/reading/ReaderState.h"
 #include "common/reading/TocReaders.h"
 #include "common/reading/Tours.h"
-#include "common/search/ParseUtils.h"
+#include "common/bookfiles/ParseUtils.h"
 #include "common/util/StrUtils.h"
 
 namespace vm {

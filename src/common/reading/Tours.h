@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/reading/BookFormat.h"
+#include "common/bookfiles/BookFormat.h"
 #include "common/reading/TocReaders.h"
 
 namespace vm {

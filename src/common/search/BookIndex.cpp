@@ -1,6 +1,6 @@
 #include "common/search/BookIndex.h"
 
-#include "common/reading/FileOpeners.h"
+#include "common/bookfiles/FileOpeners.h"
 #include "common/reading/Readers.h"
 
 namespace vm {
@@ -53,11 +53,7 @@ TBookIndex::~TBookIndex() {
   if (BookReader) BookReader->Close();
 }
 
-bool TBookIndex::WordExists(const std::string& word) {
-  TIStaticOccurrencesArray blocks;
-  Index->FindWord(word, okAll, blocks, Volume);
-  return blocks.size() > 1 || (blocks.size() == 1 && blocks[0] != nullptr);
-}
+bool TBookIndex::WordExists(const std::string& word) { return Index->WordListed(word, Volume); }
 
 void TBookIndex::OpenBookReader() {
   if (BookReader) return;

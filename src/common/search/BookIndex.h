@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/search/ReadIdx.h"
+#include "common/bookfiles/ReadIdx.h"
 #include "common/util/BookTypes.h"
 
 namespace vm {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/reading/ReaderIntf.h"
-#include "common/search/ReadIdx.h"
+#include "common/bookfiles/ReadIdx.h"
 #include "common/search/SearchQueries.h"
 #include "common/search/SearchRanges.h"
 

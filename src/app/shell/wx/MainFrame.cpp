@@ -23,17 +23,17 @@
 #include <stdexcept>
 
 #include "app/shell/CopyText.h"
-#include "app/shell/DisplayOptions.h"
+#include "app/shell/display/DisplayOptions.h"
 #include "app/shell/PageFiles.h"
-#include "app/shell/ScripturePopups.h"
+#include "app/shell/popups/ScripturePopups.h"
 #include "app/shell/ToolbarLayout.h"
 #include "app/shell/wx/AboutBox.h"
 #include "app/shell/wx/ImageButtons.h"
 #include "app/shell/wx/ScriptValues.h"
-#include "app/shell/wx/SearchBox.h"
-#include "app/shell/wx/SmartLinkHost.h"
+#include "app/shell/search/wx/SearchBox.h"
+#include "app/shell/popups/wx/SmartLinkHost.h"
 #include "app/shell/wx/WebViewBrowser.h"
-#include "common/scripture/controls/ScriptureCombos.h"
+#include "common/locations/controls/ScriptureCombos.h"
 
 namespace vm {
 

@@ -1,0 +1,44 @@
+// Highlighted verse ranges as a shell feature: every document-complete gets a new highlighter
+// on the document, and a chapter page shows RangeStart..RangeEnd of the logic (a verse link's
+// range, a typed range) in the configured HighlightColor, cut to the page.
+#pragma once
+
+#include <memory>
+
+#include "app/shell/display/DisplayOptions.h"
+#include "app/shell/ShellFeature.h"
+#include "app/shell/highlights/VerseHiLite.h"
+
+namespace vm {
+
+class IUIServices;
+class TMainWindowLogic;
+
+// The colour of highlighted ranges: FFFF80 (a pale yellow).
+inline constexpr TRgbColor kDefaultHighlightColor{0xFF, 0xFF, 0x80};
+
+class TRangeHighlights : public IShellFeature {
+ public:
+  // `logic` must outlive the feature; `ui` (may be null) hears of a HighlightColor that is no
+  // hexadecimal colour, once.
+  TRangeHighlights(TMainWindowLogic& logic, std::shared_ptr<IUIServices> ui);
+
+  // Reads HighlightColor; a bad value is reported and FFFF80 used.
+  void Started() override;
+  void DocumentComplete(const std::shared_ptr<IHTMLDocument>& document) override;
+
+  // Highlights RangeStart..RangeEnd where it falls into the shown page; clears the highlight
+  // when it lies outside. Errors of the document pass to the caller.
+  void HighlightRange();
+
+  TVerseHiLite* HiLite() { return hilite_.get(); }
+  TRgbColor Color() const { return color_; }
+
+ private:
+  TMainWindowLogic& logic_;
+  std::shared_ptr<IUIServices> ui_;
+  TRgbColor color_ = kDefaultHighlightColor;
+  std::unique_ptr<TVerseHiLite> hilite_;
+};
+
+}  // namespace vm

@@ -1,0 +1,124 @@
+// Word search in the reader window: a query from the search box runs over the reader's book in
+// slices, its results page is shown in the pane (and stays in the history), a click on a result
+// opens the result's chapter with the hit words marked and centred, and F3 / Shift+F3 step to the
+// next / previous result across chapters.
+//
+// The feature is one of the window logic's shell features (AddFeature): before-navigate gives it
+// its "hvr://search/" links, page assembly its hits, document-complete its scroll requests. The
+// wx frame only forwards the box's Enter, the range choice, the keys and the work timer.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/shell/MainWindowLogic.h"
+#include "app/shell/search/SearchPages.h"
+#include "app/shell/ShellFeature.h"
+#include "common/search/SearchJobs.h"
+
+namespace vm {
+
+// The choices of the range box, in order; the box also takes a typed range ("Matt-John").
+inline constexpr std::string_view kSearchRangeChoices[] = {
+    "Whole Bible", "Old Testament", "New Testament", "Deuterocanon", "Book on show"};
+
+// The range a choice or a typed text names (ParseSearchRange besides the choices); "Book on
+// show" is the book of `shown`, the whole Bible when no book is on show. False for anything else.
+bool ResolveSearchRange(std::string_view text, TVerseRef shown, TSearchRange& range);
+
+// The window's part of the feature.
+class ISearchWindow {
+ public:
+  virtual ~ISearchWindow() = default;
+  // Work is waiting: call TSearchFeature::RunWork soon, after the events already waiting.
+  virtual void ScheduleSearchWork() = 0;
+};
+
+class TSearchFeature : public IShellFeature {
+ public:
+  // How long one slice of work may run before the window gets its events again.
+  static constexpr std::chrono::microseconds kSliceBudget{6000};
+
+  // `logic` and `window` must outlive the feature; the caller adds it to logic (AddFeature).
+  TSearchFeature(TMainWindowLogic& logic, ISearchWindow& window);
+  TSearchFeature(const TSearchFeature&) = delete;
+  TSearchFeature& operator=(const TSearchFeature&) = delete;
+
+  // Enter in the search box: opens the book if needed, cancels a search still running and starts
+  // this one over the range the range box names. A query or range that cannot be read shows a
+  // results page with a plain message. Errors of the book's word index show as such a message.
+  void Search(const std::string& text, const std::string& rangeText = "Whole Bible");
+  // One slice of work (searching, then showing what a click asked for); true while more waits.
+  bool RunWork();
+  // F3 / Shift+F3: the chapter of the next / previous result (the first / last when none is
+  // shown yet), marked; nothing at either end.
+  void NextHit() { StepHit(+1); }
+  void PrevHit() { StepHit(-1); }
+
+  // ---- IShellFeature ----
+  // Takes the "hvr://search/" links (cancelled); acts on them only from the results page.
+  void BeforeNavigate(const std::string& url, bool& cancel) override;
+  // A page loaded for a result gets the results' hits on it.
+  void PageAssembly(std::int32_t page) override;
+  // A results page shown for a book's link scrolls to that book.
+  void DocumentComplete(const std::shared_ptr<IHTMLDocument>& document) override;
+
+  // How the index of the reader's book is opened: OpenSearchIndex by default (a book's own index,
+  // or a set's volumes read as one); tests replace it.
+  std::function<std::shared_ptr<ISearchIndex>(IBookReader& reader)> OpenIndex;
+
+  // ---- state, read by the window and the tests ----
+  const TSearchJob* Job() const { return job_.get(); }
+  // The result whose chapter was last opened, -1 before any.
+  std::int32_t CurrentHit() const { return current_; }
+  // The results page file last written ("" before any).
+  const std::string& ResultsFile() const { return resultsFile_; }
+
+ private:
+  void ShowResults(std::int32_t page);
+  void ShowMessage(const std::string& text, const std::string& message);
+  void WritePage(const std::string& html);
+  void WriteFinishedCounts();
+  void FillInShownCounts(IHTMLDocument& document);
+  void ShowHit(std::int32_t index, bool replaceEntry);
+  void StepHit(int direction);
+  // The pending centring on the hit shown last; true while it still waits for the page.
+  bool CentreAfterLoad();
+  bool HandleLink(const std::string& url);
+  // Whether the pane's document is the page file `file` (ShowsResults: the results page).
+  bool Shows(const std::string& file) const;
+  bool ShowsResults() const;
+  bool ShowsMarkedChapter() const;
+  TSearchPage PageRequest() const;
+
+  TMainWindowLogic& logic_;
+  ISearchWindow& window_;
+  std::shared_ptr<IBookReader> indexedReader_;
+  std::shared_ptr<ISearchIndex> index_;
+  std::unique_ptr<TSearchJob> job_;
+  std::string queryText_;
+  std::int32_t serial_ = 0;
+  std::string resultsFile_;
+  std::int32_t resultsPage_ = 0;
+  bool resultsShown_ = false;   // the job's results page has been written
+  bool countsFinal_ = false;    // ... with the counts of the finished job
+  bool resultsLoaded_ = false;  // the results page's document-complete has come
+  bool pageFinal_ = false;      // ... and the page on show has the final counts
+  std::int32_t current_ = -1;
+  TSearchLink pendingLink_;
+  std::string pendingScroll_;       // an element of the next results page to scroll to the top
+  std::int32_t loadingMarks_ = -1;  // the page being loaded with the results' hits
+  std::int32_t markedPage_ = -1;    // the page last loaded with them
+  std::string markedFile_;          // ... and its file
+  bool working_ = false;
+  std::string centreOn_;  // the hit anchor to centre once the page has positioned itself
+  int centreTries_ = 0;
+  static constexpr int kCentreTries = 500;
+};
+
+}  // namespace vm

@@ -1,0 +1,218 @@
+#include "common/locations/controls/ScriptureCombos.h"
+
+#include <wx/display.h>
+#include <wx/eventfilter.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+#include "common/locations/controls/DrillDownDlgs.h"
+
+namespace vm {
+
+namespace {
+
+// Whether `window` is `ancestor` or lies inside it.
+bool IsWithin(const wxWindow* window, const wxWindow* ancestor) {
+  for (; window != nullptr; window = window->GetParent())
+    if (window == ancestor) return true;
+  return false;
+}
+
+// The box as a scripture location's text field; it outlives the box harmlessly.
+class TComboEntryBox : public IScriptureEntryBox {
+ public:
+  explicit TComboEntryBox(TScriptureCombo* combo) : combo_(combo) {}
+  std::string GetText() override { return combo_ ? combo_->GetText() : std::string(); }
+  void SetText(const std::string& text) override {
+    if (combo_) combo_->SetText(text);
+  }
+  void SelectAll() override {
+    if (combo_) combo_->SelectAll();
+  }
+
+ private:
+  wxWeakRef<TScriptureCombo> combo_;
+};
+
+// wxComboCtrl insists on a popup interface (setting the text reaches it). The box opens its own
+// picker instead, so this one is never created or shown.
+class TUnusedComboPopup : public wxComboPopup {
+ public:
+  bool LazyCreate() override { return true; }
+  bool Create(wxWindow* parent) override {
+    control_ = new wxWindow(parent, wxID_ANY);
+    return true;
+  }
+  wxWindow* GetControl() override { return control_; }
+  void SetStringValue(const wxString&) override {}
+  wxString GetStringValue() const override { return wxString(); }
+
+ private:
+  wxWindow* control_ = nullptr;
+};
+
+}  // namespace
+
+// While the picker is open: a mouse button pressed anywhere outside the box and the picker closes
+// the picker (the toolkit's cancel mode).
+class TScriptureCombo::TDismissFilter : public wxEventFilter {
+ public:
+  explicit TDismissFilter(TScriptureCombo* combo) : combo_(combo) {}
+  int FilterEvent(wxEvent& event) override {
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN) {
+      const wxWindow* target = wxDynamicCast(event.GetEventObject(), wxWindow);
+      if (!IsWithin(target, combo_) && !IsWithin(target, combo_->picker_))
+        combo_->CallAfter([combo = combo_] { combo->CloseUp(); });
+    }
+    return Event_Skip;
+  }
+
+ private:
+  TScriptureCombo* combo_;
+};
+
+TScriptureCombo::TScriptureCombo(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                 const wxSize& size)
+    : wxComboCtrl(parent, id, wxEmptyString, pos, size, wxTE_PROCESS_ENTER),
+      filter_(std::make_unique<TDismissFilter>(this)) {
+  SetPopupControl(new TUnusedComboPopup);
+  if (size == wxDefaultSize)
+    SetInitialSize(GetSizeFromTextSize(GetTextExtent("1 Thessalonians 5:28").x));
+  picker_ = new TDrillDownWindow(this);
+  picker_->OnSelectionChange = [this] { FrameChanged(); };
+  picker_->OnCloseRequest = [this] { CloseUp(); };
+  picker_->OnSizeChange = [this] {
+    if (IsDropped()) PlacePicker();
+  };
+
+  Bind(wxEVT_CHAR_HOOK, &TScriptureCombo::OnCharHook, this);
+  if (wxTextCtrl* text = GetTextCtrl()) {
+    text->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+      if (!IsWithin(event.GetWindow(), picker_)) CloseUp();
+      event.Skip();
+    });
+    // Entering the box, or a double click in it, selects the whole text.
+    text->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+      CallAfter([this] { SelectAll(); });
+      event.Skip();
+    });
+    text->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) {
+      if (wxTextCtrl* t = GetTextCtrl()) t->SetFocus();
+      SelectAll();
+    });
+  }
+}
+
+TScriptureCombo::~TScriptureCombo() {
+  if (filterActive_) wxEvtHandler::RemoveFilter(filter_.get());
+  filterActive_ = false;
+  picker_->OnSelectionChange = nullptr;
+  picker_->OnCloseRequest = nullptr;
+  picker_->OnSizeChange = nullptr;
+}
+
+void TScriptureCombo::DropDown() {
+  if (wxTextCtrl* text = GetTextCtrl())
+    text->SetFocus();
+  else
+    SetFocus();
+  picker_->Frame().ListManager = listManager_;
+  picker_->Frame().SetSelection(NullVerseRef);
+  anchor_ = GetScreenPosition() + wxPoint(0, GetSize().y);
+  picker_->Show();
+  PlacePicker();  // after Show: GTK drops a move of the hidden pop-up
+  picker_->Raise();
+  if (!filterActive_) wxEvtHandler::AddFilter(filter_.get());
+  filterActive_ = true;
+}
+
+void TScriptureCombo::CloseUp() {
+  if (filterActive_) wxEvtHandler::RemoveFilter(filter_.get());
+  filterActive_ = false;
+  if (picker_->IsShown()) picker_->Hide();
+}
+
+void TScriptureCombo::Navigate() {
+  CloseUp();
+  SelectAll();
+  if (OnNavigate) OnNavigate();
+}
+
+void TScriptureCombo::SetTexts(std::optional<std::string> prompt, std::optional<std::string> back,
+                               std::optional<std::string> close) {
+  picker_->SetTexts(std::move(prompt), std::move(back), std::move(close));
+}
+
+bool TScriptureCombo::IsDropped() const { return picker_->IsShown(); }
+
+void TScriptureCombo::SetDropped(bool dropped) {
+  if (dropped)
+    DropDown();
+  else
+    CloseUp();
+}
+
+void TScriptureCombo::SetListManager(std::shared_ptr<IListManager> listManager) {
+  listManager_ = std::move(listManager);
+}
+
+std::shared_ptr<IScriptureEntryBox> TScriptureCombo::EntryBox() {
+  return std::make_shared<TComboEntryBox>(this);
+}
+
+std::string TScriptureCombo::GetText() const { return GetValue().ToStdString(wxConvUTF8); }
+
+void TScriptureCombo::SetText(const std::string& text) { SetValue(wxString::FromUTF8(text)); }
+
+void TScriptureCombo::OnButtonClick() {
+  if (IsDropped())
+    CloseUp();
+  else
+    DropDown();
+}
+
+void TScriptureCombo::OnCharHook(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+    // Enter on a highlighted cell picks it, as a click does.
+    if (!(IsDropped() && picker_->HandleKey(key))) EnterPressed();
+    return;
+  }
+  // While the picker is open its keys are its own (GTK would move the focus on an arrow key,
+  // and losing the focus closes the picker).
+  if (IsDropped() && !event.HasAnyModifiers() && picker_->HandleKey(key)) return;
+  if (!IsDropped() && (key == WXK_F4 || (key == WXK_DOWN && event.GetModifiers() == wxMOD_ALT))) {
+    DropDown();
+    return;
+  }
+  event.Skip();
+}
+
+void TScriptureCombo::EnterPressed() {
+  const TVerseRef selection = picker_->Frame().Selection;
+  if (IsDropped() && RefBook(selection) != 0) SetText(EnterTextForSelection(selection));
+  Navigate();
+}
+
+void TScriptureCombo::FrameChanged() {
+  const TVerseRef selection = picker_->Frame().Selection;
+  if (RefBook(selection) == 0 || RefChapter(selection) == 0 || RefVerse(selection) == 0) return;
+  SetText(picker_->Frame().DisplayText);
+  Navigate();
+}
+
+void TScriptureCombo::PlacePicker() {
+  int index = wxDisplay::GetFromWindow(this);
+  if (index == wxNOT_FOUND) index = 0;
+  const wxRect area = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
+  const wxSize size = picker_->GetSize();
+  const auto [x, y] = PlacePopupInWorkArea(
+      anchor_.x, anchor_.y, size.x, size.y,
+      {area.GetLeft(), area.GetTop(), area.GetRight() + 1, area.GetBottom() + 1});
+  // A picker larger than the work area keeps its top-left corner on it.
+  picker_->Move(std::max(x, area.GetLeft()), std::max(y, area.GetTop()));
+}
+
+}  // namespace vm

@@ -1,0 +1,81 @@
+// The scripture entry box of the toolbar: a one-line text field with a drop-down button that opens
+// the drill-down picker. The box does not read the text itself: Enter or a completed pick fires
+// OnNavigate, and the window hands the text to its scripture location.
+#pragma once
+
+#include <wx/combo.h>
+#include <wx/weakref.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/locations/ScriptureLocations.h"
+
+namespace vm {
+
+class TDrillDownWindow;
+
+// Keys: Enter navigates (completing an open picker's selection first, or picking its highlighted
+// cell), Escape closes the picker, Backspace backs the open picker up one level, the arrows, Home
+// and End move in its grid, Alt+Down and F4 open it. Owned by its wx parent.
+class TScriptureCombo : public wxComboCtrl {
+ public:
+  // Creates the box with the picker hidden; `size` as for any wx control (default: fits a
+  // reference such as "1 Thessalonians 5:28").
+  explicit TScriptureCombo(wxWindow* parent, wxWindowID id = wxID_ANY,
+                           const wxPoint& pos = wxDefaultPosition,
+                           const wxSize& size = wxDefaultSize);
+  ~TScriptureCombo() override;
+
+  // Opens the picker at book level below the box, moved left and up to stay inside the work area
+  // of the box's display; focuses the box.
+  void DropDown();
+  // Hides the picker.
+  void CloseUp();
+  // Closes the picker, selects all text and fires OnNavigate.
+  void Navigate();
+  // The picker's prompt, back and close texts; absent ones keep their value.
+  void SetTexts(std::optional<std::string> prompt, std::optional<std::string> back,
+                std::optional<std::string> close);
+
+  // Whether the picker is visible; SetDropped opens or closes it.
+  bool IsDropped() const;
+  void SetDropped(bool dropped);
+
+  // The source of the picker's book names (none: the 66 books); handed to the picker on opening.
+  void SetListManager(std::shared_ptr<IListManager> listManager);
+
+  // The box as the text field a scripture location writes into. Operations on it do nothing
+  // once the box is destroyed.
+  std::shared_ptr<IScriptureEntryBox> EntryBox();
+
+  // The text as UTF-8, and replacing it (no OnNavigate).
+  std::string GetText() const;
+  void SetText(const std::string& text);
+
+  // The picker window (for placement and tests).
+  TDrillDownWindow& Picker() { return *picker_; }
+
+  // The user committed an entry (Enter, a completed pick).
+  std::function<void()> OnNavigate;
+
+  // The drop-down button toggles the picker.
+  void OnButtonClick() override;
+
+ private:
+  class TDismissFilter;
+  void OnCharHook(wxKeyEvent& event);
+  void FrameChanged();
+  void PlacePicker();
+  void EnterPressed();
+
+  TDrillDownWindow* picker_ = nullptr;
+  std::shared_ptr<IListManager> listManager_;
+  std::unique_ptr<TDismissFilter> filter_;
+  bool filterActive_ = false;
+  wxPoint anchor_;  // the box's bottom-left corner on screen when the picker opened
+};
+
+}  // namespace vm

@@ -1,0 +1,196 @@
+// Search in the window logic against the fake browser: the results page, a click on a result,
+// F3 and Shift+F3 across chapters, the history, and the plain messages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/ShellFixtures.h"
+#include "app/shell/search/SearchFeature.h"
+#include "support/SearchBible.h"
+
+namespace vm {
+namespace {
+
+struct TRecordingSearchWindow : ISearchWindow {
+  void ScheduleSearchWork() override { ++Scheduled; }
+  int Scheduled = 0;
+};
+
+class SearchFeatureTest : public test::TShellFixture {
+ protected:
+  void SetUp() override {
+    Start(test::kStandardIni, true, 1, DefaultReaderAccess());
+    // The library's Bible becomes the search Bible, word index included.
+    test::SearchBibleWriter().Write(dist_->Dir.Path("Library/bible.hbp"));
+    search_ = std::make_shared<TSearchFeature>(*logic_, searchWindow_);
+    logic_->AddFeature(search_);
+    Drain();
+  }
+  void Search(const std::string& text, const std::string& range = "Whole Bible") {
+    search_->Search(text, range);
+    Work();
+  }
+  // Runs the feature's work as the window's timer does, and what it loads.
+  void Work() {
+    do {
+      while (search_->RunWork()) {
+      }
+      Drain();
+    } while (search_->RunWork());
+  }
+  // A click on a link of the page on show.
+  void Click(const std::string& url) {
+    browser_->Navigate(url);
+    Work();
+  }
+  std::string Shown() { return test::ReadFile(browser_->FakeDocument()->Url); }
+
+  TRecordingSearchWindow searchWindow_;
+  std::shared_ptr<TSearchFeature> search_;
+};
+
+TEST_F(SearchFeatureTest, ShowsTheResultsPageInThePane) {
+  Search("God");
+  EXPECT_EQ(CurrentFile(), "search-results-1.html");
+  const std::string page = Shown();
+  EXPECT_NE(page.find("&ldquo;God&rdquo; in the whole Bible: 5 verses found."), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"hvr://search/?hit=3\">John 3:16</a>For <span "
+                      "class=\"esst\">God</span> so loved"),
+            std::string::npos);
+  EXPECT_EQ(window_.ChapterControls, false);
+  EXPECT_EQ(logic_->ShownPage, 0);
+  EXPECT_EQ(browser_->History.back(), search_->ResultsFile());
+
+  Search("God", "New Testament");
+  EXPECT_EQ(CurrentFile(), "search-results-2.html");
+  EXPECT_NE(Shown().find("in the New Testament: 2 verses found."), std::string::npos);
+  Search("God", "Book on show");  // no chapter shown yet: the whole Bible
+  EXPECT_NE(Shown().find("in the whole Bible: 5 verses found."), std::string::npos);
+}
+
+TEST_F(SearchFeatureTest, AQueryOrRangeThatCannotBeReadGetsAPlainMessage) {
+  Search("");
+  EXPECT_NE(Shown().find("<p class=\"message\">Type a word to search for.</p>"), std::string::npos);
+  Search("\"in the");
+  EXPECT_NE(Shown().find("A phrase needs a closing quotation mark"), std::string::npos);
+  Search("God", "Narnia");
+  EXPECT_NE(Shown().find("&quot;Narnia&quot; names no part of the Bible"), std::string::npos);
+  Search("Moses");
+  EXPECT_NE(Shown().find("no verse found."), std::string::npos);
+  EXPECT_TRUE(ui_->Boxes.empty());  // never an error box
+}
+
+TEST_F(SearchFeatureTest, AWordIndexThatCannotBeUsedIsAMessageToo) {
+  // An index whose version does not go with the book's, as the command line reports it.
+  const std::string idx = dist_->Dir.Path("Library/bible.idx");
+  std::string bytes = test::ReadFile(idx);
+  bytes[11] = 3;  // the major number of the index's version: 8 becomes 3
+  dist_->Dir.Write("Library/bible.idx", bytes);
+  Search("God");
+  EXPECT_NE(Shown().find("This book cannot be searched: The word index " + idx +
+                         " is damaged: its version 3.0.0.0 does not go with the book&#39;s "
+                         "version 8.0.0.0"),
+            std::string::npos)
+      << Shown();
+
+  search_->OpenIndex = [](IBookReader&) -> std::shared_ptr<ISearchIndex> {
+    throw EFileAccessError("Cannot open file \"bible.idx\"");
+  };
+  Search("God");
+  EXPECT_NE(Shown().find("This book cannot be searched: Cannot open file &quot;bible.idx&quot;"),
+            std::string::npos);
+}
+
+TEST_F(SearchFeatureTest, AClickOpensTheChapterWithTheHitsMarkedAndF3StepsOn) {
+  Search("God");
+  const std::string results = search_->ResultsFile();
+  Click("hvr://search/?hit=3");  // John 3:16
+  EXPECT_EQ(search_->CurrentHit(), 3);
+  EXPECT_EQ(CurrentFile(), "Jn_3.16.html");
+  EXPECT_EQ(window_.ChapterControls, true);
+  std::string chapter = Shown();
+  // Every result on the page is marked, each hit word with its anchor.
+  EXPECT_NE(chapter.find("<a id=essa name=8x1></a><span class=\"esst\">God</span> so loved"),
+            std::string::npos);
+  EXPECT_NE(chapter.find("<a id=essa name=9x0></a><span class=\"esst\">God</span> is love"),
+            std::string::npos);
+  EXPECT_NE(chapter.find(".esst {color:purple; font-weight:bold}"), std::string::npos);
+  EXPECT_EQ(browser_->History.size(), 4u);  // blank, welcome, results, chapter
+
+  // F3 to a result on the same page: no new load.
+  const std::size_t loads = browser_->Navigations.size();
+  search_->NextHit();
+  Work();
+  EXPECT_EQ(search_->CurrentHit(), 4);
+  EXPECT_EQ(browser_->Navigations.size(), loads);
+  EXPECT_EQ(logic_->Location->Location, MakeVerseRef(62, 4, 8));
+  search_->NextHit();  // the last result: nothing further
+  EXPECT_EQ(search_->CurrentHit(), 4);
+
+  // Shift+F3 back across chapters: the new chapter takes the old one's place in the history.
+  search_->PrevHit();
+  search_->PrevHit();
+  Work();
+  EXPECT_EQ(search_->CurrentHit(), 2);
+  EXPECT_EQ(CurrentFile(), "Ge_1.3.html");
+  EXPECT_NE(Shown().find("<a id=essa name=2x7></a><span class=\"esst\">God</span> moved"),
+            std::string::npos);
+  EXPECT_EQ(browser_->History.size(), 4u);
+  // Back returns to the results.
+  logic_->BackHistoryButtonClick();
+  Drain();
+  EXPECT_EQ(browser_->FakeDocument()->Url, results);
+  EXPECT_EQ(logic_->ShownPage, 0);
+
+  // A page loaded by other means carries no marks.
+  Type("Jn 3:16");
+  EXPECT_EQ(Shown().find("esst\">"), std::string::npos);
+  // F3 from there goes on from the last result, marked again.
+  search_->NextHit();
+  Work();
+  EXPECT_EQ(search_->CurrentHit(), 3);
+  EXPECT_NE(Shown().find("<span class=\"esst\">God</span> so loved"), std::string::npos);
+}
+
+TEST_F(SearchFeatureTest, OnlyTheResultsPageOpensResults) {
+  Search("God");
+  Type("Gen 1:1");
+  const std::size_t loads = browser_->Navigations.size();
+  Click("hvr://search/?hit=0");
+  EXPECT_EQ(search_->CurrentHit(), -1);
+  EXPECT_EQ(browser_->Navigations.size(), loads);
+  EXPECT_EQ(browser_->Cancelled.back(), "hvr://search/?hit=0");
+  // Nor does a page whose address holds a broken escape.
+  browser_->Navigate("file:///elsewhere/100%zz%2.html");
+  Drain();
+  Click("hvr://search/?hit=0");
+  EXPECT_EQ(search_->CurrentHit(), -1);
+  EXPECT_TRUE(ui_->Boxes.empty());
+}
+
+TEST_F(SearchFeatureTest, ANewQueryCancelsTheOldAndItsPendingClick) {
+  Search("God");
+  browser_->Navigate("hvr://search/?hit=1");  // the click is waiting for the work timer
+  EXPECT_GT(searchWindow_.Scheduled, 0);
+  search_->Search("earth");
+  Work();
+  EXPECT_EQ(search_->CurrentHit(), -1);
+  EXPECT_EQ(search_->Job()->Query().Terms[0].Words[0], "earth");
+  EXPECT_EQ(CurrentFile(), "search-results-2.html");
+}
+
+TEST(SearchRangeChoices, NameTheirRanges) {
+  TSearchRange range;
+  ASSERT_TRUE(ResolveSearchRange("Old Testament", 0, range));
+  EXPECT_EQ(range, kOldTestament);
+  ASSERT_TRUE(ResolveSearchRange("deuterocanon", 0, range));
+  EXPECT_EQ(range, kDeuterocanon);
+  ASSERT_TRUE(ResolveSearchRange("Book on show", MakeVerseRef(45, 3, 1), range));
+  EXPECT_EQ(range, (TSearchRange{45, 45}));
+  ASSERT_TRUE(ResolveSearchRange("Matt-John", 0, range));
+  EXPECT_EQ(range, (TSearchRange{40, 43}));
+  EXPECT_FALSE(ResolveSearchRange("Old", 0, range));
+}
+
+}  // namespace
+}  // namespace vm
