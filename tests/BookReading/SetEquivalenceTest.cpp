@@ -34,7 +34,6 @@ class WebSet : public ::testing::Test {
     library_ = new TLibraryManager(std::make_shared<TPathSupplier>(DistDir().string() + "/"),
                                    nullptr, {"-nodups"});
     library_->Load(std::make_shared<TLibraryBuilder>(nullptr), 0);
-    InstallSetReaders();
     const TLibraryBook* volume = library_->Books.FindByID({1, 3});
     const TLibraryBook* web = library_->Books.FindByID({1, 2});
     if (!volume || !web) return;

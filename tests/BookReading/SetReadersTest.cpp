@@ -396,17 +396,14 @@ TEST(CreateBookReader, SingleBooksOpenAndVolumesOpenTheInstalledSetReader) {
   EXPECT_EQ(single->GetBlockCount(), 5);
 
   book.SetIndex = 0;
-  SetSetReaderFactory(nullptr);
   EXPECT_THAT([&] { CreateBookReader(book, library); },
-              ThrowsMessage<EAssertionFailed>(HasSubstr("No reader for book sets")));
+              ThrowsMessage<EAssertionFailed>(HasSubstr("Set index out of range")));
   library.Sets.Add(std::make_unique<TLibrarySet>(small.Set));
   for (int i = 0; i < small.Books.Count(); ++i)
     library.Books.Add(std::make_unique<TLibraryBook>(small.Books.Items(i)));
-  InstallSetReaders();
   std::shared_ptr<IBookReader> set = CreateBookReader(book, library);
   EXPECT_EQ(set->GetBlockCount(), 8);
   EXPECT_NE(dynamic_cast<ISetReader*>(set.get()), nullptr);
-  SetSetReaderFactory(nullptr);
 }
 
 }  // namespace

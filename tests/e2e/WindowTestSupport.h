@@ -35,7 +35,6 @@ inline void Pump(int ms) {
 inline int RunWindowTests(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   PrepareWebKitEnvironment();
-  InstallSetReaders();
   wxApp::SetInstance(new wxApp());
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
   wxInitAllImageHandlers();

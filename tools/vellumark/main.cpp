@@ -50,7 +50,6 @@ int UsageError(const Command& command, const std::string& message) {
 
 int main(int argc, char** argv) {
   using namespace vm::cli;
-  vm::InstallSetReaders();
   if (argc < 2) {
     PrintOverview(stderr);
     return kExitUsage;

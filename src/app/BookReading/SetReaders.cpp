@@ -902,16 +902,4 @@ std::int32_t TSetMainTopics::PageOfPosition(std::int32_t position) {
                   volumes_->VolumeAt(v).FirstPage);
 }
 
-// ---- Installation -------------------------------------------------------------------------
-
-void InstallSetReaders() {
-  SetSetReaderFactory([](const TLibraryBook& book, TLibraryManager& library) {
-    VM_ASSERT(book.SetIndex >= 0 && book.SetIndex < library.Sets.Count(), "Set index out of range");
-    auto reader = std::make_shared<TSetReader>(library.Sets.Items(book.SetIndex), library.Books);
-    reader->Open(book.FileName, GetFileOpener(), book.BookID);
-    std::shared_ptr<IBookReader> result = reader;
-    return result;
-  });
-}
-
 }  // namespace vm

@@ -329,8 +329,4 @@ class TSetMainTopics : public TMainTopics {
   std::deque<std::string> names_;  // the topic names the list points at
 };
 
-// Installs the set reader as CreateBookReader's reader for volumes of sets. The program calls it
-// once at start-up.
-void InstallSetReaders();
-
 }  // namespace vm

@@ -124,7 +124,6 @@ class TReaderApp : public wxApp {
     SetAppName("vellumark-reader");
     SetAppDisplayName(kAppTitle);
     wxInitAllImageHandlers();
-    InstallSetReaders();
     auto* frame = new TMainFrame();
     const char* trace = std::getenv("VM_STARTUP_TRACE");
     if (trace != nullptr && *trace != '\0' && std::strcmp(trace, "0") != 0)
