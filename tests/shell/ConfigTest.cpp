@@ -2,10 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/ShellFixtures.h"
 #include "app/shell/Config.h"
 #include "app/shell/ErrorPages.h"
 #include "app/shell/PageFiles.h"
+#include "common/util/HtmlText.h"
+#include "support/ShellFixtures.h"
 
 namespace vm {
 namespace {

@@ -11,9 +11,10 @@
 #include <set>
 #include <sstream>
 
-#include "common/scripture/BibleRefs.h"
 #include "common/bookfiles/ParseUtils.h"
+#include "common/scripture/BibleRefs.h"
 #include "common/util/Encodings.h"
+#include "common/util/HtmlText.h"
 
 namespace vm {
 
@@ -772,25 +773,7 @@ void AppendHtmlText(std::string& out, std::string_view utf8, TOsisEncoding encod
     char c = utf8[i];
     if (static_cast<unsigned char>(c) < 0x80) {
       ++i;
-      switch (c) {
-        case '&':
-          out += "&amp;";
-          break;
-        case '<':
-          out += "&lt;";
-          break;
-        case '>':
-          out += "&gt;";
-          break;
-        case '"':
-          if (quote) {
-            out += "&quot;";
-            break;
-          }
-          [[fallthrough]];
-        default:
-          out += c;
-      }
+      AppendHtmlEscaped(out, c, quote ? heAttribute : heText);
       continue;
     }
     UChar32 cp;

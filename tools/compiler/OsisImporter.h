@@ -71,7 +71,7 @@ TOsisBible ImportOsis(std::string_view xml, const TOsisOptions& options,
 // Reads the file at path and imports it; EOsisError also when the file cannot be read.
 TOsisBible ImportOsisFile(const std::string& path, const TOsisOptions& options);
 
-// Appends UTF-8 text as HTML in the book's encoding: &, <, > (and " when quote) escaped. In UTF-8
+// Appends UTF-8 text as HTML in the book's encoding: &, <, > (and " ' when quote) escaped. In UTF-8
 // a letter, mark or digit beyond ASCII becomes a numeric entity (so the word scanner sees it),
 // anything else stays UTF-8; in Windows-1252 a character is its byte, or an entity without one.
 void AppendHtmlText(std::string& out, std::string_view utf8, TOsisEncoding encoding,

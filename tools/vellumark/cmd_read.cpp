@@ -16,6 +16,7 @@
 #include "common/reading/PlainTexts.h"
 #include "common/scripture/BibleRefs.h"
 #include "common/util/Encodings.h"
+#include "common/util/HtmlText.h"
 #include "common/util/StrUtils.h"
 #include "vellumark/BookArgs.h"
 #include "vellumark/ReaderCommands.h"

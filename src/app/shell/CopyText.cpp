@@ -1,6 +1,7 @@
 #include "app/shell/CopyText.h"
 
 #include "app/shell/ErrorPages.h"
+#include "common/util/HtmlText.h"
 
 namespace vm {
 

@@ -1,5 +1,6 @@
 #include "app/shell/ErrorPages.h"
 
+#include "common/util/HtmlText.h"
 #include "common/util/StrUtils.h"
 
 namespace vm {
@@ -58,33 +59,6 @@ std::string ProduceTemplate(std::string_view text,
     i = close + 1;
   }
   out.append(text.substr(i));
-  return out;
-}
-
-std::string HtmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
   return out;
 }
 

@@ -40,9 +40,6 @@ std::string PageProducerHTMLTag(const TErrorState& state, std::string_view tag);
 std::string ProduceTemplate(std::string_view text,
                             const std::function<std::string(std::string_view)>& tag);
 
-// Text made safe to stand in HTML content or a quoted attribute: & < > " ' as entities.
-std::string HtmlEscape(std::string_view text);
-
 // The messages of the reference errors; `text` is escaped here ("<b>" + escaped text + "</b>").
 std::string UnparsableReferenceMessage(std::string_view text);
 std::string UnlocatedReferenceMessage(std::string_view text);

@@ -88,4 +88,44 @@ bool SkipToVisibleText(const char*& p) {
   return Skip(p, nullptr);
 }
 
+void AppendHtmlEscaped(std::string& out, char c, THtmlEscapeMode mode) {
+  switch (c) {
+    case '&':
+      out += "&amp;";
+      return;
+    case '<':
+      out += "&lt;";
+      return;
+    case '>':
+      out += "&gt;";
+      return;
+    case '"':
+      if (mode == heAttribute) {
+        out += "&quot;";
+        return;
+      }
+      break;
+    case '\'':
+      if (mode == heAttribute) {
+        out += "&#39;";
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  out += c;
+}
+
+void AppendHtmlEscaped(std::string& out, std::string_view text, THtmlEscapeMode mode) {
+  out.reserve(out.size() + text.size());
+  for (char c : text) AppendHtmlEscaped(out, c, mode);
+}
+
+std::string HtmlEscape(std::string_view text, THtmlEscapeMode mode) {
+  std::string out;
+  AppendHtmlEscaped(out, text, mode);
+  return out;
+}
+
 }  // namespace vm

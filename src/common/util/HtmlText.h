@@ -1,9 +1,10 @@
-// Anchor texts that page assembly puts into book HTML, and skipping to the next visible
-// character of HTML text.
+// Anchor texts that page assembly puts into book HTML, skipping to the next visible character
+// of HTML text, and escaping text for HTML.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/util/GlobalTypes.h"
 
@@ -34,5 +35,16 @@ std::string HitAnchor(const TOccurrenceLike& occurrence) {
 bool SkipToVisibleText(const char*& p, const char* end);
 // The same over zero-terminated text.
 bool SkipToVisibleText(const char*& p);
+
+// What escaping makes safe: heText for element content (& < > as entities), heAttribute for
+// element content or an attribute in either quotes (also " as &quot; and ' as &#39;).
+enum THtmlEscapeMode { heText, heAttribute };
+
+// Appends c, escaped for mode: AppendHtmlEscaped(out, '<', heText) appends "&lt;".
+void AppendHtmlEscaped(std::string& out, char c, THtmlEscapeMode mode);
+// Appends text escaped for mode, byte by byte (any encoding that keeps ASCII as itself).
+void AppendHtmlEscaped(std::string& out, std::string_view text, THtmlEscapeMode mode);
+// HtmlEscape("a<b & 'c'") -> "a&lt;b &amp; &#39;c&#39;".
+std::string HtmlEscape(std::string_view text, THtmlEscapeMode mode = heAttribute);
 
 }  // namespace vm

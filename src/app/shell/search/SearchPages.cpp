@@ -5,6 +5,7 @@
 
 #include "app/shell/ErrorPages.h"
 #include "common/util/Encodings.h"
+#include "common/util/HtmlText.h"
 
 namespace vm {
 
