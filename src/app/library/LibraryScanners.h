@@ -30,8 +30,6 @@ class TLibraryScanner {
                            std::uint8_t option) = 0;
   // The file masks, separated by ";".
   virtual std::string GetFileMask() const = 0;
-  // Reserved query; 0.
-  virtual int GetScannerFlags() const { return 0; }
 
   // Lists the tree, reports ScanStarted with the number of files, then visits each folder's
   // files in order (ScanStep, ProcessFile) before its subfolders, and reports ScanFinished.

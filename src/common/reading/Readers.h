@@ -218,8 +218,6 @@ class TBookReader : public THaldenReader, public IBookReader, private IBlockSour
   // The word scanner with the switches derived for the open book (configured on first use).
   TWordScanner& WordScanner();
   const std::shared_ptr<IFileOpener>& Opener() const { return opener_; }
-  const std::string& DatPath() const { return datPath_; }
-  const std::string& MapPath() const { return mapPath_; }
   // The folder of the file name with its trailing separator ("/books/"); BaseTag holds its
   // file:// address ("<base href=\"file:///books/\">\r\n", empty without a folder), and so does
   // the style link prefix.
