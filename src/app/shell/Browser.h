@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/util/Rects.h"
+
 namespace vm {
 
 // A failure of a document operation: a stale handle, a refused access, a script error.
@@ -28,18 +30,7 @@ class EBrowserError : public std::runtime_error {
 };
 
 // A rectangle in pixels; view coordinates unless an operation says otherwise.
-struct TBrowserRect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
-  int Width() const { return Right - Left; }
-  int Height() const { return Bottom - Top; }
-  bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-  // Left and top edges inside, right and bottom outside.
-  bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
-  friend bool operator==(const TBrowserRect&, const TBrowserRect&) = default;
-};
+using TBrowserRect = TRect;
 
 class IHTMLDocument;
 class IHTMLWindow;

@@ -10,21 +10,14 @@
 #include <vector>
 
 #include "common/scripture/BibleUtils.h"
+#include "common/util/Rects.h"
 
 namespace vm {
 
 class IListManager;
 
-// A rectangle in pixels: left and top edges inside, right and bottom outside.
-struct TScreenRect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
-  int Width() const { return Right - Left; }
-  int Height() const { return Bottom - Top; }
-  friend bool operator==(const TScreenRect&, const TScreenRect&) = default;
-};
+// A rectangle on the screen.
+using TScreenRect = TRect;
 
 // Measures text in the picker's font (the window supplies it; tests use fixed widths).
 class ITextMeasure {
