@@ -15,8 +15,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/shell/wx/ImageButtons.h"
 #include "app/shell/search/wx/SearchBox.h"
+#include "app/shell/wx/ImageButtons.h"
 #include "e2e/ReaderFixture.h"
 
 namespace vm::e2e {
@@ -370,35 +370,25 @@ TEST_F(NewUserTest, TabReachesTheToolbarButtons) {
   EXPECT_TRUE(WaitUntil([&] { return frame_->OverflowButton()->HasFocus(); })) << "then More";
 }
 
-TEST(FrameKeys, EveryKeyOfTheWindow) {
+TEST(FrameKeys, WxKeysReachTheWindowsKeyMap) {
+  // The key map itself is tested in tests/shell; here the translation of wx's key events.
   struct Case {
     int key, modifiers;
     TFrameCommand command;
   } cases[] = {
       {WXK_LEFT, wxMOD_ALT, fcBack},
       {WXK_NUMPAD_LEFT, wxMOD_ALT, fcBack},
-      {WXK_RIGHT, wxMOD_ALT, fcForward},
-      {WXK_HOME, wxMOD_ALT, fcHome},
       {WXK_NUMPAD_HOME, wxMOD_ALT, fcHome},
-      {WXK_PAGEUP, wxMOD_CONTROL, fcPrevChapter},
-      {WXK_PAGEDOWN, wxMOD_CONTROL, fcNextChapter},
       {WXK_NUMPAD_PAGEDOWN, wxMOD_CONTROL, fcNextChapter},
-      {'L', wxMOD_CONTROL, fcFocusNavigator},
-      {'C', wxMOD_CONTROL, fcCopy},
-      {'A', wxMOD_CONTROL, fcSelectAll},
-      {WXK_F1, wxMOD_NONE, fcHelpContents},
-      {'Q', wxMOD_CONTROL, fcExit},
-      {'X', wxMOD_ALT, fcExit},
-      {'F', wxMOD_CONTROL, fcFocusSearch},
-      {WXK_F3, wxMOD_NONE, fcNextHit},
+      {WXK_NUMPAD_ADD, wxMOD_CONTROL, fcTextLarger},
+      {WXK_NUMPAD0, wxMOD_CONTROL, fcTextMedium},
+      {'x', wxMOD_ALT, fcExit},
       {WXK_F3, wxMOD_SHIFT, fcPrevHit},
+      {'Q', wxMOD_CONTROL | wxMOD_META, fcNone},
       {WXK_HOME, wxMOD_NONE, fcNone},  // the page's own: to the top
-      {WXK_PAGEDOWN, wxMOD_NONE, fcNone},
-      {WXK_PAGEDOWN, wxMOD_CONTROL | wxMOD_SHIFT, fcNone},
-      {WXK_LEFT, wxMOD_NONE, fcNone},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(FrameKeyCommand(c.key, c.modifiers), c.command) << c.key << " " << c.modifiers;
+    EXPECT_EQ(WxKeyCommand(c.key, c.modifiers), c.command) << c.key << " " << c.modifiers;
 
   // The help page names every key of the window, the navigator, the picker and the toolbar.
   const std::string help = ReadFile(DistDir() / "Help" / "index.html");

@@ -23,15 +23,16 @@
 #include <stdexcept>
 
 #include "app/shell/CopyText.h"
-#include "app/shell/display/DisplayOptions.h"
 #include "app/shell/PageFiles.h"
-#include "app/shell/popups/ScripturePopups.h"
 #include "app/shell/ToolbarLayout.h"
+#include "app/shell/display/DisplayOptions.h"
+#include "app/shell/popups/ScripturePopups.h"
+#include "app/shell/popups/wx/SmartLinkHost.h"
+#include "app/shell/search/wx/SearchBox.h"
 #include "app/shell/wx/AboutBox.h"
 #include "app/shell/wx/ImageButtons.h"
+#include "app/shell/wx/MainFrameIds.h"
 #include "app/shell/wx/ScriptValues.h"
-#include "app/shell/search/wx/SearchBox.h"
-#include "app/shell/popups/wx/SmartLinkHost.h"
 #include "app/shell/wx/WebViewBrowser.h"
 #include "common/locations/controls/ScriptureCombos.h"
 
@@ -41,36 +42,6 @@ extern const char* const kCopySelectionScript;  // copy_selection.js, embedded a
 
 namespace {
 
-// The designed toolbar: caption label, hint and icon of every button, left to right.
-struct TButtonDesign {
-  const char* Caption;
-  const char* Hint;
-  TToolbarIcon Icon;
-  bool TwoState;
-};
-
-constexpr TButtonDesign kButtons[tbCount] = {
-    {"Home", "Show the welcome screen", tiHome, false},
-    {"Back", "Go back one page", tiBack, false},
-    {"Forward", "Go to forward one page", tiForward, false},
-    {"Prev", "Go to previous chapter", tiPrev, false},
-    {"Next", "Go to next chapter", tiNext, false},
-    {"Paragraph", "Toggle paragraph/verse mode", tiParagraph, true},
-    {"Red words", "Show words of Jesus in red", tiRedWords, true},
-    {"Strong's", "Show Strong's numbers", tiStrongs, true},
-    {"Text size", "Change text size", tiTextSize, false},
-};
-
-constexpr int kIconSize = 24;
-
-enum {
-  idButtonFirst = wxID_HIGHEST + 100,
-  idHelpContents = idButtonFirst + tbCount,
-  idTextSizeFirst,                                   // the five text size entries
-  idCustomFirst = idTextSizeFirst + kTextSizeSteps,  // the publisher's menu entries
-  idCustomLast = idCustomFirst + 999,
-};
-
 // The notch of a pointer wheel in GDK's smooth scroll units.
 constexpr double kWheelNotch = 1.0;
 
@@ -79,69 +50,66 @@ wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data
 // The window's keys pressed while the page has the focus: WebKit takes the keys of its widget
 // before wx sees them, so they are caught on the widget itself.
 gboolean OnPaneKeyPress(GtkWidget*, GdkEventKey* key, gpointer data) {
-  int code = 0;
-  switch (gdk_keyval_to_upper(key->keyval)) {
+  int code = kcNone;
+  const guint keyval = gdk_keyval_to_upper(key->keyval);
+  switch (keyval) {
     case GDK_KEY_Left:
     case GDK_KEY_KP_Left:
-      code = WXK_LEFT;
+      code = kcLeft;
       break;
     case GDK_KEY_Right:
     case GDK_KEY_KP_Right:
-      code = WXK_RIGHT;
+      code = kcRight;
       break;
     case GDK_KEY_F1:
-      code = WXK_F1;
+      code = kcF1;
       break;
     case GDK_KEY_F3:
-      code = WXK_F3;
+      code = kcF3;
       break;
     case GDK_KEY_plus:
-    case GDK_KEY_equal:
       code = '+';
       break;
+    case GDK_KEY_equal:
+      code = '=';
+      break;
     case GDK_KEY_KP_Add:
-      code = WXK_NUMPAD_ADD;
+      code = kcKeypadAdd;
       break;
     case GDK_KEY_minus:
       code = '-';
       break;
     case GDK_KEY_KP_Subtract:
-      code = WXK_NUMPAD_SUBTRACT;
+      code = kcKeypadSubtract;
       break;
     case GDK_KEY_0:
       code = '0';
       break;
     case GDK_KEY_KP_0:
     case GDK_KEY_KP_Insert:
-      code = WXK_NUMPAD0;
+      code = kcKeypad0;
       break;
     case GDK_KEY_Home:
     case GDK_KEY_KP_Home:
-      code = WXK_HOME;
+      code = kcHome;
       break;
     case GDK_KEY_Page_Up:
     case GDK_KEY_KP_Page_Up:
-      code = WXK_PAGEUP;
+      code = kcPageUp;
       break;
     case GDK_KEY_Page_Down:
     case GDK_KEY_KP_Page_Down:
-      code = WXK_PAGEDOWN;
-      break;
-    case GDK_KEY_A:
-    case GDK_KEY_C:
-    case GDK_KEY_F:
-    case GDK_KEY_L:
-    case GDK_KEY_Q:
-    case GDK_KEY_X:
-      code = static_cast<int>(gdk_keyval_to_upper(key->keyval));
+      code = kcPageDown;
       break;
     default:
-      return FALSE;
+      if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) code = static_cast<int>(keyval);
+      break;
   }
-  int modifiers = wxMOD_NONE;
-  if (key->state & GDK_MOD1_MASK) modifiers |= wxMOD_ALT;
-  if (key->state & GDK_CONTROL_MASK) modifiers |= wxMOD_CONTROL;
-  if (key->state & GDK_SHIFT_MASK) modifiers |= wxMOD_SHIFT;
+  if (code == kcNone) return FALSE;
+  int modifiers = kmNone;
+  if (key->state & GDK_MOD1_MASK) modifiers |= kmAlt;
+  if (key->state & GDK_CONTROL_MASK) modifiers |= kmControl;
+  if (key->state & GDK_SHIFT_MASK) modifiers |= kmShift;
   const TFrameCommand command = FrameKeyCommand(code, modifiers);
   if (command == fcNone) return FALSE;
   auto* frame = static_cast<TMainFrame*>(data);
@@ -183,32 +151,56 @@ class TMainFrame::TNavigatorBooks : public IShellFeature {
   TMainFrame& frame_;
 };
 
-TFrameCommand FrameKeyCommand(int keyCode, int modifiers) {
-  if (modifiers == wxMOD_ALT) {
-    if (keyCode == WXK_LEFT || keyCode == WXK_NUMPAD_LEFT) return fcBack;
-    if (keyCode == WXK_RIGHT || keyCode == WXK_NUMPAD_RIGHT) return fcForward;
-    if (keyCode == 'X' || keyCode == 'x') return fcExit;
-    if (keyCode == WXK_HOME || keyCode == WXK_NUMPAD_HOME) return fcHome;
+TFrameCommand WxKeyCommand(int keyCode, int modifiers) {
+  int key = kcNone;
+  switch (keyCode) {
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+      key = kcLeft;
+      break;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+      key = kcRight;
+      break;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+      key = kcHome;
+      break;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+      key = kcPageUp;
+      break;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+      key = kcPageDown;
+      break;
+    case WXK_F1:
+      key = kcF1;
+      break;
+    case WXK_F3:
+      key = kcF3;
+      break;
+    case WXK_NUMPAD_ADD:
+      key = kcKeypadAdd;
+      break;
+    case WXK_NUMPAD_SUBTRACT:
+      key = kcKeypadSubtract;
+      break;
+    case WXK_NUMPAD0:
+      key = kcKeypad0;
+      break;
+    default:
+      // Printable keys are their characters; wx's other codes (WXK_*) lie above them.
+      if (keyCode > ' ' && keyCode < 0x7F) key = keyCode;
+      break;
   }
-  if (modifiers == wxMOD_CONTROL) {
-    if (keyCode == 'F' || keyCode == 'f') return fcFocusSearch;
-    if (keyCode == 'L' || keyCode == 'l') return fcFocusNavigator;
-    if (keyCode == 'Q' || keyCode == 'q') return fcExit;
-    if (keyCode == 'C' || keyCode == 'c') return fcCopy;
-    if (keyCode == 'A' || keyCode == 'a') return fcSelectAll;
-    if (keyCode == WXK_PAGEUP || keyCode == WXK_NUMPAD_PAGEUP) return fcPrevChapter;
-    if (keyCode == WXK_PAGEDOWN || keyCode == WXK_NUMPAD_PAGEDOWN) return fcNextChapter;
-    if (keyCode == '-' || keyCode == WXK_NUMPAD_SUBTRACT) return fcTextSmaller;
-    if (keyCode == '0' || keyCode == WXK_NUMPAD0) return fcTextMedium;
-  }
-  // "+" is Shift+= on many layouts.
-  if ((modifiers == wxMOD_CONTROL || modifiers == (wxMOD_CONTROL | wxMOD_SHIFT)) &&
-      (keyCode == '+' || keyCode == '=' || keyCode == WXK_NUMPAD_ADD))
-    return fcTextLarger;
-  if (modifiers == wxMOD_NONE && keyCode == WXK_F1) return fcHelpContents;
-  if (modifiers == wxMOD_NONE && keyCode == WXK_F3) return fcNextHit;
-  if (modifiers == wxMOD_SHIFT && keyCode == WXK_F3) return fcPrevHit;
-  return fcNone;
+  int ours = kmNone;
+  if (modifiers & wxMOD_ALT) ours |= kmAlt;
+  if (modifiers & wxMOD_CONTROL) ours |= kmControl;
+  if (modifiers & wxMOD_SHIFT) ours |= kmShift;
+  // Any other modifier (Meta, Super) makes the key one the window does not take.
+  if (modifiers & ~(wxMOD_ALT | wxMOD_CONTROL | wxMOD_SHIFT)) return fcNone;
+  return key == kcNone ? fcNone : FrameKeyCommand(key, ours);
 }
 
 void TWxUIServices::ShowInformation(const std::string& text) {
@@ -287,164 +279,6 @@ TMainFrame::~TMainFrame() {
   search_.reset();
   if (!contentsOnMenu_) delete contentsItem_;
   delete textSizeMenu_;
-}
-
-void TMainFrame::CreateToolbar() {
-  toolbar_ = new wxPanel(this, wxID_ANY);
-  auto* row = new wxBoxSizer(wxHORIZONTAL);
-  auto addButton = [&](TToolbarButton b) {
-    const TButtonDesign& d = kButtons[b];
-    buttons_[b] = new TImageButton(
-        toolbar_, idButtonFirst + static_cast<int>(b), ToolbarIcon(d.Icon, false, kIconSize),
-        ToolbarIcon(d.Icon, true, kIconSize), d.Caption, d.Hint, d.TwoState);
-    row->Add(buttons_[b], 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
-  };
-  const int dividerHeight = FromDIP(44);
-  row->AddSpacer(4);
-  addButton(tbHome);
-  addButton(tbBack);
-  addButton(tbForward);
-  homeDivider_ = CreateToolbarDivider(toolbar_, dividerHeight);
-  row->Add(homeDivider_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
-
-  auto* navigatorColumn = new wxBoxSizer(wxVERTICAL);
-  navigatorLabel_ = new wxStaticText(toolbar_, wxID_ANY, "Enter scripture reference:");
-  navigator_ = new TScriptureCombo(toolbar_);
-  navigatorColumn->Add(navigatorLabel_, 0, wxBOTTOM, 1);
-  navigatorColumn->Add(navigator_, 0, wxEXPAND);
-  row->Add(navigatorColumn, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
-  navigatorColumn_ = navigatorColumn;
-
-  addButton(tbPrev);
-  addButton(tbNext);
-  navDivider_ = CreateToolbarDivider(toolbar_, dividerHeight);
-  row->Add(navDivider_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
-  addButton(tbParagraph);
-  addButton(tbRedWords);
-  addButton(tbStrongs);
-  buttons_[tbStrongs]->Hide();  // until a book with Strong's numbers is open
-  configHidden_[tbStrongs] = true;
-  addButton(tbTextSize);
-  row->AddStretchSpacer();
-  // The search column's place, filled once the logic exists: at the right, before the overflow
-  // button.
-  searchSlot_ = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(searchSlot_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
-  overflowButton_ =
-      new TImageButton(toolbar_, wxID_ANY, ToolbarIcon(tiMore, false, kIconSize),
-                       ToolbarIcon(tiMore, true, kIconSize), "More", "More of the toolbar");
-  overflowButton_->Hide();
-  overflowButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowOverflowMenu(); });
-  row->Add(overflowButton_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
-  row->AddSpacer(4);
-  toolbar_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-    event.Skip();
-    CallAfter([this] { FitToolbarToWidth(); });
-  });
-
-  auto* column = new wxBoxSizer(wxVERTICAL);
-  column->Add(row, 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
-  column->Add(new wxStaticLine(toolbar_), 0, wxEXPAND);
-  toolbar_->SetSizer(column);
-}
-
-void TMainFrame::FitToolbarToWidth() {
-  if (fitting_ || toolbar_ == nullptr) return;
-  fitting_ = true;
-  // The row left to right, each item with its margins; the outer spacers take 8 pixels.
-  enum TKind { rkWindow, rkNavigator, rkSearch };
-  struct TRowItem {
-    TKind Kind;
-    wxWindow* Window;  // of a button or a divider
-    int Button;        // the TToolbarButton, or -1
-    int Margin;
-  };
-  std::vector<TRowItem> row;
-  for (int b = tbHome; b <= tbForward; ++b) row.push_back({rkWindow, buttons_[b], b, 4});
-  row.push_back({rkWindow, homeDivider_, -1, 12});
-  row.push_back({rkNavigator, nullptr, -1, 8});
-  row.push_back({rkWindow, buttons_[tbPrev], tbPrev, 4});
-  row.push_back({rkWindow, buttons_[tbNext], tbNext, 4});
-  row.push_back({rkWindow, navDivider_, -1, 12});
-  for (int b = tbParagraph; b <= tbTextSize; ++b) row.push_back({rkWindow, buttons_[b], b, 4});
-  if (search_) row.push_back({rkSearch, nullptr, -1, 8});
-
-  const int labelWidth = navigatorLabel_->GetBestSize().x;
-  std::vector<TToolbarItem> items;
-  for (const TRowItem& r : row) {
-    TToolbarItem item;
-    switch (r.Kind) {
-      case rkNavigator:
-        item.Narrows = true;
-        item.Width = std::max(labelWidth, navigator_->GetBestSize().x) + r.Margin;
-        item.MinWidth = std::max(labelWidth, FromDIP(110)) + r.Margin;
-        break;
-      case rkSearch:
-        item.Narrows = true;
-        item.Width = search_->BestWidth() + r.Margin;
-        item.MinWidth = search_->MinWidth() + r.Margin;
-        break;
-      case rkWindow:
-        item.Width = r.Window->GetBestSize().x + r.Margin;
-        item.Divider = r.Button < 0;
-        item.Shown = r.Button >= 0 ? !configHidden_[r.Button]
-                                   : !(r.Window == homeDivider_ && configHidden_[tbHome]);
-        break;
-    }
-    items.push_back(item);
-  }
-  const TToolbarFit fit =
-      FitToolbar(items, toolbar_->GetClientSize().x - 8, overflowButton_->GetBestSize().x + 4);
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    const TRowItem& r = row[i];
-    switch (r.Kind) {
-      case rkNavigator:
-        navigator_->SetMinSize(wxSize(fit.Widths[i] - r.Margin, -1));
-        break;
-      case rkSearch:
-        search_->FitToWidth(fit.Widths[i] - r.Margin);
-        break;
-      case rkWindow:
-        if (r.Button >= 0) overflowed_[r.Button] = items[i].Shown && !fit.Visible[i];
-        r.Window->Show(fit.Visible[i]);
-        break;
-    }
-  }
-  overflowButton_->Show(fit.Overflow);
-  toolbar_->Layout();
-  fitting_ = false;
-}
-
-std::vector<TToolbarButton> TMainFrame::OverflowedButtons() const {
-  std::vector<TToolbarButton> moved;
-  for (int b = 0; b < tbCount; ++b)
-    if (overflowed_[b]) moved.push_back(static_cast<TToolbarButton>(b));
-  return moved;
-}
-
-wxMenu* TMainFrame::CreateOverflowMenu() const {
-  auto* menu = new wxMenu;
-  for (TToolbarButton b : OverflowedButtons()) {
-    const TImageButton* button = buttons_[b];
-    wxString caption = button->GetCaption();
-    caption.Replace("\n", " ");
-    caption.Replace("&", "&&");
-    wxMenuItem* item = button->IsTwoState() ? menu->AppendCheckItem(idButtonFirst + b, caption)
-                                            : menu->Append(idButtonFirst + b, caption);
-    item->Enable(button->IsEnabled());
-    if (button->IsTwoState()) item->Check(button->IsDown());
-  }
-  return menu;
-}
-
-void TMainFrame::ShowOverflowMenu() {
-  std::unique_ptr<wxMenu> menu(CreateOverflowMenu());
-  menu->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
-    const int b = event.GetId() - idButtonFirst;
-    if (b >= 0 && b < tbCount) buttons_[b]->Click();
-  });
-  const wxRect at = overflowButton_->GetRect();
-  toolbar_->PopupMenu(menu.get(), at.GetLeft(), at.GetBottom());
 }
 
 void TMainFrame::CreateMenus() {
@@ -719,7 +553,7 @@ void TMainFrame::SelectAll() {
 }
 
 void TMainFrame::OnCharHook(wxKeyEvent& event) {
-  const TFrameCommand command = FrameKeyCommand(event.GetKeyCode(), event.GetModifiers());
+  const TFrameCommand command = WxKeyCommand(event.GetKeyCode(), event.GetModifiers());
   // F1, Ctrl+Q, Ctrl+C and Ctrl+A are the menu's own accelerators.
   if (command == fcNone || command == fcHelpContents || command == fcCopy ||
       command == fcSelectAll || (command == fcExit && event.GetModifiers() == wxMOD_CONTROL)) {
@@ -779,29 +613,6 @@ void TMainFrame::SetStatusText(const std::string& text) {
 
 std::shared_ptr<IScriptureEntryBox> TMainFrame::Navigator() { return navigator_->EntryBox(); }
 
-void TMainFrame::EnableChapterControls(bool enabled, bool paragraphPressed, bool redWordsPressed,
-                                       bool strongsPressed) {
-  for (TToolbarButton b : {tbPrev, tbNext, tbParagraph, tbRedWords, tbStrongs})
-    buttons_[b]->Enable(enabled);
-  homeDivider_->Enable(enabled);
-  navDivider_->Enable(enabled);
-  if (enabled) {
-    buttons_[tbParagraph]->SetDown(paragraphPressed);
-    buttons_[tbRedWords]->SetDown(redWordsPressed);
-    buttons_[tbStrongs]->SetDown(strongsPressed);
-  }
-}
-
-void TMainFrame::EnableChapterSteps(bool previous, bool next) {
-  buttons_[tbPrev]->Enable(previous);
-  buttons_[tbNext]->Enable(next);
-}
-
-void TMainFrame::EnableHistoryButton(int command, bool enabled) {
-  if (command == CSC_NAVIGATEBACK) buttons_[tbBack]->Enable(enabled);
-  if (command == CSC_NAVIGATEFORWARD) buttons_[tbForward]->Enable(enabled);
-}
-
 wxMenuItem* TMainFrame::HelpContentsItem() const {
   return contentsOnMenu_ ? contentsItem_ : nullptr;
 }
@@ -813,28 +624,6 @@ void TMainFrame::SetHelpContentsVisible(bool visible) {
   else
     helpMenu_->Remove(contentsItem_);
   contentsOnMenu_ = visible;
-}
-
-void TMainFrame::HideHomeButton() {
-  configHidden_[tbHome] = true;
-  buttons_[tbHome]->Hide();
-  homeDivider_->Hide();
-  FitToolbarToWidth();
-}
-
-void TMainFrame::HideRedWordsButton() {
-  configHidden_[tbRedWords] = true;
-  buttons_[tbRedWords]->Hide();
-  FitToolbarToWidth();
-}
-
-void TMainFrame::ShowStrongsButton(bool visible) {
-  if (configHidden_[tbStrongs] == !visible) return;
-  configHidden_[tbStrongs] = !visible;
-  buttons_[tbStrongs]->Show(visible);
-  toolbar_->Layout();
-  Layout();
-  FitToolbarToWidth();
 }
 
 TScreenRect TMainFrame::WorkArea() {
@@ -896,17 +685,6 @@ void TMainFrame::ApplyCustomisation(const TCustomisation& customisation) {
   toolbar_->Layout();
   Layout();
   FitToolbarToWidth();  // labels and the navigator's caption may have changed width
-}
-
-void TMainFrame::FitDividers() {
-  int tallest = FromDIP(44);
-  for (TImageButton* button : buttons_) tallest = std::max(tallest, button->GetBestSize().y);
-  for (wxStaticLine* divider : {homeDivider_, navDivider_}) {
-    divider->SetMinSize(wxSize(divider->GetMinSize().x, tallest));
-    divider->SetSize(wxSize(divider->GetSize().x, tallest));
-  }
-  toolbar_->InvalidateBestSize();
-  toolbar_->GetSizer()->SetSizeHints(toolbar_);
 }
 
 void TMainFrame::BuildCustomMenu(const TCustomisation& customisation) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/shell/Customisation.h"
+#include "app/shell/KeyCommands.h"
 #include "app/shell/MainWindowLogic.h"
 
 class wxMenu;
@@ -30,33 +31,10 @@ class TWebViewBrowser;
 class TScripturePopups;
 class TWxSmartLinkHost;
 
-// What a key pressed anywhere in the window asks of it.
-enum TFrameCommand {
-  fcNone,
-  fcBack,
-  fcForward,
-  fcFocusNavigator,
-  fcHelpContents,
-  fcExit,
-  fcTextLarger,
-  fcTextSmaller,
-  fcTextMedium,
-  fcHome,
-  fcPrevChapter,
-  fcNextChapter,
-  fcCopy,
-  fcSelectAll,
-  fcFocusSearch,
-  fcNextHit,
-  fcPrevHit
-};
-
-// Alt+Left back, Alt+Right forward, Alt+Home the welcome page, Ctrl+Page Up / Ctrl+Page Down the
-// previous / next chapter, Ctrl+L the navigator, Ctrl+C copy, Ctrl+A select all, F1 help contents,
-// Ctrl+Q and Alt+X exit, Ctrl+Plus (also Ctrl+= and Ctrl+Shift+=) / Ctrl+Minus / Ctrl+0 the text
-// size (keypad keys too), Ctrl+F the search box, F3 and Shift+F3 the next and previous search
-// result; fcNone for every other key. `modifiers` is a combination of wxMOD_ALT, wxMOD_CONTROL, ...
-TFrameCommand FrameKeyCommand(int keyCode, int modifiers);
+// The command of a wx key event (FrameKeyCommand on the window's own key codes): keypad keys as
+// their twins, letters in either case. `modifiers` is a combination of wxMOD_ALT, wxMOD_CONTROL,
+// ...; a key with any other modifier asks for nothing.
+TFrameCommand WxKeyCommand(int keyCode, int modifiers);
 
 // Message boxes of the library and the general error handler, shown modally over `parent`.
 class TWxUIServices : public IUIServices {

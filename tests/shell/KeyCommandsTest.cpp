@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "app/shell/KeyCommands.h"
+
+namespace vm {
+namespace {
+
+TEST(KeyCommands, EveryKeyOfTheWindow) {
+  struct Case {
+    int key, modifiers;
+    TFrameCommand command;
+  } cases[] = {
+      {kcLeft, kmAlt, fcBack},
+      {kcRight, kmAlt, fcForward},
+      {kcHome, kmAlt, fcHome},
+      {kcPageUp, kmControl, fcPrevChapter},
+      {kcPageDown, kmControl, fcNextChapter},
+      {'L', kmControl, fcFocusNavigator},
+      {'l', kmControl, fcFocusNavigator},
+      {'C', kmControl, fcCopy},
+      {'A', kmControl, fcSelectAll},
+      {kcF1, kmNone, fcHelpContents},
+      {'Q', kmControl, fcExit},
+      {'X', kmAlt, fcExit},
+      {'F', kmControl, fcFocusSearch},
+      {kcF3, kmNone, fcNextHit},
+      {kcF3, kmShift, fcPrevHit},
+      {'+', kmControl, fcTextLarger},
+      {'=', kmControl, fcTextLarger},
+      {'=', kmControl | kmShift, fcTextLarger},
+      {kcKeypadAdd, kmControl, fcTextLarger},
+      {'-', kmControl, fcTextSmaller},
+      {kcKeypadSubtract, kmControl, fcTextSmaller},
+      {'0', kmControl, fcTextMedium},
+      {kcKeypad0, kmControl, fcTextMedium},
+      // Keys the page keeps for itself, and near misses.
+      {kcHome, kmNone, fcNone},
+      {kcPageDown, kmNone, fcNone},
+      {kcPageDown, kmControl | kmShift, fcNone},
+      {kcLeft, kmNone, fcNone},
+      {kcLeft, kmAlt | kmShift, fcNone},
+      {'Q', kmNone, fcNone},
+      {'Q', kmControl | kmAlt, fcNone},
+      {'-', kmControl | kmShift, fcNone},
+      {kcF1, kmShift, fcNone},
+      {'D', kmControl, fcNone},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FrameKeyCommand(c.key, c.modifiers), c.command) << c.key << " " << c.modifiers;
+}
+
+}  // namespace
+}  // namespace vm
