@@ -20,6 +20,7 @@
 #include "app/links/JumpManager.h"
 #include "app/shell/FakeBrowser.h"
 #include "app/shell/MainWindowLogic.h"
+#include "app/shell/StandardFeatures.h"
 #include "common/bookfiles/FileOpeners.h"
 #include "common/reading/Readers.h"
 #include "common/util/Assertions.h"
@@ -93,6 +94,9 @@ struct TRecordingWindow : IMainWindow {
   void SetCaption(const std::string& caption) override { Caption = caption; }
   void SetStatusText(const std::string& text) override { Status = text; }
   std::shared_ptr<IScriptureEntryBox> Navigator() override { return Box; }
+  void SetNavigatorBooks(std::shared_ptr<IListManager> books) override {
+    NavigatorBooks = std::move(books);
+  }
   void EnableChapterControls(bool enabled, bool paragraph, bool redWords, bool strongs) override {
     ChapterControls = enabled;
     PrevEnabled = NextEnabled = enabled;
@@ -124,6 +128,7 @@ struct TRecordingWindow : IMainWindow {
   void CloseWindow() override { Closed = true; }
 
   std::shared_ptr<TRecordingEntryBox> Box = std::make_shared<TRecordingEntryBox>();
+  std::shared_ptr<IListManager> NavigatorBooks;
   std::string Caption = kAppTitle;
   std::string Status;
   std::optional<bool> ChapterControls;
@@ -232,6 +237,7 @@ class TShellFixture : public ::testing::Test {
     ServePageFiles(*browser_);
     logic_ = std::make_unique<TMainWindowLogic>(window_, browser_, ui_,
                                                 readers ? *readers : pages_.Access());
+    features_ = AddStandardFeatures(*logic_, {ui_});
     logic_->LaunchProcess = [this](const std::vector<std::string>& argv) {
       launched_.push_back(argv);
       return true;
@@ -270,6 +276,7 @@ class TShellFixture : public ::testing::Test {
   std::shared_ptr<TFakeBrowser> browser_ = std::make_shared<TFakeBrowser>();
   TRecordingWindow window_;
   TStubPages pages_;
+  TStandardFeatures features_;
   std::shared_ptr<TRecordingUIServices> ui_ = std::make_shared<TRecordingUIServices>();
   std::vector<std::string> opened_;                 // addresses for the system's opener
   std::vector<std::vector<std::string>> launched_;  // programs started by "run" links

@@ -14,16 +14,13 @@
 #include "app/links/JumpManager.h"
 #include "app/links/UrlUtils.h"
 #include "app/shell/CopyText.h"
-#include "app/shell/display/DisplayOptions.h"
 #include "app/shell/PageFiles.h"
-#include "app/shell/highlights/RangeHighlights.h"
 #include "app/shell/PageFolders.h"
 #include "common/bookfiles/FileOpeners.h"
 #include "common/reading/Readers.h"
 #include "common/scripture/BibleRefs.h"
 #include "common/scripture/TypedRefs.h"
 #include "common/util/Assertions.h"
-#include "common/scripture/TypedRefs.h"
 #include "common/util/Encodings.h"
 #include "common/util/StrUtils.h"
 
@@ -119,11 +116,6 @@ TMainWindowLogic::TMainWindowLogic(IMainWindow& window, std::shared_ptr<IBrowser
       ui_->ShowError(error.what());
     }
   };
-  // The logic's own features, in the order they hear the events.
-  displayOptions_ = std::make_shared<TDisplayOptions>(*this, ui_);
-  AddFeature(displayOptions_);
-  rangeHighlights_ = std::make_shared<TRangeHighlights>(*this, ui_);
-  AddFeature(rangeHighlights_);
 }
 
 template <class TEvent>
@@ -541,8 +533,8 @@ void TMainWindowLogic::NavigatorNavigate() {
     // A typed range ("1 Cor 13:4-8") is highlighted like a verse link's; one place is not.
     TBibleRange range;
     FindTypedRefInText(Utf8ToWindows1252(text), Location->Location, false, range);
-    const bool isRange = range.StartRef == Location->Location && range.EndRef != 0 &&
-                         range.EndRef != range.StartRef;
+    const bool isRange =
+        range.StartRef == Location->Location && range.EndRef != 0 && range.EndRef != range.StartRef;
     RangeStart = isRange ? range.StartRef : 0;
     RangeEnd = isRange ? range.EndRef : 0;
     GoToReference(Location->Location);
@@ -576,7 +568,7 @@ void TMainWindowLogic::ShowPosition(std::int32_t position) {
               Reader->GetPositionAnchorName(next));
   SyncLocationToPosition(CurrentPosition);
   // A page loaded is highlighted at its document-complete; the page on show is highlighted now.
-  if (!load) rangeHighlights_->HighlightRange();
+  if (!load) RaiseFeatures([](IShellFeature& f) { f.PositionShown(); });
 }
 
 void TMainWindowLogic::SyncLocationToPosition(std::int32_t position) {

@@ -18,16 +18,16 @@
 #include "app/shell/Config.h"
 #include "app/shell/Customisation.h"
 #include "app/shell/ErrorPages.h"
+#include "app/shell/FeatureHost.h"
 #include "app/shell/LinkInterception.h"
+#include "app/shell/MainWindow.h"
 #include "app/shell/ShellFeature.h"
-#include "common/reading/ReaderIntf.h"
 #include "common/locations/ScriptureLocations.h"
+#include "common/reading/ReaderIntf.h"
 #include "common/util/UIServices.h"
 
 namespace vm {
 
-class TDisplayOptions;
-class TRangeHighlights;
 class TFileManager;
 class TJumpManager;
 
@@ -48,67 +48,6 @@ struct TShellMessage {
   friend bool operator==(const TShellMessage&, const TShellMessage&) = default;
 };
 
-// The window around the logic. Every call comes on the user-interface thread.
-class IMainWindow {
- public:
-  virtual ~IMainWindow() = default;
-  // The window caption and the application title.
-  virtual void SetCaption(const std::string& caption) = 0;
-  virtual void SetStatusText(const std::string& text) = 0;
-  // The navigator box.
-  virtual std::shared_ptr<IScriptureEntryBox> Navigator() = 0;
-  // Enables or disables the Prev, Next, Paragraph, Red words and Strong's buttons with their
-  // labels and the two dividers; when enabling, the two-state buttons take the given pressed
-  // states.
-  virtual void EnableChapterControls(bool enabled, bool paragraphPressed, bool redWordsPressed,
-                                     bool strongsPressed) = 0;
-  // Prev and Next with their labels on a chapter page: disabled at the book's first and last
-  // chapter. Called after EnableChapterControls(true).
-  virtual void EnableChapterSteps(bool previous, bool next) = 0;
-  // CSC_NAVIGATEBACK: the Back button and its label; CSC_NAVIGATEFORWARD: Forward.
-  virtual void EnableHistoryButton(int command, bool enabled) = 0;
-  // Help > Contents shown or not.
-  virtual void SetHelpContentsVisible(bool visible) = 0;
-  // Hides the Home button, its label and the divider beside it.
-  virtual void HideHomeButton() = 0;
-  // Hides the Red words button and its label; the Text size button takes their place.
-  virtual void HideRedWordsButton() = 0;
-  // Shows the Strong's button (a book with Strong's numbers is open) or hides it.
-  virtual void ShowStrongsButton(bool visible) = 0;
-  // The desktop work area (the screen without panels) and the window's current outer size.
-  virtual TScreenRect WorkArea() = 0;
-  virtual int CurrentWidth() = 0;
-  virtual int CurrentHeight() = 0;
-  virtual void ApplyPlacement(const TWindowPlacement& placement) = 0;
-  // The toolbar and menu texts of the configuration and the publisher's menu.
-  virtual void ApplyCustomisation(const TCustomisation& customisation) = 0;
-  // A message was posted: call ProcessPostedMessages soon (CallAfter), not from inside this call.
-  virtual void MessagePosted() = 0;
-  // Closes the window (File > Exit).
-  virtual void CloseWindow() = 0;
-};
-
-// How the shell opens the book and assembles its pages. The program passes DefaultReaderAccess;
-// tests replace slots to exercise failures.
-struct TReaderAccess {
-  // Opens a reader on an installed book (raises on failure).
-  std::function<std::shared_ptr<IBookReader>(const TLibraryBook& book, TLibraryManager& library)>
-      CreateReader;
-  // The buffer size the page needs, terminating NUL included.
-  std::function<std::int32_t(IBookReader& reader, std::int32_t page, const std::string& extraHead,
-                             const std::string& bodyAttributes)>
-      GetPageSize;
-  // Writes the page and a NUL into `buffer`; returns the length without NUL, or -(length + 1)
-  // without writing when `buffer` is too small.
-  std::function<std::int32_t(IBookReader& reader, std::int32_t page, std::span<char> buffer,
-                             const std::string& bodyAttributes, const std::string& extraHead)>
-      GetPage;
-  // Turns search-hit highlighting off for the next page; may be empty.
-  std::function<void(IBookReader& reader)> ClearHits;
-  // For a volume of a set: the identifier of the volume holding `position`; may be empty.
-  std::function<TBookID(IBookReader& reader, std::int32_t position)> BookOfPosition;
-};
-
 // Whether the reader's answer `target` to a chapter step from a place in the chapter of `current`
 // leads anywhere: a Bible book's reference in another chapter. At either end of the book the
 // reader answers with a place in the current chapter (or the origin, 0): that is no step.
@@ -121,7 +60,7 @@ TReaderAccess DefaultReaderAccess();
 // The window's states from creation on.
 enum TMainWindowState { mwsCreated, mwsConfigured, mwsFailed, mwsReady, mwsClosed };
 
-class TMainWindowLogic {
+class TMainWindowLogic : public IFeatureHost {
  public:
   // `window` must outlive the logic; `ui` shows the library's boxes (may be null). The logic
   // takes the browser's BeforeNavigate, DocumentComplete, CommandStateChange and ShowContextMenu
@@ -187,26 +126,26 @@ class TMainWindowLogic {
   // ---- navigation ----
   // Opens the configured book on first use; shows "The specified book is not a Bible." when it
   // is missing or no Bible.
-  void OpenBook();
+  void OpenBook() override;
   // Makes ref (verse 0 read as 1) the location; the navigator shows it.
-  void SetLocation(TVerseRef ref);
+  void SetLocation(TVerseRef ref) override;
   // Positions the nearest existing place of ref; a book this Bible lacks gives the unlocated
   // reference page; no position at all ends silently.
   void GoToReference(TVerseRef ref);
-  void ShowPosition(std::int32_t position);
+  void ShowPosition(std::int32_t position) override;
   // Generates the page file of `page`, navigates to it and waits for it to load. The file is
   // named by the location, or `fileName` when given (a page assembled again in place).
   void LoadPage(std::int32_t page, const std::string& fileName = "");
   // The chapter page on show assembled again with the current options into its own file and
   // loaded in place (no history step); nothing when no chapter page of this run is on show.
-  void ReloadShownPage();
+  void ReloadShownPage() override;
   void SyncLocationToPosition(std::int32_t position);
   // Posts the previous (direction < 0) or next chapter; nothing at either end of the book.
   void StepChapter(int direction);
   // The chapter a step from `position` leads to (direction < 0: previous), 0 when there is none.
   TVerseRef ChapterStepTarget(std::int32_t position, int direction);
   // Pumps the browser's events until its document is complete.
-  void WaitForBrowser();
+  void WaitForBrowser() override;
   void ShowUnparsableReference(const std::string& text);
   void ShowUnlocatedReference(const std::string& text);
 
@@ -246,52 +185,34 @@ class TMainWindowLogic {
   std::vector<std::string> PublisherFolders() const;
   // The folders of the program's own pages, which the display options restyle in place: the
   // page folder, Data/ and Help/.
-  std::vector<std::string> ProgramPageFolders() const;
+  std::vector<std::string> ProgramPageFolders() const override;
   // How "run" links start programs; tests replace it with a recorder.
   TProcessLauncher LaunchProcess = [](const std::vector<std::string>& argv) {
     return SpawnDetached(argv);
   };
 
   // ---- state, read by the window and by the tests ----
-  TConfig Config;
   TCustomisation Customisation;
-  std::string ExeDir, DataDir, HelpDir, PageDir;
-  std::string ConfigPath;  // the program's path with ".ini"
+  std::string ExeDir, DataDir, HelpDir;
   TErrorState Error;
-  std::shared_ptr<IBookReader> Reader;
-  std::shared_ptr<TScriptureLocation> Location;
   std::int32_t CurrentPosition = -1;
-  std::int32_t ShownPage = 0;
-  bool PositionedAfterLoad = false;
-  // The next page load takes the place of the history entry on show instead of adding one.
-  bool ReplaceHistoryEntry = false;
   std::int32_t SetIndex = -1;
   TBookID ShownBookID;
-  TVerseRef RangeStart = 0;
-  TVerseRef RangeEnd = 0;
-  bool ParagraphFormat = true;
-  bool RedWords = true;
-  int TextSize = TEXTSIZE_MEDIUM;
-  bool ShowStrongs = false;  // Strong's numbers in the pages; off at every start
   TMainWindowState State = mwsCreated;
-  std::unique_ptr<TLibraryManager> Library;
   std::unique_ptr<TJumpManager> JumpManager;
   std::shared_ptr<TFileManager> FileManager;
   std::shared_ptr<IScanProgress> ScanProgress;  // handed to the library builder; may be null
 
   // ---- shell features ----
-  // The display options (created and added first by the constructor).
-  TDisplayOptions& DisplayOptions() { return *displayOptions_; }
-  TRangeHighlights& RangeHighlights() { return *rangeHighlights_; }
   // How the book is opened and its pages assembled.
-  const TReaderAccess& Readers() const { return readers_; }
+  const TReaderAccess& Readers() const override { return readers_; }
   // Appends `feature` to the ordered list; its events come after those of the features added
   // before it. A feature added while an event runs hears from the next event on.
   void AddFeature(std::shared_ptr<IShellFeature> feature);
   const std::vector<std::shared_ptr<IShellFeature>>& Features() const { return features_; }
 
-  IBrowser& Browser() { return *browser_; }
-  IMainWindow& Window() { return window_; }
+  IBrowser& Browser() override { return *browser_; }
+  IMainWindow& Window() override { return window_; }
   // The caption of non-chapter pages: Config.Caption, or the application title when empty.
   std::string HomeCaption() const;
 
@@ -330,8 +251,6 @@ class TMainWindowLogic {
   };
   std::vector<TSink> documentSinks_;
   std::vector<std::shared_ptr<IShellFeature>> features_;
-  std::shared_ptr<TDisplayOptions> displayOptions_;
-  std::shared_ptr<TRangeHighlights> rangeHighlights_;
   // Raises one event on every feature, in order, over a copy of the list.
   template <class TEvent>
   void RaiseFeatures(TEvent event);

@@ -1,5 +1,5 @@
 // The seam between the window logic and the features that hang on it (display options, pop-ups,
-// highlighting, search, ...). TMainWindowLogic keeps one ordered list of features and raises each
+// highlighting, search, ...). The window logic keeps one ordered list of features and raises each
 // event below on every feature, in the order they were added. A feature overrides only the
 // events it needs; the others do nothing.
 #pragma once
@@ -27,6 +27,9 @@ class IShellFeature {
   virtual void PageAssembly(std::int32_t /*page*/) {}
   // The generated page has loaded and the browser is ready (the verse range is highlighted).
   virtual void AfterPageLoad() {}
+  // A position of the page on show was centred without loading a page (the verse range is
+  // highlighted again).
+  virtual void PositionShown() {}
   // Every document-complete of the pane, after the page events are attached and before the
   // shown verse is re-positioned. `document` is never null.
   virtual void DocumentComplete(const std::shared_ptr<IHTMLDocument>& /*document*/) {}

@@ -4,8 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/ShellFixtures.h"
 #include "app/shell/display/DisplayOptions.h"
+#include "support/ShellFixtures.h"
 
 namespace vm {
 namespace {
@@ -49,7 +49,7 @@ class DisplayOptionsTest : public test::TShellFixture {
     Drain();
     ASSERT_EQ(CurrentFile(), "Jn_3.16.html");
   }
-  TDisplayOptions& Options() { return logic_->DisplayOptions(); }
+  TDisplayOptions& Options() { return *features_.DisplayOptions; }
   std::shared_ptr<TFakeStyleSheet> Sheet(std::size_t index) {
     return browser_->FakeDocument()->FakeStyleSheets().at(index);
   }

@@ -1,11 +1,10 @@
 // Highlighted verse ranges on the test Bible (John 3:1-18 on page 2 at positions 4-21, John 4:1-5
 // on page 3 at 22-26), with pages whose anchors are each followed by a verse number, and the
 // pop-up feature's page events.
-#include "app/shell/highlights/RangeHighlights.h"
-
 #include <gtest/gtest.h>
 
 #include "app/shell/PageFiles.h"
+#include "app/shell/highlights/RangeHighlights.h"
 #include "app/shell/popups/ScripturePopups.h"
 #include "support/ShellFixtures.h"
 
@@ -82,7 +81,7 @@ TEST_F(RangeHighlightsTest, ARangeOutsideThePageClearsAndATypedRangeIsHighlighte
 
   logic_->RangeStart = Ref(43, 4, 1);
   logic_->RangeEnd = Ref(43, 4, 2);
-  logic_->RangeHighlights().HighlightRange();
+  features_.RangeHighlights->HighlightRange();
   EXPECT_TRUE(Painted().empty());
 }
 
@@ -90,7 +89,7 @@ TEST_F(RangeHighlightsTest, ABadHighlightColourIsReportedOnceAndThePaleYellowUse
   std::string ini = kStandardIni;
   ini += "HighlightColor=yellowish\n";
   StartWith(ini);
-  EXPECT_EQ(logic_->RangeHighlights().Color(), kDefaultHighlightColor);
+  EXPECT_EQ(features_.RangeHighlights->Color(), kDefaultHighlightColor);
   const std::size_t boxes = ui_->Boxes.size();
   ASSERT_GE(boxes, 1u);
   EXPECT_NE(ui_->Boxes.back().Text.find("HighlightColor=yellowish"), std::string::npos);

@@ -5,8 +5,9 @@
 #include <stdexcept>
 
 #include "app/shell/Browser.h"
+#include "app/shell/FeatureHost.h"
 #include "app/shell/LinkInterception.h"
-#include "app/shell/MainWindowLogic.h"
+#include "app/shell/MainWindow.h"
 #include "common/util/StrUtils.h"
 #include "common/util/UIServices.h"
 
@@ -110,7 +111,7 @@ std::string SwapLayoutSheet(const std::string& href, bool paragraph) {
 
 // ---- the feature ----
 
-TDisplayOptions::TDisplayOptions(TMainWindowLogic& logic, std::shared_ptr<IUIServices> ui)
+TDisplayOptions::TDisplayOptions(IFeatureHost& logic, std::shared_ptr<IUIServices> ui)
     : logic_(logic), ui_(std::move(ui)) {}
 
 void TDisplayOptions::BookOpened() {

@@ -19,7 +19,7 @@ class IHTMLDocument;
 class IHTMLStyleRule;
 class IHTMLStyleSheet;
 class IUIServices;
-class TMainWindowLogic;
+class IFeatureHost;
 
 // The box shown when the engine refuses a style sheet's rules; the document's address follows.
 inline constexpr std::string_view kMsgFileAccessProblem =
@@ -75,7 +75,7 @@ std::string SwapLayoutSheet(const std::string& href, bool paragraph);
 class TDisplayOptions : public IShellFeature {
  public:
   // `logic` must outlive the feature; `ui` shows the file access box (may be null).
-  TDisplayOptions(TMainWindowLogic& logic, std::shared_ptr<IUIServices> ui);
+  TDisplayOptions(IFeatureHost& logic, std::shared_ptr<IUIServices> ui);
 
   // Pushes paragraph, red words and Strong's to the open reader (if any) and the text size step
   // to the browser.
@@ -110,7 +110,7 @@ class TDisplayOptions : public IShellFeature {
   void RecolorJesusWords(IHTMLDocument& document, const TStyleSheets& sheets);
   void SwapLayout(const TStyleSheets& sheets);
 
-  TMainWindowLogic& logic_;
+  IFeatureHost& logic_;
   std::shared_ptr<IUIServices> ui_;
 };
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/shell/MainWindowLogic.h"
+#include "app/shell/FeatureHost.h"
+#include "app/shell/MainWindow.h"
 #include "common/reading/BookLookups.h"
 #include "common/util/UIServices.h"
 
@@ -15,7 +16,7 @@ std::uint32_t Packed(TRgbColor c) {
 }
 }  // namespace
 
-TRangeHighlights::TRangeHighlights(TMainWindowLogic& logic, std::shared_ptr<IUIServices> ui)
+TRangeHighlights::TRangeHighlights(IFeatureHost& logic, std::shared_ptr<IUIServices> ui)
     : logic_(logic), ui_(std::move(ui)) {}
 
 void TRangeHighlights::Started() {
@@ -36,7 +37,7 @@ void TRangeHighlights::DocumentComplete(const std::shared_ptr<IHTMLDocument>& do
 }
 
 void TRangeHighlights::HighlightRange() {
-  TMainWindowLogic& logic = logic_;
+  IFeatureHost& logic = logic_;
   IBookReader* reader = logic.Reader.get();
   if (logic.ShownPage <= 0 || !reader || !logic.Location || !hilite_) return;
   if (RefBook(logic.RangeEnd) == 0) logic.RangeEnd = logic.RangeStart;

@@ -5,14 +5,14 @@
 
 #include <memory>
 
-#include "app/shell/display/DisplayOptions.h"
 #include "app/shell/ShellFeature.h"
+#include "app/shell/display/DisplayOptions.h"
 #include "app/shell/highlights/VerseHiLite.h"
 
 namespace vm {
 
 class IUIServices;
-class TMainWindowLogic;
+class IFeatureHost;
 
 // The colour of highlighted ranges: FFFF80 (a pale yellow).
 inline constexpr TRgbColor kDefaultHighlightColor{0xFF, 0xFF, 0x80};
@@ -21,11 +21,12 @@ class TRangeHighlights : public IShellFeature {
  public:
   // `logic` must outlive the feature; `ui` (may be null) hears of a HighlightColor that is no
   // hexadecimal colour, once.
-  TRangeHighlights(TMainWindowLogic& logic, std::shared_ptr<IUIServices> ui);
+  TRangeHighlights(IFeatureHost& logic, std::shared_ptr<IUIServices> ui);
 
   // Reads HighlightColor; a bad value is reported and FFFF80 used.
   void Started() override;
   void DocumentComplete(const std::shared_ptr<IHTMLDocument>& document) override;
+  void PositionShown() override { HighlightRange(); }
 
   // Highlights RangeStart..RangeEnd where it falls into the shown page; clears the highlight
   // when it lies outside. Errors of the document pass to the caller.
@@ -35,7 +36,7 @@ class TRangeHighlights : public IShellFeature {
   TRgbColor Color() const { return color_; }
 
  private:
-  TMainWindowLogic& logic_;
+  IFeatureHost& logic_;
   std::shared_ptr<IUIServices> ui_;
   TRgbColor color_ = kDefaultHighlightColor;
   std::unique_ptr<TVerseHiLite> hilite_;

@@ -4,18 +4,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/shell/FeatureHost.h"
 #include "app/shell/LinkInterception.h"
-#include "app/shell/MainWindowLogic.h"
+#include "app/shell/MainWindow.h"
 #include "common/scripture/TypedRefs.h"
 
 namespace vm {
 
-TScripturePopups::TScripturePopups(TMainWindowLogic& logic, ISmartLinkHost& host)
+TScripturePopups::TScripturePopups(IFeatureHost& logic, ISmartLinkHost& host)
     : logic_(logic), host_(host), trace_(std::getenv("VM_POPUP_TRACE") != nullptr) {}
 
 void TScripturePopups::Started() {
   if (!logic_.Library) return;
-  TMainWindowLogic& logic = logic_;
+  IFeatureHost& logic = logic_;
   manager_ = std::make_unique<TSmartLinkManager>(
       logic.Browser(), host_, *logic.Library,
       [&logic](const TLibraryBook& book) {

@@ -6,17 +6,17 @@
 
 #include <memory>
 
-#include "app/shell/popups/SmartLinks.h"
 #include "app/shell/ShellFeature.h"
+#include "app/shell/popups/SmartLinks.h"
 
 namespace vm {
 
-class TMainWindowLogic;
+class IFeatureHost;
 
 class TScripturePopups : public IShellFeature {
  public:
   // `logic` and `host` must outlive the feature.
-  TScripturePopups(TMainWindowLogic& logic, ISmartLinkHost& host);
+  TScripturePopups(IFeatureHost& logic, ISmartLinkHost& host);
 
   void Started() override;
   void BeforePageLoad() override;
@@ -31,7 +31,7 @@ class TScripturePopups : public IShellFeature {
   TSmartLinkManager* Manager() { return manager_.get(); }
 
  private:
-  TMainWindowLogic& logic_;
+  IFeatureHost& logic_;
   ISmartLinkHost& host_;
   std::unique_ptr<TSmartLinkManager> manager_;
   bool trace_;

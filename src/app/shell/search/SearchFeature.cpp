@@ -73,7 +73,7 @@ bool ResolveSearchRange(std::string_view text, TVerseRef shown, TSearchRange& ra
   return ParseSearchRange(text, range);
 }
 
-TSearchFeature::TSearchFeature(TMainWindowLogic& logic, ISearchWindow& window)
+TSearchFeature::TSearchFeature(IFeatureHost& logic, ISearchWindow& window)
     : logic_(logic), window_(window) {
   OpenIndex = [](IBookReader& reader) { return OpenSearchIndex(reader, GetFileOpener()); };
 }

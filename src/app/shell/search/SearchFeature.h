@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell/MainWindowLogic.h"
-#include "app/shell/search/SearchPages.h"
+#include "app/shell/FeatureHost.h"
 #include "app/shell/ShellFeature.h"
+#include "app/shell/search/SearchPages.h"
 #include "common/search/SearchJobs.h"
 
 namespace vm {
@@ -45,7 +45,7 @@ class TSearchFeature : public IShellFeature {
   static constexpr std::chrono::microseconds kSliceBudget{6000};
 
   // `logic` and `window` must outlive the feature; the caller adds it to logic (AddFeature).
-  TSearchFeature(TMainWindowLogic& logic, ISearchWindow& window);
+  TSearchFeature(IFeatureHost& logic, ISearchWindow& window);
   TSearchFeature(const TSearchFeature&) = delete;
   TSearchFeature& operator=(const TSearchFeature&) = delete;
 
@@ -96,7 +96,7 @@ class TSearchFeature : public IShellFeature {
   bool ShowsMarkedChapter() const;
   TSearchPage PageRequest() const;
 
-  TMainWindowLogic& logic_;
+  IFeatureHost& logic_;
   ISearchWindow& window_;
   std::shared_ptr<IBookReader> indexedReader_;
   std::shared_ptr<ISearchIndex> index_;

@@ -24,6 +24,7 @@
 
 #include "app/shell/CopyText.h"
 #include "app/shell/PageFiles.h"
+#include "app/shell/StandardFeatures.h"
 #include "app/shell/ToolbarLayout.h"
 #include "app/shell/display/DisplayOptions.h"
 #include "app/shell/popups/ScripturePopups.h"
@@ -141,16 +142,6 @@ gboolean OnPaneScroll(GtkWidget*, GdkEventScroll* scroll, gpointer data) {
 
 }  // namespace
 
-// Once the book is open its location lists the picker's books: those the book contains.
-class TMainFrame::TNavigatorBooks : public IShellFeature {
- public:
-  explicit TNavigatorBooks(TMainFrame& frame) : frame_(frame) {}
-  void BookOpened() override { frame_.navigator_->SetListManager(frame_.logic_->Location); }
-
- private:
-  TMainFrame& frame_;
-};
-
 TFrameCommand WxKeyCommand(int keyCode, int modifiers) {
   int key = kcNone;
   switch (keyCode) {
@@ -255,14 +246,13 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
     Guarded([&] { show(); }, true);
     return true;  // the pane shows no context menu
   };
-  logic_->AddFeature(std::make_shared<TNavigatorBooks>(*this));
+  // The features that need a control get their hosts; the shell puts the features together.
   popupHost_ = std::make_unique<TWxSmartLinkHost>(
-      browser_->View(), [this] { Guarded([&] { popups_->TimerTick(); }, true); });
-  popups_ = std::make_shared<TScripturePopups>(*logic_, *popupHost_);
-  logic_->AddFeature(popups_);
+      browser_->View(), [this] { Guarded([&] { features_.Popups->TimerTick(); }, true); });
   search_ = std::make_unique<TSearchBox>(
-      toolbar_, *logic_, [this](const std::function<void()>& action) { Guarded(action); },
-      browser_->View());
+      toolbar_, [this](const std::function<void()>& action) { Guarded(action); }, browser_->View());
+  features_ = AddStandardFeatures(*logic_, {ui_, popupHost_.get(), search_.get()});
+  search_->SetFeature(features_.Search);
   searchSlot_->Add(search_->Column(), 0);
   // Tab follows the row: the search boxes come before the overflow button.
   overflowButton_->MoveAfterInTabOrder(search_->RangeBox());
@@ -421,13 +411,13 @@ void TMainFrame::ButtonClicked(TToolbarButton button) {
         logic_->NextButtonClick();
         break;
       case tbParagraph:
-        logic_->DisplayOptions().ParagraphFormatButtonClick(buttons_[tbParagraph]->IsDown());
+        features_.DisplayOptions->ParagraphFormatButtonClick(buttons_[tbParagraph]->IsDown());
         break;
       case tbRedWords:
-        logic_->DisplayOptions().RedWordsButtonClick(buttons_[tbRedWords]->IsDown());
+        features_.DisplayOptions->RedWordsButtonClick(buttons_[tbRedWords]->IsDown());
         break;
       case tbStrongs:
-        logic_->DisplayOptions().StrongsButtonClick(buttons_[tbStrongs]->IsDown());
+        features_.DisplayOptions->StrongsButtonClick(buttons_[tbStrongs]->IsDown());
         break;
       case tbTextSize:
         ShowTextSizeMenu();
@@ -439,13 +429,13 @@ void TMainFrame::ButtonClicked(TToolbarButton button) {
 }
 
 void TMainFrame::UpdateTextSizeMenu() {
-  const int checked = logic_->DisplayOptions().CheckedTextSize();
+  const int checked = features_.DisplayOptions->CheckedTextSize();
   for (int step = 0; step < kTextSizeSteps; ++step)
     textSizeMenu_->Check(idTextSizeFirst + step, step == checked);
 }
 
 void TMainFrame::ChooseTextSize(int step) {
-  Guarded([this, step] { logic_->DisplayOptions().TextSizeClick(step); });
+  Guarded([this, step] { features_.DisplayOptions->TextSizeClick(step); });
 }
 
 void TMainFrame::ShowTextSizeMenu() {
@@ -466,7 +456,7 @@ void TMainFrame::PaneZoomWheel(double rotation) {
   while (wheelRotation_ >= kWheelNotch || wheelRotation_ <= -kWheelNotch) {
     const int direction = wheelRotation_ > 0 ? 1 : -1;
     wheelRotation_ -= direction * kWheelNotch;
-    Guarded([this, direction] { logic_->DisplayOptions().StepTextSize(direction); });
+    Guarded([this, direction] { features_.DisplayOptions->StepTextSize(direction); });
   }
 }
 
@@ -508,7 +498,7 @@ void TMainFrame::RunCommand(TFrameCommand command) {
     case fcTextSmaller:
     case fcTextMedium: {
       const int direction = command == fcTextLarger ? 1 : command == fcTextSmaller ? -1 : 0;
-      Guarded([this, direction] { logic_->DisplayOptions().StepTextSize(direction); });
+      Guarded([this, direction] { features_.DisplayOptions->StepTextSize(direction); });
       break;
     }
     case fcFocusSearch:
@@ -612,6 +602,10 @@ void TMainFrame::SetStatusText(const std::string& text) {
 }
 
 std::shared_ptr<IScriptureEntryBox> TMainFrame::Navigator() { return navigator_->EntryBox(); }
+
+void TMainFrame::SetNavigatorBooks(std::shared_ptr<IListManager> books) {
+  navigator_->SetListManager(std::move(books));
+}
 
 wxMenuItem* TMainFrame::HelpContentsItem() const {
   return contentsOnMenu_ ? contentsItem_ : nullptr;

@@ -15,6 +15,7 @@
 #include "app/shell/Customisation.h"
 #include "app/shell/KeyCommands.h"
 #include "app/shell/MainWindowLogic.h"
+#include "app/shell/StandardFeatures.h"
 
 class wxMenu;
 class wxMenuItem;
@@ -112,6 +113,7 @@ class TMainFrame : public wxFrame, public IMainWindow {
   void SetCaption(const std::string& caption) override;
   void SetStatusText(const std::string& text) override;
   std::shared_ptr<IScriptureEntryBox> Navigator() override;
+  void SetNavigatorBooks(std::shared_ptr<IListManager> books) override;
   void EnableChapterControls(bool enabled, bool paragraphPressed, bool redWordsPressed,
                              bool strongsPressed) override;
   void EnableChapterSteps(bool previous, bool next) override;
@@ -129,7 +131,6 @@ class TMainFrame : public wxFrame, public IMainWindow {
   void CloseWindow() override;
 
  private:
-  class TNavigatorBooks;
   void CreateToolbar();
   // Fits the toolbar into its width (FitToolbar): the search column narrows, then the entry box,
   // then buttons move into the overflow menu.
@@ -170,10 +171,11 @@ class TMainFrame : public wxFrame, public IMainWindow {
   bool contentsOnMenu_ = true;
   std::shared_ptr<TWebViewBrowser> browser_;
   std::unique_ptr<TMainWindowLogic> logic_;
-  // Scripture pop-ups: the feature and its timer and pointer.
+  // The hosts of the features that need a control: the pop-up's timer and pointer, the search
+  // boxes; and the features as the shell put them together.
   std::unique_ptr<TWxSmartLinkHost> popupHost_;
-  std::shared_ptr<TScripturePopups> popups_;
   std::unique_ptr<TSearchBox> search_;
+  TStandardFeatures features_;
   wxString pageStatus_;  // the status text the pages set, shown again when a hint ends
   bool hintShown_ = false;
   bool trace_ = false;

@@ -25,7 +25,7 @@ wxString RangeChoice(std::string_view choice) {
 
 }  // namespace
 
-TSearchBox::TSearchBox(wxWindow* parent, TMainWindowLogic& logic, TGuard guard, wxWebView* page)
+TSearchBox::TSearchBox(wxWindow* parent, TGuard guard, wxWebView* page)
     : guard_(std::move(guard)), page_(page) {
   label_ = new wxStaticText(parent, wxID_ANY, "Search:");
   query_ = new wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
@@ -44,8 +44,6 @@ TSearchBox::TSearchBox(wxWindow* parent, TMainWindowLogic& logic, TGuard guard, 
   column_->Add(boxes, 0, wxEXPAND);
   FitToWidth(BestWidth());
 
-  feature_ = std::make_shared<TSearchFeature>(logic, *this);
-  logic.AddFeature(feature_);
   query_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Search(); });
   range_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Search(); });
   auto escape = [this](wxKeyEvent& event) {

@@ -24,7 +24,9 @@ class TSearchBox : public ISearchWindow {
   using TGuard = std::function<void(const std::function<void()>&)>;
   // Creates the controls on `parent`; `guard` runs each action with the window's error
   // handling; `page` is the pane that takes the focus on Escape. All must outlive the box.
-  TSearchBox(wxWindow* parent, TMainWindowLogic& logic, TGuard guard, wxWebView* page);
+  TSearchBox(wxWindow* parent, TGuard guard, wxWebView* page);
+  // The search feature the boxes drive (AddStandardFeatures builds it on this window).
+  void SetFeature(std::shared_ptr<TSearchFeature> feature) { feature_ = std::move(feature); }
   ~TSearchBox() override;
 
   // The label above the two boxes, to add to the toolbar's row.

@@ -1,0 +1,42 @@
+#include "app/shell/StandardFeatures.h"
+
+#include "app/shell/display/DisplayOptions.h"
+#include "app/shell/highlights/RangeHighlights.h"
+#include "app/shell/popups/ScripturePopups.h"
+#include "app/shell/search/SearchFeature.h"
+
+namespace vm {
+
+namespace {
+
+// Once the book is open the navigator's picker lists its books: those the book contains.
+class TNavigatorBooks : public IShellFeature {
+ public:
+  explicit TNavigatorBooks(IFeatureHost& host) : host_(host) {}
+  void BookOpened() override { host_.Window().SetNavigatorBooks(host_.Location); }
+
+ private:
+  IFeatureHost& host_;
+};
+
+}  // namespace
+
+TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHosts& hosts) {
+  TStandardFeatures features;
+  features.DisplayOptions = std::make_shared<TDisplayOptions>(logic, hosts.UI);
+  logic.AddFeature(features.DisplayOptions);
+  features.RangeHighlights = std::make_shared<TRangeHighlights>(logic, hosts.UI);
+  logic.AddFeature(features.RangeHighlights);
+  logic.AddFeature(std::make_shared<TNavigatorBooks>(logic));
+  if (hosts.Popups) {
+    features.Popups = std::make_shared<TScripturePopups>(logic, *hosts.Popups);
+    logic.AddFeature(features.Popups);
+  }
+  if (hosts.SearchWindow) {
+    features.Search = std::make_shared<TSearchFeature>(logic, *hosts.SearchWindow);
+    logic.AddFeature(features.Search);
+  }
+  return features;
+}
+
+}  // namespace vm

@@ -1,0 +1,42 @@
+// The one place where the window's standard features are put together, in the order they hear
+// the window's events: display options, range highlights, the navigator's books, scripture
+// pop-ups, search. The frame hands over the hosts of the features that need a control (the
+// pop-up's timer and pointer, the search boxes); a feature without its host is left out.
+//
+//   TStandardFeatures features = AddStandardFeatures(logic, {ui, &popupHost, &searchBox});
+//   features.DisplayOptions->TextSizeClick(3);
+#pragma once
+
+#include <memory>
+
+#include "app/shell/MainWindowLogic.h"
+
+namespace vm {
+
+class ISearchWindow;
+class ISmartLinkHost;
+class IUIServices;
+class TDisplayOptions;
+class TRangeHighlights;
+class TScripturePopups;
+class TSearchFeature;
+
+struct TFeatureHosts {
+  std::shared_ptr<IUIServices> UI;        // reports bad colours of the configuration; may be null
+  ISmartLinkHost* Popups = nullptr;       // the pop-up's timer and pointer; null: no pop-ups
+  ISearchWindow* SearchWindow = nullptr;  // the search boxes; null: no search
+};
+
+// The features added, for the frame to route its controls to.
+struct TStandardFeatures {
+  std::shared_ptr<TDisplayOptions> DisplayOptions;
+  std::shared_ptr<TRangeHighlights> RangeHighlights;
+  std::shared_ptr<TScripturePopups> Popups;  // null without a pop-up host
+  std::shared_ptr<TSearchFeature> Search;    // null without a search window
+};
+
+// Adds the standard features to `logic` (which holds them from then on) in their order. The hosts
+// must outlive the logic's use of the features.
+TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHosts& hosts);
+
+}  // namespace vm

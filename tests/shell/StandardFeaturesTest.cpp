@@ -1,0 +1,67 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/shell/StandardFeatures.h"
+#include "app/shell/display/DisplayOptions.h"
+#include "app/shell/highlights/RangeHighlights.h"
+#include "app/shell/popups/ScripturePopups.h"
+#include "app/shell/search/SearchFeature.h"
+#include "support/ShellFixtures.h"
+
+namespace vm {
+namespace {
+
+struct TIdleHost : ISmartLinkHost {
+  void SetTimer(bool, int) override {}
+  TScreenPoint CursorPos() override { return {0, 0}; }
+  TBrowserRect PopupArea() override { return {0, 0, 1920, 1040}; }
+};
+
+struct TIdleSearchWindow : ISearchWindow {
+  void ScheduleSearchWork() override {}
+};
+
+class StandardFeaturesTest : public test::TShellFixture {};
+
+// The real list, in the order the features hear the window's events: the display options restyle
+// a page before the range is highlighted on it, the navigator lists the book's books, the pop-ups
+// and the search come last.
+TEST_F(StandardFeaturesTest, EveryFeatureInItsOrder) {
+  TIdleHost popups;
+  TIdleSearchWindow search;
+  TMainWindowLogic logic(window_, browser_, ui_, pages_.Access());
+  const TStandardFeatures features = AddStandardFeatures(logic, {ui_, &popups, &search});
+  const auto& list = logic.Features();
+  ASSERT_EQ(list.size(), 5u);
+  EXPECT_EQ(list[0], features.DisplayOptions);
+  EXPECT_EQ(list[1], features.RangeHighlights);
+  EXPECT_EQ(list[3], features.Popups);
+  EXPECT_EQ(list[4], features.Search);
+  EXPECT_NE(features.DisplayOptions, nullptr);
+  EXPECT_NE(features.RangeHighlights, nullptr);
+  EXPECT_NE(features.Popups, nullptr);
+  EXPECT_NE(features.Search, nullptr);
+  // The third lists the open book's books in the navigator's picker.
+  window_.NavigatorBooks = nullptr;
+  list[2]->BookOpened();
+  EXPECT_EQ(window_.NavigatorBooks, logic.Location);
+}
+
+TEST_F(StandardFeaturesTest, AFeatureWithoutItsHostIsLeftOut) {
+  TMainWindowLogic logic(window_, browser_, ui_, pages_.Access());
+  const TStandardFeatures features = AddStandardFeatures(logic, {ui_});
+  EXPECT_EQ(logic.Features().size(), 3u);
+  EXPECT_EQ(features.Popups, nullptr);
+  EXPECT_EQ(features.Search, nullptr);
+}
+
+// The book's location reaches the navigator once the book is open.
+TEST_F(StandardFeaturesTest, TheNavigatorListsTheOpenBooksBooks) {
+  Start(test::kStandardIni);
+  Type("Jn 3:16");
+  ASSERT_NE(logic_->Location, nullptr);
+  EXPECT_EQ(window_.NavigatorBooks, logic_->Location);
+}
+
+}  // namespace
+}  // namespace vm
