@@ -82,14 +82,6 @@ class TBookBytes {
   void Require(std::uint64_t offset, std::uint64_t length, const char* what) const {
     if (!Contains(offset, length)) Damaged(what);
   }
-  std::uint8_t U8(std::uint64_t offset, const char* what) const {
-    Require(offset, 1, what);
-    return data_[offset];
-  }
-  std::uint16_t U16(std::uint64_t offset, const char* what) const {
-    Require(offset, 2, what);
-    return LoadU16(data_ + offset);
-  }
   std::uint32_t U32(std::uint64_t offset, const char* what) const {
     Require(offset, 4, what);
     return LoadU32(data_ + offset);

@@ -39,7 +39,6 @@ class TSearchHit {
   virtual std::int32_t FirstPosition();
   // Releases the previous related hit and holds a counted reference to hit (or none).
   void SetRelated(TSearchHit* hit);
-  TSearchHit* GetRelated() const { return Related; }
   void AddRef() { ++RefCount; }
   // Drops one reference; the hit is freed when the count falls to 0 or below.
   void Release();
