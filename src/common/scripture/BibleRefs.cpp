@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/scripture/RefChars.h"
 #include "common/util/Assertions.h"
 #include "common/util/HtmlText.h"
 
@@ -13,18 +14,10 @@ namespace vm {
 
 namespace {
 
-constexpr char kEnDash = char(150);
-constexpr char kEmDash = char(151);
+using namespace refchars;
+
 constexpr std::string_view kEnDashToken("\x96", 1);
 constexpr std::string_view kEmDashToken("\x97", 1);
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsDigit1to9(char c) { return c >= '1' && c <= '9'; }
-bool IsDigit1to4(char c) { return c >= '1' && c <= '4'; }
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
-bool IsLetter(char c) { return IsUpper(c) || IsLower(c); }
-char LowerAscii(char c) { return IsUpper(c) ? char(c + 32) : c; }
 
 // Character classes of the token scanner.
 // A token of its own: LF CR ' ( ) , - / : ; [ ] dashes, and the Windows-1252 quotation marks
@@ -138,27 +131,6 @@ std::string Concat(std::string_view a, std::string_view b) {
   s.append(a).append(b);
   return s;
 }
-
-// The words GetTokenType knows.
-constexpr std::string_view kTokenWords[] = {
-    "and",     "ch",       "ch.", "chap", "chap.", "chaps", "chaps.",
-    "chapter", "chapters", "chs", "chs.", "v",     "v.",    "verse",
-    "verses",  "vs",       "vs.", "vss",  "vss.",  "vv",    "vv."};
-
-// A word of at most 8 bytes as one integer, first byte highest: for words without 0 bytes the
-// integers are ordered as the words.
-constexpr std::uint64_t PackWord(std::string_view w) {
-  std::uint64_t v = 0;
-  for (std::size_t i = 0; i < w.size(); ++i)
-    v |= std::uint64_t(static_cast<unsigned char>(w[i])) << (56 - 8 * i);
-  return v;
-}
-constexpr auto kPackedTokenWords = [] {
-  std::array<std::uint64_t, std::size(kTokenWords)> t{};
-  for (std::size_t i = 0; i < t.size(); ++i) t[i] = PackWord(kTokenWords[i]);
-  return t;
-}();
-static_assert(std::is_sorted(kPackedTokenWords.begin(), kPackedTokenWords.end()));
 
 // Number of decimal digits of a positive value.
 int DigitCount(int v) {
@@ -846,54 +818,6 @@ bool PopRange(TBibleRef& ref, bool keepStart) {
   ref.Ranges.pop_back();
   if (keepStart) ref.SavedStart = ref.StartRef;
   return true;
-}
-
-TRefToken GetTokenType(std::string_view token, bool continuation, TVerseRef contextRef,
-                       TRefParseOptions options) {
-  if (token.empty()) return rtWord;
-  char c = LowerAscii(token[0]);
-  if (c == ' ') return rtBlank;
-  if (IsDigit(c)) return rtNumber;
-  if (c == ',') return rtComma;
-  if (c == '-' || c == kEnDash || c == kEmDash) return rtRange;
-  // Every other word GetTokenType knows begins with a, c, t or v and has at most 8 characters.
-  if (token.size() > 8 || (c != 'a' && c != 'c' && c != 't' && c != 'v')) return rtWord;
-  char lower[8];
-  for (std::size_t i = 0; i < token.size(); ++i) lower[i] = LowerAscii(token[i]);
-  std::string_view t(lower, token.size());
-  if (t == "through" || t == "thru") return rtRange;
-  if (c != 'a' && c != 'c' && c != 'v') return rtWord;
-  // Equal integers and lengths mean equal words (a 0 byte in the token changes its length).
-  const std::uint64_t packed = PackWord(t);
-  auto at = std::lower_bound(kPackedTokenWords.begin(), kPackedTokenWords.end(), packed);
-  bool listed = at != kPackedTokenWords.end() && *at == packed &&
-                kTokenWords[at - kPackedTokenWords.begin()].size() == t.size();
-  if (!listed) return rtWord;
-  switch (c) {
-    case 'a':
-      if (continuation && HasVerse(contextRef)) return rtVerseWord;
-      return continuation ? rtChapterWord : rtWord;
-    case 'c':
-      return (options & roChapterWords) ? rtChapterWord : rtWord;
-    case 'v':
-      return rtVerseWord;
-    default:
-      VM_FAIL("GetTokenType: case statement not up to date");
-  }
-}
-
-int NumberValue(std::string_view field) {
-  if (field.empty() || !IsDigit1to9(field[0])) return 0;
-  if (!field.empty() && field.back() == '.') field.remove_suffix(1);
-  if (!field.empty() && IsLower(field.back())) field.remove_suffix(1);
-  if (!field.empty() && field.back() == 'f') field.remove_suffix(1);
-  if (field.empty() || field.size() > 9) return 0;
-  int value = 0;
-  for (char c : field) {
-    if (!IsDigit(c)) return 0;
-    value = value * 10 + (c - '0');
-  }
-  return value;
 }
 
 std::string NumberWordValue(std::string_view word) {
