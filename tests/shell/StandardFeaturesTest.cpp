@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/shell/Bookmarks.h"
+#include "app/shell/ReaderMemory.h"
 #include "app/shell/StandardFeatures.h"
 #include "app/shell/display/DisplayOptions.h"
 #include "app/shell/highlights/RangeHighlights.h"
@@ -23,34 +25,39 @@ struct TIdleSearchWindow : ISearchWindow {
 
 class StandardFeaturesTest : public test::TShellFixture {};
 
-// The real list, in the order the features hear the window's events: the display options restyle
-// a page before the range is highlighted on it, the navigator lists the book's books, the pop-ups
-// and the search come last.
+// The real list, in the order the features hear the window's events: the remembered options are
+// in place before the display options push them, the display options restyle a page before the
+// range is highlighted on it, the navigator lists the book's books, then the pop-ups, the search
+// and the bookmarks.
 TEST_F(StandardFeaturesTest, EveryFeatureInItsOrder) {
   TIdleHost popups;
   TIdleSearchWindow search;
   TMainWindowLogic logic(window_, browser_, ui_, pages_.Access());
   const TStandardFeatures features = AddStandardFeatures(logic, {ui_, &popups, &search});
   const auto& list = logic.Features();
-  ASSERT_EQ(list.size(), 5u);
-  EXPECT_EQ(list[0], features.DisplayOptions);
-  EXPECT_EQ(list[1], features.RangeHighlights);
-  EXPECT_EQ(list[3], features.Popups);
-  EXPECT_EQ(list[4], features.Search);
+  ASSERT_EQ(list.size(), 7u);
+  EXPECT_EQ(list[0], features.ReaderMemory);
+  EXPECT_EQ(list[1], features.DisplayOptions);
+  EXPECT_EQ(list[2], features.RangeHighlights);
+  EXPECT_EQ(list[4], features.Popups);
+  EXPECT_EQ(list[5], features.Search);
+  EXPECT_EQ(list[6], features.Bookmarks);
+  EXPECT_NE(features.ReaderMemory, nullptr);
+  EXPECT_NE(features.Bookmarks, nullptr);
   EXPECT_NE(features.DisplayOptions, nullptr);
   EXPECT_NE(features.RangeHighlights, nullptr);
   EXPECT_NE(features.Popups, nullptr);
   EXPECT_NE(features.Search, nullptr);
-  // The third lists the open book's books in the navigator's picker.
+  // The fourth lists the open book's books in the navigator's picker.
   window_.NavigatorBooks = nullptr;
-  list[2]->BookOpened();
+  list[3]->BookOpened();
   EXPECT_EQ(window_.NavigatorBooks, logic.Location);
 }
 
 TEST_F(StandardFeaturesTest, AFeatureWithoutItsHostIsLeftOut) {
   TMainWindowLogic logic(window_, browser_, ui_, pages_.Access());
   const TStandardFeatures features = AddStandardFeatures(logic, {ui_});
-  EXPECT_EQ(logic.Features().size(), 3u);
+  EXPECT_EQ(logic.Features().size(), 5u);
   EXPECT_EQ(features.Popups, nullptr);
   EXPECT_EQ(features.Search, nullptr);
 }

@@ -67,6 +67,7 @@ TConfigResult ReadConfigFile(const TIniFile& ini, const std::string& helpDir,
   c.RedWordsDefault = ini.ReadBool(g, "RedWordsDefault", true);
   c.ParagraphFormatDefault = ini.ReadBool(g, "ParagraphFormatDefault", true);
   c.HideRedWordsButton = ini.ReadBool(g, "HideRedWordsButton", false);
+  c.RememberReader = ini.ReadBool(g, "RememberReader", false);
   c.AboutBoxWidth = ini.ReadInteger("AboutBox", "Width", 0);
   c.AboutBoxHeight = ini.ReadInteger("AboutBox", "Height", 0);
   return result;

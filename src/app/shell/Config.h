@@ -36,6 +36,9 @@ struct TConfig {
   std::int32_t AboutBoxHeight = 0;
   std::string HomeCopyright;
   std::string BibleCopyright;
+  // [General] RememberReader: the place, the display options and bookmarks are kept per user in
+  // the XDG folders (absent or 0: every run starts from the configuration, nothing is written).
+  bool RememberReader = false;
 };
 
 // Where the window goes. Left and Top hold kPlacementUnset when the configuration gave none.

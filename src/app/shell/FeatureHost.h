@@ -74,6 +74,9 @@ class IFeatureHost : public TWindowState {
   virtual void OpenBook() = 0;
   // Makes ref the location; the navigator shows it.
   virtual void SetLocation(TVerseRef ref) = 0;
+  // Asks for `ref` to be shown once the current handler is done (a posted scripture request),
+  // with RangeStart..RangeEnd highlighted as they are then (a remembered place, a bookmark).
+  virtual void RequestPlace(TVerseRef ref) = 0;
   // Shows and centres `position`, loading its page when another is on show.
   virtual void ShowPosition(std::int32_t position) = 0;
   // The chapter page on show assembled again with the current options and loaded in place.

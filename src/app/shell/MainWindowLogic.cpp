@@ -191,14 +191,18 @@ void TMainWindowLogic::FormCreate(const std::string& programPath,
     State = mwsFailed;
     return;
   }
-  // 11-12. The navigator and the first page.
+  // 11-12. The navigator and the first page: the place the user left, when it is remembered
+  // and the command line asked for none.
   window_.Navigator()->SetText(FormatVerseRef(Config.StartLoc, bnsShort));
+  bool restored = false;
+  if (!StartReferenceGiven)
+    RaiseFeatures([&](IShellFeature& f) { restored = restored || f.ShowsFirstPage(); });
   if (!Config.Intro.empty()) {
     EnableChapterControls(false);
-    PostMessage({WM_SHOWINTRO});
+    if (!restored) PostMessage({WM_SHOWINTRO});
   } else {
     window_.HideHomeButton();
-    PostMessage({WM_SHOWSCRIPTURE, srStartLocation, 0});
+    if (!restored) PostMessage({WM_SHOWSCRIPTURE, srStartLocation, 0});
   }
   // 13. Pop-up manager, jump manager, toolbar.
   RaiseFeatures([](IShellFeature& f) { f.Started(); });
@@ -223,6 +227,8 @@ void TMainWindowLogic::ReadConfig() {
 
 void TMainWindowLogic::FormDestroy() {
   if (State == mwsClosed) return;
+  // What the features keep for the next run is written while the book is still open.
+  if (State != mwsCreated) RaiseFeatures([](IShellFeature& f) { f.Stopping(); });
   State = mwsClosed;
   messages_.clear();
   if (Reader) {
@@ -282,8 +288,9 @@ void TMainWindowLogic::ShowScripture(int kind, TVerseRef ref) {
   SetLocation(Config.StartLoc);
   CurrentPosition = -1;
   ShownPage = -1;
-  if (kind != srRangeStart) RangeStart = RangeEnd = 0;  // only a verse link's range is shown
-  if (kind == srReference && ref > 0) SetLocation(ref);
+  // Only a verse link's range and the remembered one are shown.
+  if (kind != srRangeStart && kind != srRestoredPlace) RangeStart = RangeEnd = 0;
+  if ((kind == srReference || kind == srRestoredPlace) && ref > 0) SetLocation(ref);
   if (kind == srRangeStart && ref > 0) SetLocation(RangeStart);
   GoToReference(Location->Location);
 }
@@ -517,6 +524,10 @@ void TMainWindowLogic::OpenBook() {
   SetIndex = book->SetIndex;
   ShownBookID = book->BookID;
   RaiseFeatures([](IShellFeature& f) { f.BookOpened(); });
+}
+
+void TMainWindowLogic::RequestPlace(TVerseRef ref) {
+  PostMessage({WM_SHOWSCRIPTURE, srRestoredPlace, ref});
 }
 
 void TMainWindowLogic::SetLocation(TVerseRef ref) {

@@ -40,6 +40,8 @@ inline constexpr int WM_SHOWHELP = 1027;
 inline constexpr int srStartLocation = 0;
 inline constexpr int srReference = 1;
 inline constexpr int srRangeStart = 2;
+// The place remembered from the last run: the reference is shown with the range the logic holds.
+inline constexpr int srRestoredPlace = 3;
 
 struct TShellMessage {
   int Msg = 0;
@@ -129,6 +131,8 @@ class TMainWindowLogic : public IFeatureHost {
   void OpenBook() override;
   // Makes ref (verse 0 read as 1) the location; the navigator shows it.
   void SetLocation(TVerseRef ref) override;
+  // Posts WM_SHOWSCRIPTURE (srRestoredPlace, ref).
+  void RequestPlace(TVerseRef ref) override;
   // Positions the nearest existing place of ref; a book this Bible lacks gives the unlocated
   // reference page; no position at all ends silently.
   void GoToReference(TVerseRef ref);
@@ -192,6 +196,9 @@ class TMainWindowLogic : public IFeatureHost {
   };
 
   // ---- state, read by the window and by the tests ----
+  // Set before FormCreate when the command line names a place to show first: the place
+  // remembered from the last run is then not restored.
+  bool StartReferenceGiven = false;
   TCustomisation Customisation;
   std::string ExeDir, DataDir, HelpDir;
   TErrorState Error;

@@ -16,6 +16,11 @@ struct TDocumentEvent;
 class IShellFeature {
  public:
   virtual ~IShellFeature() = default;
+  // Start-up step 12, the library loaded and no place asked for on the command line: a feature
+  // that shows the first page itself (the place remembered from the last run, RequestPlace)
+  // returns true, and the welcome page or the start location is not posted. Later features are
+  // not asked once one said true.
+  virtual bool ShowsFirstPage() { return false; }
   // The last start-up steps, before the jump manager is created (the pop-up manager starts).
   virtual void Started() {}
   // The configured book was opened; the display options hold their start values.
@@ -36,6 +41,9 @@ class IShellFeature {
   // Before-navigate, after the built-in link interception decided: `cancel` holds its decision,
   // and a feature may set it. Runs for cancelled navigations too.
   virtual void BeforeNavigate(const std::string& /*url*/, bool& /*cancel*/) {}
+  // The window is closing: the first step of shut-down, the book still open. Runs once; what a
+  // feature keeps for the next run is written here.
+  virtual void Stopping() {}
   // The user asked for a context menu in the pane (the pane shows none).
   virtual void ContextMenu() {}
   // An event of the page on show or of one of its frames (mouse-over, mouse-out, a key, a

@@ -1,5 +1,7 @@
 #include "app/shell/StandardFeatures.h"
 
+#include "app/shell/Bookmarks.h"
+#include "app/shell/ReaderMemory.h"
 #include "app/shell/display/DisplayOptions.h"
 #include "app/shell/highlights/RangeHighlights.h"
 #include "app/shell/popups/ScripturePopups.h"
@@ -23,6 +25,8 @@ class TNavigatorBooks : public IShellFeature {
 
 TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHosts& hosts) {
   TStandardFeatures features;
+  features.ReaderMemory = std::make_shared<TReaderMemory>(logic, hosts.UI);
+  logic.AddFeature(features.ReaderMemory);
   features.DisplayOptions = std::make_shared<TDisplayOptions>(logic, hosts.UI);
   logic.AddFeature(features.DisplayOptions);
   features.RangeHighlights = std::make_shared<TRangeHighlights>(logic, hosts.UI);
@@ -36,6 +40,8 @@ TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHos
     features.Search = std::make_shared<TSearchFeature>(logic, *hosts.SearchWindow);
     logic.AddFeature(features.Search);
   }
+  features.Bookmarks = std::make_shared<TBookmarks>(logic, hosts.UI);
+  logic.AddFeature(features.Bookmarks);
   return features;
 }
 

@@ -1,6 +1,7 @@
 // The one place where the window's standard features are put together, in the order they hear
-// the window's events: display options, range highlights, the navigator's books, scripture
-// pop-ups, search. The frame hands over the hosts of the features that need a control (the
+// the window's events: the reader memory (the remembered options come before the display options
+// push them), display options, range highlights, the navigator's books, scripture pop-ups, search,
+// bookmarks. The frame hands over the hosts of the features that need a control (the
 // pop-up's timer and pointer, the search boxes); a feature without its host is left out.
 //
 //   TStandardFeatures features = AddStandardFeatures(logic, {ui, &popupHost, &searchBox});
@@ -16,23 +17,28 @@ namespace vm {
 class ISearchWindow;
 class ISmartLinkHost;
 class IUIServices;
+class TBookmarks;
 class TDisplayOptions;
 class TRangeHighlights;
+class TReaderMemory;
 class TScripturePopups;
 class TSearchFeature;
 
 struct TFeatureHosts {
-  std::shared_ptr<IUIServices> UI;        // reports bad colours of the configuration; may be null
+  // Reports bad colours of the configuration and damaged user files; may be null.
+  std::shared_ptr<IUIServices> UI;
   ISmartLinkHost* Popups = nullptr;       // the pop-up's timer and pointer; null: no pop-ups
   ISearchWindow* SearchWindow = nullptr;  // the search boxes; null: no search
 };
 
 // The features added, for the frame to route its controls to.
 struct TStandardFeatures {
+  std::shared_ptr<TReaderMemory> ReaderMemory;
   std::shared_ptr<TDisplayOptions> DisplayOptions;
   std::shared_ptr<TRangeHighlights> RangeHighlights;
   std::shared_ptr<TScripturePopups> Popups;  // null without a pop-up host
   std::shared_ptr<TSearchFeature> Search;    // null without a search window
+  std::shared_ptr<TBookmarks> Bookmarks;
 };
 
 // Adds the standard features to `logic` (which holds them from then on) in their order. The hosts
