@@ -498,5 +498,32 @@ TEST_F(MainWindowTest, EmptyCaptionKeepsTheApplicationTitle) {
   EXPECT_EQ(window_.Placement->Bounds.Width(), 1920);
 }
 
+// Back and Forward each list the places they lead to, nearest first; choosing one steps there.
+TEST_F(MainWindowTest, HistoryListsNameThePlacesAndStepSeveralAtOnce) {
+  Start(test::kStandardIni);
+  Drain();
+  EXPECT_TRUE(logic_->HistoryCaptions(-1).empty()) << "the start-up about:blank is no step back";
+  Type("jn 3:5");
+  Type("jude 1:2");
+  Type("jn 4:1");
+  EXPECT_EQ(logic_->HistoryCaptions(-1),
+            (std::vector<std::string>{"Jude 1:2", "John 3:5", "welcome.html"}));
+  EXPECT_TRUE(logic_->HistoryCaptions(+1).empty());
+  logic_->HistoryItemClick(-1, 1);
+  Drain();
+  EXPECT_EQ(CurrentFile(), "Jn_3.5.html");
+  EXPECT_EQ(window_.Box->Text, "John 3:5");
+  EXPECT_EQ(logic_->HistoryCaptions(+1), (std::vector<std::string>{"Jude 1:2", "John 4:1"}));
+  logic_->HistoryItemClick(+1, 1);
+  Drain();
+  EXPECT_EQ(CurrentFile(), "Jn_4.1.html");
+  logic_->HistoryItemClick(+1, 0);  // no such entry
+  logic_->HistoryItemClick(-1, 3);
+  Drain();
+  EXPECT_EQ(CurrentFile(), "Jn_4.1.html");
+  EXPECT_EQ(HistoryCaption({"https://example.org/a/page.html?x=1", ""}), "page.html");
+  EXPECT_EQ(HistoryCaption({"https://example.org/", "Example"}), "Example");
+}
+
 }  // namespace
 }  // namespace vm

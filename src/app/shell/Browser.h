@@ -225,6 +225,13 @@ struct TBrowserEvents {
       TargetBeforeNavigate;
 };
 
+// An entry of the pane's history: its address and the title its page had ("" when none).
+struct THistoryEntry {
+  std::string Url;
+  std::string Title;
+  friend bool operator==(const THistoryEntry&, const THistoryEntry&) = default;
+};
+
 // The browser pane.
 class IBrowser {
  public:
@@ -245,6 +252,12 @@ class IBrowser {
   // back: it is never offered (CommandStateChange) nor stepped to.
   virtual void GoBack() = 0;
   virtual void GoForward() = 0;
+  // The entries a step back (direction < 0) or forward leads to, nearest first; the start-up
+  // about:blank is left out, as it is no step back.
+  virtual std::vector<THistoryEntry> HistoryList(int direction) = 0;
+  // Steps `offset` entries at once (-1 is GoBack, 2 two entries forward); nothing when the history
+  // has no such entry or it is the start-up about:blank.
+  virtual void GoToHistory(int offset) = 0;
   // The current document; nullptr before the first one has loaded.
   virtual std::shared_ptr<IHTMLDocument> Document() = 0;
   // READYSTATE_COMPLETE (4) when the document has loaded (or failed to), less while loading.

@@ -391,6 +391,26 @@ void TFakeBrowser::GoForward() {
   StartLoad(History[HistoryIndex], false);
 }
 
+std::vector<THistoryEntry> TFakeBrowser::HistoryList(int direction) {
+  std::vector<THistoryEntry> list;
+  const int size = static_cast<int>(History.size());
+  for (int i = HistoryIndex + (direction < 0 ? -1 : 1); i >= 0 && i < size;
+       i += direction < 0 ? -1 : 1) {
+    if (i == 0 && !CanStepBack(1, History.front())) break;
+    list.push_back({History[i], ""});
+  }
+  return list;
+}
+
+void TFakeBrowser::GoToHistory(int offset) {
+  const int target = HistoryIndex + offset;
+  if (offset == 0 || target < 0 || target >= static_cast<int>(History.size())) return;
+  if (target == 0 && !CanStepBack(1, History.front())) return;
+  if (!Before(History[target], {false, true, shownUrl_})) return;
+  HistoryIndex = target;
+  StartLoad(History[HistoryIndex], false);
+}
+
 void TFakeBrowser::SetTextSize(int step) {
   textSize_ = std::clamp(step, TEXTSIZE_SMALLEST, TEXTSIZE_LARGEST);
 }

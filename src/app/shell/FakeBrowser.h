@@ -209,6 +209,8 @@ class TFakeBrowser : public IBrowser {
   void NavigateReplacing(const std::string& url) override;
   void GoBack() override;
   void GoForward() override;
+  std::vector<THistoryEntry> HistoryList(int direction) override;
+  void GoToHistory(int offset) override;
   std::shared_ptr<IHTMLDocument> Document() override { return document_; }
   int ReadyState() override { return readyState_; }
   int TextSize() override { return textSize_; }

@@ -59,6 +59,16 @@ bool IsChapterStep(TVerseRef current, TVerseRef target) {
   return RefBook(target) != RefBook(current) || RefChapter(target) != RefChapter(current);
 }
 
+std::string HistoryCaption(const THistoryEntry& entry) {
+  const TVerseRef ref = RefFromPageFileName(entry.Url);
+  if (RefChapter(ref) > 0) return FormatVerseRef(ref, bnsFull);
+  if (!entry.Title.empty()) return entry.Title;
+  const std::string file = entry.Url.substr(0, entry.Url.find_first_of("#?"));
+  const std::size_t slash = file.find_last_of('/');
+  return slash == std::string::npos || slash + 1 == file.size() ? entry.Url
+                                                                : file.substr(slash + 1);
+}
+
 TReaderAccess DefaultReaderAccess() {
   TReaderAccess access;
   access.CreateReader = [](const TLibraryBook& book, TLibraryManager& library) {
@@ -293,6 +303,19 @@ void TMainWindowLogic::ShowScripture(int kind, TVerseRef ref) {
   if ((kind == srReference || kind == srRestoredPlace) && ref > 0) SetLocation(ref);
   if (kind == srRangeStart && ref > 0) SetLocation(RangeStart);
   GoToReference(Location->Location);
+}
+
+std::vector<std::string> TMainWindowLogic::HistoryCaptions(int direction) {
+  std::vector<std::string> captions;
+  for (const THistoryEntry& entry : browser_->HistoryList(direction))
+    captions.push_back(HistoryCaption(entry));
+  return captions;
+}
+
+void TMainWindowLogic::HistoryItemClick(int direction, std::size_t index) {
+  if (index >= browser_->HistoryList(direction).size()) return;
+  const int steps = static_cast<int>(index) + 1;
+  browser_->GoToHistory(direction < 0 ? -steps : steps);
 }
 
 // ---- browser events ----

@@ -55,6 +55,10 @@ struct TShellMessage {
 // reader answers with a place in the current chapter (or the origin, 0): that is no step.
 bool IsChapterStep(TVerseRef current, TVerseRef target);
 
+// How the history list names an entry: a chapter page by its reference ("John 3:16"), any other
+// page by its title, or its file name when it has none.
+std::string HistoryCaption(const THistoryEntry& entry);
+
 // The readers of this build: CreateBookReader, the reader's own page assembly and hits, and the
 // volume of a set holding a position.
 TReaderAccess DefaultReaderAccess();
@@ -95,6 +99,11 @@ class TMainWindowLogic : public IFeatureHost {
   void HomeButtonClick() { PostMessage({WM_SHOWINTRO}); }
   void BackHistoryButtonClick() { browser_->GoBack(); }
   void ForwardHistoryButtonClick() { browser_->GoForward(); }
+  // The places Back (direction < 0) or Forward leads to, nearest first, as their list shows them
+  // (HistoryCaption).
+  std::vector<std::string> HistoryCaptions(int direction);
+  // Entry `index` (0 the nearest) of that list chosen: the history steps there at once.
+  void HistoryItemClick(int direction, std::size_t index);
   void PrevButtonClick() { StepChapter(-1); }
   void NextButtonClick() { StepChapter(+1); }
   void HelpContentsMenuClick() { PostMessage({WM_SHOWHELP}); }

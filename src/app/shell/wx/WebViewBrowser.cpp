@@ -486,6 +486,38 @@ void TWebViewBrowser::GoForward() {
   view_->GoForward();
 }
 
+std::vector<THistoryEntry> TWebViewBrowser::HistoryList(int direction) {
+  std::vector<THistoryEntry> list;
+  WebKitWebView* native = NativeView(view_);
+  if (!native) return list;
+  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(native);
+  const int step = direction < 0 ? -1 : 1;
+  for (int n = step;; n += step) {
+    WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(history, n);
+    if (!item) break;
+    const char* uri = webkit_back_forward_list_item_get_uri(item);
+    // The oldest entry, when it is the start-up about:blank, is no step back.
+    if (step < 0 && !webkit_back_forward_list_get_nth_item(history, n - 1) &&
+        !CanStepBack(1, uri ? uri : ""))
+      break;
+    const char* title = webkit_back_forward_list_item_get_title(item);
+    list.push_back({uri ? uri : "", title ? title : ""});
+  }
+  return list;
+}
+
+void TWebViewBrowser::GoToHistory(int offset) {
+  WebKitWebView* native = NativeView(view_);
+  if (!native || offset == 0) return;
+  const std::vector<THistoryEntry> reachable = HistoryList(offset);
+  if (static_cast<std::size_t>(offset < 0 ? -offset : offset) > reachable.size()) return;
+  WebKitBackForwardListItem* item =
+      webkit_back_forward_list_get_nth_item(webkit_web_view_get_back_forward_list(native), offset);
+  if (!item) return;
+  ExpectLoad("");
+  webkit_web_view_go_to_back_forward_list_item(native, item);
+}
+
 std::shared_ptr<IHTMLDocument> TWebViewBrowser::Document() {
   // Between a load's start and its commit the page that answers is the one about to go: a
   // handle to it would be dead before it could be used.

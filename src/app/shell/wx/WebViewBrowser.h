@@ -46,6 +46,8 @@ class TWebViewBrowser : public IBrowser {
   void NavigateReplacing(const std::string& url) override;
   void GoBack() override;
   void GoForward() override;
+  std::vector<THistoryEntry> HistoryList(int direction) override;
+  void GoToHistory(int offset) override;
   std::shared_ptr<IHTMLDocument> Document() override;
   int ReadyState() override;
   int TextSize() override;
