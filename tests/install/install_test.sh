@@ -50,7 +50,10 @@ for p in vellumark vellumark-reader; do
 done
 
 if command -v xvfb-run >/dev/null; then
-  VM_STARTUP_TRACE=quit WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 NO_AT_BRIDGE=1 \
+  # A home of its own: the reader keeps its place in the user's XDG folders.
+  mkdir -p "$WORK/home"
+  HOME="$WORK/home" XDG_STATE_HOME= XDG_DATA_HOME= XDG_CONFIG_HOME= \
+    VM_STARTUP_TRACE=quit WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 NO_AT_BRIDGE=1 \
     timeout 120 xvfb-run -a "$DEST/usr/bin/vellumark-reader" 2>"$WORK/reader.err" || true
   grep -q "first chapter complete" "$WORK/reader.err" ||
     { cat "$WORK/reader.err" >&2; fail "the installed reader showed no first chapter"; }

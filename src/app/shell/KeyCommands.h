@@ -25,7 +25,10 @@ enum TFrameCommand {
   fcSelectAll,
   fcFocusSearch,
   fcNextHit,
-  fcPrevHit
+  fcPrevHit,
+  fcAddBookmark,
+  fcBackList,
+  fcForwardList
 };
 
 // Key codes: a letter is its upper-case ASCII code ('A'..'Z'), a digit and "+", "-", "=" their
@@ -51,7 +54,8 @@ enum TKeyModifier : int { kmNone = 0, kmAlt = 1, kmControl = 2, kmShift = 4 };
 // previous / next chapter, Ctrl+L the navigator, Ctrl+C copy, Ctrl+A select all, F1 help contents,
 // Ctrl+Q and Alt+X exit, Ctrl+Plus (also Ctrl+= and Ctrl+Shift+=) / Ctrl+Minus / Ctrl+0 the text
 // size (keypad keys too), Ctrl+F the search box, F3 and Shift+F3 the next and previous search
-// result; fcNone for every other key. `modifiers` is a combination of TKeyModifier bits.
+// result, Ctrl+D a bookmark, Alt+Shift+Left / Alt+Shift+Right the lists of places of Back and
+// Forward; fcNone for every other key. `modifiers` is a combination of TKeyModifier bits.
 TFrameCommand FrameKeyCommand(int key, int modifiers);
 
 }  // namespace vm

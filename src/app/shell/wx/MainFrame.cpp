@@ -22,6 +22,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/shell/Bookmarks.h"
 #include "app/shell/CopyText.h"
 #include "app/shell/PageFiles.h"
 #include "app/shell/StandardFeatures.h"
@@ -31,6 +32,7 @@
 #include "app/shell/popups/wx/SmartLinkHost.h"
 #include "app/shell/search/wx/SearchBox.h"
 #include "app/shell/wx/AboutBox.h"
+#include "app/shell/wx/BookmarksUi.h"
 #include "app/shell/wx/ImageButtons.h"
 #include "app/shell/wx/MainFrameIds.h"
 #include "app/shell/wx/ScriptValues.h"
@@ -306,6 +308,11 @@ void TMainFrame::BindEvents() {
     });
   }
   navigator_->OnNavigate = [this] { Guarded([this] { logic_->NavigatorNavigate(); }); };
+  // A right click on Back or Forward lists the places they lead to.
+  for (TToolbarButton b : {tbBack, tbForward})
+    buttons_[b]->Bind(wxEVT_RIGHT_UP, [this, b](wxMouseEvent&) {
+      if (buttons_[b]->IsEnabled()) ShowHistoryMenu(b == tbBack ? -1 : +1);
+    });
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { RunCommand(fcExit); }, wxID_EXIT);
   Bind(
@@ -364,6 +371,17 @@ bool TMainFrame::Guarded(const std::function<void()>& action, bool browserEvent)
 
 void TMainFrame::Start(const std::string& programPath, std::vector<std::string> commandLine) {
   Guarded([&] { logic_->FormCreate(programPath, std::move(commandLine)); });
+  // The Bookmarks menu after Edit, once the book is known to be installed and kept.
+  if (!destroying_ && logic_->State == mwsReady && logic_->Bookmarks().Available()) {
+    bookmarksMenu_ = new TBookmarksMenu(
+        logic_->Bookmarks(), [this](const std::function<void()>& action) { Guarded(action); },
+        [this] { AddBookmark(); }, [this] { ShowBookmarksManager(); });
+    GetMenuBar()->Insert(2, bookmarksMenu_, "&Bookmarks");
+    Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+      if (event.GetMenu() == bookmarksMenu_) bookmarksMenu_->Fill();
+      event.Skip();
+    });
+  }
   // The keys start in the page (scrolling, Ctrl+L, Ctrl+F), not in the first text box GTK finds.
   if (!destroying_) browser_->FocusPage();
 }
@@ -510,9 +528,56 @@ void TMainFrame::RunCommand(TFrameCommand command) {
     case fcPrevHit:
       search_->WithPageFocus([this] { search_->Feature().PrevHit(); });
       break;
+    case fcAddBookmark:
+      AddBookmark();
+      break;
+    case fcBackList:
+      if (buttons_[tbBack]->IsEnabled()) ShowHistoryMenu(-1);
+      break;
+    case fcForwardList:
+      if (buttons_[tbForward]->IsEnabled()) ShowHistoryMenu(+1);
+      break;
     case fcNone:
       break;
   }
+}
+
+void TMainFrame::AddBookmark() {
+  if (!bookmarksMenu_) return;
+  Guarded([this] {
+    // The page's selection, when there is one, gives the verses it covers.
+    std::int32_t first = -1, last = -1;
+    const TScriptValue parts = ParseScriptValue(browser_->EvaluateScript(kCopySelectionScript));
+    if (parts.Items.size() == 4) {
+      first = parts.Items[2].Int();
+      last = parts.Items[3].Int();
+    }
+    const TBookmark made = logic_->Bookmarks().Add(first, last);
+    if (!made.Id.empty()) SetStatusText("Bookmark added: " + made.Name);
+  });
+}
+
+void TMainFrame::ShowBookmarksManager() {
+  if (!bookmarksMenu_) return;
+  TBookmarksDialog dialog(this, logic_->Bookmarks(),
+                          [this](const std::function<void()>& action) { Guarded(action); });
+  dialog.ShowModal();
+}
+
+wxMenu* TMainFrame::CreateHistoryMenu(int direction) {
+  std::vector<std::string> captions;
+  Guarded([&] { captions = logic_->HistoryCaptions(direction); });
+  return vm::CreateHistoryMenu(captions, [this, direction](std::size_t index) {
+    Guarded([&] { logic_->HistoryItemClick(direction, index); });
+  });
+}
+
+void TMainFrame::ShowHistoryMenu(int direction) {
+  std::unique_ptr<wxMenu> menu(CreateHistoryMenu(direction));
+  if (menu->GetMenuItemCount() == 0) return;
+  TImageButton* button = buttons_[direction < 0 ? tbBack : tbForward];
+  const wxRect at = button->GetRect();
+  toolbar_->PopupMenu(menu.get(), at.GetLeft(), at.GetBottom());
 }
 
 void TMainFrame::CopySelection() {

@@ -25,6 +25,7 @@ class wxStaticText;
 
 namespace vm {
 
+class TBookmarksMenu;
 class TImageButton;
 class TScriptureCombo;
 class TSearchBox;
@@ -99,6 +100,17 @@ class TMainFrame : public wxFrame, public IMainWindow {
   // (larger text), < 0 towards; a turn of less than one notch is accumulated.
   void PaneZoomWheel(double rotation);
 
+  // The Bookmarks menu, or null when bookmarks are not kept ([General] RememberReader).
+  TBookmarksMenu* BookmarksMenu() const { return bookmarksMenu_; }
+  // Bookmarks the page's selection, or the verse on show (Ctrl+D); the status bar says which.
+  void AddBookmark();
+  // The bookmarks manager, modal.
+  void ShowBookmarksManager();
+  // The list of places of Back (direction < 0) or Forward as it pops up; the caller owns it.
+  wxMenu* CreateHistoryMenu(int direction);
+  // Pops that list up under its button.
+  void ShowHistoryMenu(int direction);
+
   // Acts on a frame command as the keys do.
   void RunCommand(TFrameCommand command);
 
@@ -166,6 +178,7 @@ class TMainFrame : public wxFrame, public IMainWindow {
   wxMenu* helpMenu_ = nullptr;
   wxMenu* textSizeMenu_ = nullptr;
   wxMenu* customMenu_ = nullptr;
+  TBookmarksMenu* bookmarksMenu_ = nullptr;
   double wheelRotation_ = 0;  // a Ctrl+wheel turn not yet a whole notch
   wxMenuItem* contentsItem_ = nullptr;
   bool contentsOnMenu_ = true;
