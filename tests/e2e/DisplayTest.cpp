@@ -276,11 +276,13 @@ TEST_F(DisplayTest, LinksMenuOpensThePlanInThePaneAndAWindowWhoseLinksAreInterce
        {{"[CustomMenu]", "Item3=Reading plan window,readingplan.html,plans\n"}});
   ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
   wxMenuBar* bar = frame_->GetMenuBar();
-  // File, Edit, the publisher's menu directly before Help.
-  ASSERT_EQ(bar->GetMenuCount(), 4u);
-  EXPECT_EQ(bar->GetMenuLabelText(2), "Links");
-  EXPECT_EQ(bar->GetMenu(2), frame_->CustomMenu());
-  EXPECT_EQ(bar->GetMenuLabelText(3), "Help");
+  // File, Edit, Bookmarks (the sample remembers the reader), the publisher's menu directly
+  // before Help.
+  ASSERT_EQ(bar->GetMenuCount(), 5u);
+  EXPECT_EQ(bar->GetMenuLabelText(2), "Bookmarks");
+  EXPECT_EQ(bar->GetMenuLabelText(3), "Links");
+  EXPECT_EQ(bar->GetMenu(3), frame_->CustomMenu());
+  EXPECT_EQ(bar->GetMenuLabelText(4), "Help");
   ChooseMenuEntry(frame_->CustomMenu(), "Reading plan");
   ASSERT_TRUE(WaitForPage("/Data/readingplan.html"));
 
