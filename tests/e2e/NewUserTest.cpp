@@ -385,6 +385,7 @@ TEST(FrameKeys, WxKeysReachTheWindowsKeyMap) {
       {'x', wxMOD_ALT, fcExit},
       {WXK_F3, wxMOD_SHIFT, fcPrevHit},
       {'Q', wxMOD_CONTROL | wxMOD_META, fcNone},
+      {WXK_LEFT, wxMOD_ALT | wxMOD_SHIFT, fcBackList},
       {WXK_HOME, wxMOD_NONE, fcNone},  // the page's own: to the top
   };
   for (const Case& c : cases)
@@ -392,13 +393,40 @@ TEST(FrameKeys, WxKeysReachTheWindowsKeyMap) {
 
   // The help page names every key of the window, the navigator, the picker and the toolbar.
   const std::string help = ReadFile(DistDir() / "Help" / "index.html");
-  for (const char* key :
-       {"Alt+Left", "Alt+Right", "Alt+Home",  "Ctrl+Page Up", "Ctrl+Page Down", "Ctrl+L",
-        "Ctrl+C",   "Ctrl+A",    "Ctrl+Plus", "Ctrl+Minus",   "Ctrl+0",         "F1",
-        "Ctrl+Q",   "Alt+X",     "Backspace", "Enter",        "Escape",         "Alt+Down",
-        "F4",       "Home",      "End",       "Up",           "Down",           "Left",
-        "Right",    "Tab",       "Shift+Tab", "Space",        "Ctrl+F",         "F3",
-        "Shift+F3"})
+  for (const char* key : {"Alt+Left",
+                          "Alt+Right",
+                          "Alt+Home",
+                          "Ctrl+Page Up",
+                          "Ctrl+Page Down",
+                          "Ctrl+L",
+                          "Ctrl+C",
+                          "Ctrl+A",
+                          "Ctrl+Plus",
+                          "Ctrl+Minus",
+                          "Ctrl+0",
+                          "F1",
+                          "Ctrl+Q",
+                          "Alt+X",
+                          "Backspace",
+                          "Enter",
+                          "Escape",
+                          "Alt+Down",
+                          "F4",
+                          "Home",
+                          "End",
+                          "Up",
+                          "Down",
+                          "Left",
+                          "Right",
+                          "Tab",
+                          "Shift+Tab",
+                          "Space",
+                          "Ctrl+F",
+                          "F3",
+                          "Shift+F3",
+                          "Ctrl+D",
+                          "Alt+Shift+Left",
+                          "Alt+Shift+Right"})
     EXPECT_NE(help.find(std::string("<b>") + key + "</b>"), std::string::npos) << key;
 }
 

@@ -33,17 +33,22 @@ TEST(KeyCommands, EveryKeyOfTheWindow) {
       {kcKeypadSubtract, kmControl, fcTextSmaller},
       {'0', kmControl, fcTextMedium},
       {kcKeypad0, kmControl, fcTextMedium},
+      {'D', kmControl, fcAddBookmark},
+      {'d', kmControl, fcAddBookmark},
+      {kcLeft, kmAlt | kmShift, fcBackList},
+      {kcRight, kmAlt | kmShift, fcForwardList},
       // Keys the page keeps for itself, and near misses.
       {kcHome, kmNone, fcNone},
       {kcPageDown, kmNone, fcNone},
       {kcPageDown, kmControl | kmShift, fcNone},
       {kcLeft, kmNone, fcNone},
-      {kcLeft, kmAlt | kmShift, fcNone},
+      {kcLeft, kmControl | kmShift, fcNone},
       {'Q', kmNone, fcNone},
       {'Q', kmControl | kmAlt, fcNone},
       {'-', kmControl | kmShift, fcNone},
       {kcF1, kmShift, fcNone},
-      {'D', kmControl, fcNone},
+      {'D', kmAlt, fcNone},
+      {'D', kmControl | kmShift, fcNone},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FrameKeyCommand(c.key, c.modifiers), c.command) << c.key << " " << c.modifiers;
