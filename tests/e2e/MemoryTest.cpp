@@ -78,15 +78,19 @@ TEST_F(MemoryTest, PlaceAndOptionsComeBackAfterCtrlQAndTheDistributionIsUnchange
   frame_->Button(tbParagraph)->Click();
   frame_->ChooseTextSize(4);
   ASSERT_FALSE(JesusWordsRed());
+  // The new layout moved the verses: the place is the one in the middle of the view now.
+  Pump(200);
+  const TVerseRef centred = Logic().ReaderMemory().CentredVerse();
+  ASSERT_EQ(RefChapter(centred), 3);
   QuitWithCtrlQ();
   const std::string place = ReadFile(PlaceFile());
-  EXPECT_NE(place.find("place\tJn 3:16\t\t\n"), std::string::npos) << place;
+  EXPECT_NE(place.find("place\t" + UserRefText(centred) + "\t\t\n"), std::string::npos) << place;
 
   Reopen();
-  ASSERT_TRUE(WaitForPage(PageOf(MakeVerseRef(43, 3, 16)))) << Url();
-  EXPECT_EQ(NavigatorText(), "John 3:16");
+  ASSERT_TRUE(WaitForPage(PageOf(centred))) << Url();
+  EXPECT_EQ(NavigatorText(), FormatVerseRef(centred, bnsFull));
   const std::vector<int> g = VerseGeometry();
-  EXPECT_NEAR(g[0] + (g[1] - g[0]) / 2, g[2] / 2, 30) << "verse 16 centred again";
+  EXPECT_NEAR(g[0] + (g[1] - g[0]) / 2, g[2] / 2, 30) << "the verse centred again";
   EXPECT_FALSE(JesusWordsRed()) << "the words of Jesus are no longer red";
   EXPECT_FALSE(frame_->Button(tbRedWords)->IsDown());
   EXPECT_FALSE(frame_->Button(tbParagraph)->IsDown());
@@ -100,6 +104,25 @@ TEST_F(MemoryTest, PlaceAndOptionsComeBackAfterCtrlQAndTheDistributionIsUnchange
   EXPECT_TRUE(boxes_->Boxes.empty());
   CloseFrame();
   EXPECT_EQ(Checksums(folder_.Path), before) << "the distribution's files are never written";
+}
+
+// Scrolled by hand, the chapter opens again at the verse that was in the middle of the view.
+TEST_F(MemoryTest, APageScrolledByHandOpensAtTheVerseInTheMiddle) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  TypeReference("jn 3:1");
+  ASSERT_TRUE(WaitForPage(PageOf(MakeVerseRef(43, 3, 1))));
+  Script("window.scrollBy(0, 700)");
+  TVerseRef centred = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    centred = Logic().ReaderMemory().CentredVerse();
+    return RefVerse(centred) > 3;
+  }));
+  Pump(200);  // the page's scroll event reaches the window
+  CloseFrame();
+  Reopen();
+  ASSERT_TRUE(WaitForPage(PageOf(centred))) << Url();
+  EXPECT_EQ(NavigatorText(), FormatVerseRef(centred, bnsFull));
 }
 
 TEST_F(MemoryTest, ABookmarkMadeWithCtrlDIsInTheMenuAfterARestart) {

@@ -106,6 +106,25 @@ TEST_F(ReaderMemoryTest, ThePlaceAndTheOptionsComeBackAtTheNextStart) {
   EXPECT_EQ(logic_->RangeStart, 0u) << "a typed single verse has no range";
 }
 
+// Scrolled by hand, the page is left at the verse in the middle of the view.
+TEST_F(ReaderMemoryTest, ThePlaceOfAPageScrolledByHandIsTheVerseInTheMiddle) {
+  Start(kRemember);
+  Drain();
+  Type("jn 3:2");
+  // Anchors stand 40 pixels apart in a view 400 high: scrolled to 400, the middle (200) is at
+  // the 16th anchor's top.
+  browser_->FakeDocument()->FakeWindow()->ScrollY = 400;
+  EXPECT_EQ(features_.ReaderMemory->CentredVerse(), MakeVerseRef(43, 3, 16));
+  browser_->FakeDocument()->FireEvent({dekScroll, nullptr, 0});
+  Restart();
+  EXPECT_EQ(logic_->PendingMessages().front().Ref, MakeVerseRef(43, 3, 16));
+  // Without a scroll the place is the verse positioned.
+  Drain();
+  Type("jn 3:5");
+  Restart();
+  EXPECT_EQ(logic_->PendingMessages().front().Ref, MakeVerseRef(43, 3, 5));
+}
+
 TEST_F(ReaderMemoryTest, AHistoryStepIsThePlaceToo) {
   Start(kRemember);
   Drain();

@@ -135,6 +135,7 @@ void TReaderMemory::NotePlace() {
   if (!OpenFile() || !host_.Location) return;
   const TRememberedPlace place{host_.Location->Location, host_.RangeStart, host_.RangeEnd};
   if (ParseUserRef(UserRefText(place.Verse)) == 0) return;  // no verse of a Bible book
+  scrolled_ = false;
   if (ReadPlace(*file_) == place) return;
   WritePlace(*file_, place);
   Save();
@@ -151,9 +152,53 @@ void TReaderMemory::BookOpened() {
   }
 }
 
+void TReaderMemory::PageEvent(const TDocumentEvent& event) {
+  if (event.Kind == dekScroll) scrolled_ = true;
+}
+
+TVerseRef TReaderMemory::CentredVerse() {
+  IBookReader* reader = host_.Reader.get();
+  std::shared_ptr<IHTMLDocument> document = host_.Browser().Document();
+  if (!reader || !document || host_.ShownPage <= 0 ||
+      RefChapter(RefFromPageFileName(document->URL())) == 0)
+    return 0;
+  const int middle = document->BodyClientHeight() / 2;
+  std::int32_t low = reader->FirstPositionOfPage(host_.ShownPage);
+  std::int32_t high = reader->LastPositionOfPage(host_.ShownPage);
+  std::int32_t found = -1;
+  while (low <= high) {  // anchors run down the page
+    const std::int32_t mid = low + (high - low) / 2;
+    std::shared_ptr<IHTMLElement> anchor = document->GetElement(reader->GetPositionAnchorName(mid));
+    if (!anchor) return 0;
+    if (anchor->BoundingRect().Top <= middle) {
+      found = mid;
+      low = mid + 1;
+    } else {
+      high = mid - 1;
+    }
+  }
+  if (found < 0) return 0;
+  TBibleRange range;
+  reader->GetLocation(found, false, range);
+  return ParseUserRef(UserRefText(range.StartRef));
+}
+
 void TReaderMemory::Stopping() {
   // Options of a run that never opened the book are the configuration's, not the user's.
   if (!bookOpened_ || !OpenFile()) return;
+  if (scrolled_) {
+    // The page as the user left it; a page gone meanwhile keeps the place last noted.
+    TVerseRef centred = 0;
+    try {
+      centred = CentredVerse();
+    } catch (const std::exception&) {
+    }
+    std::optional<TRememberedPlace> place = ReadPlace(*file_);
+    if (centred != 0 && place && place->Verse != centred) {
+      place->Verse = centred;
+      WritePlace(*file_, *place);
+    }
+  }
   const TRememberedOptions options{host_.ParagraphFormat, host_.RedWords, host_.ShowStrongs,
                                    host_.TextSize};
   if (ReadOptions(*file_) != options) WriteOptions(*file_, options);

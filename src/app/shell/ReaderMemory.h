@@ -76,7 +76,12 @@ class TReaderMemory : public IShellFeature {
   void PositionShown() override { NotePlace(); }
   void DocumentComplete(const std::shared_ptr<IHTMLDocument>& document) override;
   void BookOpened() override;
+  // A chapter page scrolled by the user: at shut-down the place becomes the verse then centred.
+  void PageEvent(const TDocumentEvent& event) override;
   void Stopping() override;
+  // The verse whose anchor is the last at or above the middle of the view, on the chapter page of
+  // this run on show; 0 when none is on show. A few script calls (a binary search of anchors).
+  TVerseRef CentredVerse();
 
   // The place file, once opened (null without RememberReader or before start-up).
   const TUserFile* File() const { return file_.get(); }
@@ -93,6 +98,7 @@ class TReaderMemory : public IShellFeature {
   std::unique_ptr<TUserFile> file_;
   bool opened_ = false;
   bool bookOpened_ = false;  // the options in the logic are this run's, worth keeping
+  bool scrolled_ = false;    // the page on show scrolled since the place was noted
 };
 
 }  // namespace vm
