@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
             "[Contents]\nCount=2\nbook0=1-1\nbook1=1:2\n");
 
   // The page script's messages: [token, handler, kind, element, key code].
+  WriteSeed(out, "user_files", "place",
+            "vellumark-reader place 1\n# c\nplace\tJn 3:16\tJn 3:16\tJn 3:18\ntextsize\t3\n");
+  WriteSeed(out, "user_files", "bookmarks",
+            "vellumark-reader bookmarks 1\nb1\t0\tRom 8:28\t\tAll \\t things\tAnd we\n");
   WriteSeed(out, "page_message", "mouseover", "[\"t0k3n\",1,0,12,0]");
   WriteSeed(out, "page_message", "keydown", "[\"t0k3n\",2,2,0,13]");
   WriteSeed(out, "page_message", "escapes", "[\"a\\u00e9\\ud83d\\ude00\\n\",1.5e3,true,null,[]]");
