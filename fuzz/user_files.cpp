@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/library/UserFiles.h"
-#include "app/shell/Bookmarks.h"
-#include "app/shell/ReaderMemory.h"
+#include "app/shell/memory/Bookmarks.h"
+#include "app/shell/memory/ReaderMemory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vm;

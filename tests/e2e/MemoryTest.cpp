@@ -10,10 +10,10 @@
 
 #include <cstring>
 
-#include "app/shell/Bookmarks.h"
+#include "app/shell/memory/Bookmarks.h"
 #include "app/shell/PageFiles.h"
-#include "app/shell/ReaderMemory.h"
-#include "app/shell/wx/BookmarksUi.h"
+#include "app/shell/memory/ReaderMemory.h"
+#include "app/shell/memory/wx/BookmarksUi.h"
 #include "app/shell/wx/ImageButtons.h"
 #include "e2e/ReaderFixture.h"
 #include "support/ToolRunner.h"

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/shell/Bookmarks.h"
-#include "app/shell/ReaderMemory.h"
+#include "app/shell/memory/Bookmarks.h"
+#include "app/shell/memory/ReaderMemory.h"
 #include "app/shell/StandardFeatures.h"
 #include "app/shell/display/DisplayOptions.h"
 #include "app/shell/highlights/RangeHighlights.h"

@@ -22,7 +22,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/shell/Bookmarks.h"
+#include "app/shell/memory/Bookmarks.h"
 #include "app/shell/CopyText.h"
 #include "app/shell/PageFiles.h"
 #include "app/shell/StandardFeatures.h"
@@ -32,7 +32,7 @@
 #include "app/shell/popups/wx/SmartLinkHost.h"
 #include "app/shell/search/wx/SearchBox.h"
 #include "app/shell/wx/AboutBox.h"
-#include "app/shell/wx/BookmarksUi.h"
+#include "app/shell/memory/wx/BookmarksUi.h"
 #include "app/shell/wx/ImageButtons.h"
 #include "app/shell/wx/MainFrameIds.h"
 #include "app/shell/wx/ScriptValues.h"

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "app/library/LibraryManagers.h"
-#include "app/shell/Bookmarks.h"
-#include "app/shell/ReaderMemory.h"
 #include "app/shell/StandardFeatures.h"
 #include "app/shell/display/DisplayOptions.h"
+#include "app/shell/memory/Bookmarks.h"
+#include "app/shell/memory/ReaderMemory.h"
 #include "support/Files.h"
 #include "support/ShellFixtures.h"
 

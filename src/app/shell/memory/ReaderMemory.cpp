@@ -1,4 +1,4 @@
-#include "app/shell/ReaderMemory.h"
+#include "app/shell/memory/ReaderMemory.h"
 
 #include <cstdio>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/Bookmarks.h"
+#include "app/shell/memory/Bookmarks.h"
 
 class wxListBox;
 

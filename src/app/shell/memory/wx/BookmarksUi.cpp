@@ -1,4 +1,4 @@
-#include "app/shell/wx/BookmarksUi.h"
+#include "app/shell/memory/wx/BookmarksUi.h"
 
 #include <wx/button.h>
 #include <wx/listbox.h>

@@ -1,4 +1,4 @@
-#include "app/shell/Bookmarks.h"
+#include "app/shell/memory/Bookmarks.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include "app/library/LibraryManagers.h"
 #include "app/shell/FeatureHost.h"
 #include "app/shell/PageFiles.h"
-#include "app/shell/ReaderMemory.h"
+#include "app/shell/memory/ReaderMemory.h"
 #include "common/reading/PlainTexts.h"
 #include "common/util/UIServices.h"
 
