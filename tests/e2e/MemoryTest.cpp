@@ -10,8 +10,8 @@
 
 #include <cstring>
 
-#include "app/shell/memory/Bookmarks.h"
 #include "app/shell/PageFiles.h"
+#include "app/shell/memory/Bookmarks.h"
 #include "app/shell/memory/ReaderMemory.h"
 #include "app/shell/memory/wx/BookmarksUi.h"
 #include "app/shell/wx/ImageButtons.h"
@@ -80,7 +80,7 @@ TEST_F(MemoryTest, PlaceAndOptionsComeBackAfterCtrlQAndTheDistributionIsUnchange
   ASSERT_FALSE(JesusWordsRed());
   // The new layout moved the verses: the place is the one in the middle of the view now.
   Pump(200);
-  const TVerseRef centred = Logic().ReaderMemory().CentredVerse();
+  const TVerseRef centred = Logic().ReaderMemory().VerseOnShow();
   ASSERT_EQ(RefChapter(centred), 3);
   QuitWithCtrlQ();
   const std::string place = ReadFile(PlaceFile());
@@ -115,7 +115,7 @@ TEST_F(MemoryTest, APageScrolledByHandOpensAtTheVerseInTheMiddle) {
   Script("window.scrollBy(0, 700)");
   TVerseRef centred = 0;
   ASSERT_TRUE(WaitUntil([&] {
-    centred = Logic().ReaderMemory().CentredVerse();
+    centred = Logic().ReaderMemory().VerseOnShow();
     return RefVerse(centred) > 3;
   }));
   Pump(200);  // the page's scroll event reaches the window

@@ -40,7 +40,7 @@ TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHos
     features.Search = std::make_shared<TSearchFeature>(logic, *hosts.SearchWindow);
     logic.AddFeature(features.Search);
   }
-  features.Bookmarks = std::make_shared<TBookmarks>(logic, hosts.UI);
+  features.Bookmarks = std::make_shared<TBookmarks>(logic, *features.ReaderMemory, hosts.UI);
   logic.AddFeature(features.Bookmarks);
   return features;
 }

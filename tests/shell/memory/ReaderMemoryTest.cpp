@@ -115,9 +115,20 @@ TEST_F(ReaderMemoryTest, ThePlaceOfAPageScrolledByHandIsTheVerseInTheMiddle) {
   // the 16th anchor's top.
   browser_->FakeDocument()->FakeWindow()->ScrollY = 400;
   EXPECT_EQ(features_.ReaderMemory->CentredVerse(), MakeVerseRef(43, 3, 16));
+  EXPECT_EQ(features_.ReaderMemory->VerseOnShow(), MakeVerseRef(43, 3, 16)) << "3:2 is out of view";
   browser_->FakeDocument()->FireEvent({dekScroll, nullptr, 0});
   Restart();
   EXPECT_EQ(logic_->PendingMessages().front().Ref, MakeVerseRef(43, 3, 16));
+  // The last verse of a chapter cannot be centred: while it is in the view it stays the place,
+  // although an earlier verse is at the middle.
+  Drain();
+  Type("jn 3:18");
+  browser_->FakeDocument()->FakeWindow()->ScrollY = 17 * 40 - 300;
+  EXPECT_EQ(features_.ReaderMemory->CentredVerse(), MakeVerseRef(43, 3, 15));
+  EXPECT_EQ(features_.ReaderMemory->VerseOnShow(), MakeVerseRef(43, 3, 18));
+  browser_->FakeDocument()->FireEvent({dekScroll, nullptr, 0});
+  Restart();
+  EXPECT_EQ(logic_->PendingMessages().front().Ref, MakeVerseRef(43, 3, 18));
   // Without a scroll the place is the verse positioned.
   Drain();
   Type("jn 3:5");

@@ -83,8 +83,9 @@ std::string FirstWords(std::string_view text, int count) {
   return out;
 }
 
-TBookmarks::TBookmarks(IFeatureHost& host, std::shared_ptr<IUIServices> ui)
-    : host_(host), ui_(std::move(ui)) {}
+TBookmarks::TBookmarks(IFeatureHost& host, TReaderMemory& memory,
+                       std::shared_ptr<IUIServices> ui)
+    : host_(host), memory_(memory), ui_(std::move(ui)) {}
 
 void TBookmarks::Report(const std::string& text) {
   if (text.empty()) return;
@@ -137,7 +138,7 @@ TBookmark TBookmarks::Add(std::int32_t first, std::int32_t last) {
   std::shared_ptr<IHTMLDocument> document = host_.Browser().Document();
   if (!document || RefChapter(RefFromPageFileName(document->URL())) == 0) return {};
   IBookReader& reader = *host_.Reader;
-  TBibleRange range{host_.Location->Location, 0};
+  TBibleRange range{memory_.VerseOnShow(), 0};
   if (first >= 0 && last >= first) {
     TBibleRange start, end;
     reader.GetLocation(first, false, start);

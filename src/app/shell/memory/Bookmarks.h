@@ -17,6 +17,7 @@
 namespace vm {
 
 class IUIServices;
+class TReaderMemory;
 class IFeatureHost;
 
 inline constexpr std::string_view kBookmarksFileKind = "bookmarks";
@@ -46,7 +47,8 @@ std::string FirstWords(std::string_view text, int count);
 class TBookmarks : public IShellFeature {
  public:
   // `host` must outlive the feature; `ui` reports a damaged or newer file once (may be null).
-  TBookmarks(IFeatureHost& host, std::shared_ptr<IUIServices> ui);
+  // `memory` tells the verse on show.
+  TBookmarks(IFeatureHost& host, TReaderMemory& memory, std::shared_ptr<IUIServices> ui);
 
   // Whether bookmarks are kept: RememberReader set and the configured book installed.
   bool Available();
@@ -76,6 +78,7 @@ class TBookmarks : public IShellFeature {
   std::string NewId();
 
   IFeatureHost& host_;
+  TReaderMemory& memory_;
   std::shared_ptr<IUIServices> ui_;
   std::unique_ptr<TUserFile> file_;
   bool opened_ = false;

@@ -183,6 +183,26 @@ TVerseRef TReaderMemory::CentredVerse() {
   return ParseUserRef(UserRefText(range.StartRef));
 }
 
+TVerseRef TReaderMemory::VerseOnShow() {
+  if (!logic_.Location || !logic_.Reader) return 0;
+  const TVerseRef located = logic_.Location->Location;
+  std::shared_ptr<IHTMLDocument> document = logic_.Browser().Document();
+  if (!document || logic_.ShownPage <= 0) return located;
+  // The verse positioned while its anchor is in the view (near a chapter's end it cannot be
+  // centred), else the one in the middle.
+  std::int32_t position = -1;
+  if (logic_.Reader->FindPosition(located, position) &&
+      logic_.Reader->PageOfPosition(position) == logic_.ShownPage) {
+    if (std::shared_ptr<IHTMLElement> anchor =
+            document->GetElement(logic_.Reader->GetPositionAnchorName(position))) {
+      const int top = anchor->BoundingRect().Top;
+      if (top >= 0 && top < document->BodyClientHeight()) return located;
+    }
+  }
+  const TVerseRef centred = CentredVerse();
+  return centred != 0 ? centred : located;
+}
+
 void TReaderMemory::Stopping() {
   // Options of a run that never opened the book are the configuration's, not the user's.
   if (!bookOpened_ || !OpenFile()) return;
@@ -190,7 +210,7 @@ void TReaderMemory::Stopping() {
     // The page as the user left it; a page gone meanwhile keeps the place last noted.
     TVerseRef centred = 0;
     try {
-      centred = CentredVerse();
+      centred = VerseOnShow();
     } catch (const std::exception&) {
     }
     std::optional<TRememberedPlace> place = ReadPlace(*file_);

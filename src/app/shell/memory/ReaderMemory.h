@@ -82,6 +82,10 @@ class TReaderMemory : public IShellFeature {
   // The verse whose anchor is the last at or above the middle of the view, on the chapter page of
   // this run on show; 0 when none is on show. A few script calls (a binary search of anchors).
   TVerseRef CentredVerse();
+  // The verse on show: the one last positioned while its anchor is in the view, else
+  // CentredVerse (the page scrolled away from it); the location's verse when no chapter page of
+  // this run is on show. 0 before the book is open.
+  TVerseRef VerseOnShow();
 
   // The place file, once opened (null without RememberReader or before start-up).
   const TUserFile* File() const { return file_.get(); }
