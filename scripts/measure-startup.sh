@@ -16,7 +16,10 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/vm-startup-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 cp "$DIST/vellumark-reader" "$WORK/"
 for d in Data Help Library; do ln -s "$DIST/$d" "$WORK/$d"; done
-sed 's/^Intro=.*/Intro=/' "$DIST/vellumark-reader.ini" > "$WORK/vellumark-reader.ini"
+# Nothing remembered either: every run starts at the start location and writes nothing of the
+# user's.
+sed -e 's/^Intro=.*/Intro=/' -e 's/^RememberReader=.*/RememberReader=0/' \
+  "$DIST/vellumark-reader.ini" > "$WORK/vellumark-reader.ini"
 
 cat > "$WORK/runs.sh" <<'INNER'
 #!/usr/bin/env bash
