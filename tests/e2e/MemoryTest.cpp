@@ -80,7 +80,7 @@ TEST_F(MemoryTest, PlaceAndOptionsComeBackAfterCtrlQAndTheDistributionIsUnchange
   ASSERT_FALSE(JesusWordsRed());
   // The new layout moved the verses: the place is the one in the middle of the view now.
   Pump(200);
-  const TVerseRef centred = Logic().ReaderMemory().VerseOnShow();
+  const TVerseRef centred = frame_->Features().ReaderMemory->VerseOnShow();
   ASSERT_EQ(RefChapter(centred), 3);
   QuitWithCtrlQ();
   const std::string place = ReadFile(PlaceFile());
@@ -115,7 +115,7 @@ TEST_F(MemoryTest, APageScrolledByHandOpensAtTheVerseInTheMiddle) {
   Script("window.scrollBy(0, 700)");
   TVerseRef centred = 0;
   ASSERT_TRUE(WaitUntil([&] {
-    centred = Logic().ReaderMemory().VerseOnShow();
+    centred = frame_->Features().ReaderMemory->VerseOnShow();
     return RefVerse(centred) > 3;
   }));
   Pump(200);  // the page's scroll event reaches the window
@@ -154,7 +154,7 @@ TEST_F(MemoryTest, ABookmarkMadeWithCtrlDIsInTheMenuAfterARestart) {
   EXPECT_EQ(NavigatorText(), "Romans 8:28");
 
   // The manager renames and deletes; the menu follows.
-  TBookmarksDialog manager(frame_, Logic().Bookmarks(),
+  TBookmarksDialog manager(frame_, *frame_->Features().Bookmarks,
                            [](const std::function<void()>& a) { a(); });
   ASSERT_EQ(manager.List()->GetCount(), 1u);
   manager.Show();

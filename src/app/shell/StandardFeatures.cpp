@@ -1,9 +1,9 @@
 #include "app/shell/StandardFeatures.h"
 
-#include "app/shell/memory/Bookmarks.h"
-#include "app/shell/memory/ReaderMemory.h"
 #include "app/shell/display/DisplayOptions.h"
 #include "app/shell/highlights/RangeHighlights.h"
+#include "app/shell/memory/Bookmarks.h"
+#include "app/shell/memory/ReaderMemory.h"
 #include "app/shell/popups/ScripturePopups.h"
 #include "app/shell/search/SearchFeature.h"
 

@@ -83,8 +83,7 @@ std::string FirstWords(std::string_view text, int count) {
   return out;
 }
 
-TBookmarks::TBookmarks(IFeatureHost& host, TReaderMemory& memory,
-                       std::shared_ptr<IUIServices> ui)
+TBookmarks::TBookmarks(IFeatureHost& host, TReaderMemory& memory, std::shared_ptr<IUIServices> ui)
     : host_(host), memory_(memory), ui_(std::move(ui)) {}
 
 void TBookmarks::Report(const std::string& text) {

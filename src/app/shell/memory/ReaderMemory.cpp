@@ -184,17 +184,17 @@ TVerseRef TReaderMemory::CentredVerse() {
 }
 
 TVerseRef TReaderMemory::VerseOnShow() {
-  if (!logic_.Location || !logic_.Reader) return 0;
-  const TVerseRef located = logic_.Location->Location;
-  std::shared_ptr<IHTMLDocument> document = logic_.Browser().Document();
-  if (!document || logic_.ShownPage <= 0) return located;
+  if (!host_.Location || !host_.Reader) return 0;
+  const TVerseRef located = host_.Location->Location;
+  std::shared_ptr<IHTMLDocument> document = host_.Browser().Document();
+  if (!document || host_.ShownPage <= 0) return located;
   // The verse positioned while its anchor is in the view (near a chapter's end it cannot be
   // centred), else the one in the middle.
   std::int32_t position = -1;
-  if (logic_.Reader->FindPosition(located, position) &&
-      logic_.Reader->PageOfPosition(position) == logic_.ShownPage) {
+  if (host_.Reader->FindPosition(located, position) &&
+      host_.Reader->PageOfPosition(position) == host_.ShownPage) {
     if (std::shared_ptr<IHTMLElement> anchor =
-            document->GetElement(logic_.Reader->GetPositionAnchorName(position))) {
+            document->GetElement(host_.Reader->GetPositionAnchorName(position))) {
       const int top = anchor->BoundingRect().Top;
       if (top >= 0 && top < document->BodyClientHeight()) return located;
     }

@@ -22,17 +22,17 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/shell/memory/Bookmarks.h"
 #include "app/shell/CopyText.h"
 #include "app/shell/PageFiles.h"
 #include "app/shell/StandardFeatures.h"
 #include "app/shell/ToolbarLayout.h"
 #include "app/shell/display/DisplayOptions.h"
+#include "app/shell/memory/Bookmarks.h"
+#include "app/shell/memory/wx/BookmarksUi.h"
 #include "app/shell/popups/ScripturePopups.h"
 #include "app/shell/popups/wx/SmartLinkHost.h"
 #include "app/shell/search/wx/SearchBox.h"
 #include "app/shell/wx/AboutBox.h"
-#include "app/shell/memory/wx/BookmarksUi.h"
 #include "app/shell/wx/ImageButtons.h"
 #include "app/shell/wx/MainFrameIds.h"
 #include "app/shell/wx/ScriptValues.h"
@@ -372,9 +372,9 @@ bool TMainFrame::Guarded(const std::function<void()>& action, bool browserEvent)
 void TMainFrame::Start(const std::string& programPath, std::vector<std::string> commandLine) {
   Guarded([&] { logic_->FormCreate(programPath, std::move(commandLine)); });
   // The Bookmarks menu after Edit, once the book is known to be installed and kept.
-  if (!destroying_ && logic_->State == mwsReady && logic_->Bookmarks().Available()) {
+  if (!destroying_ && logic_->State == mwsReady && features_.Bookmarks->Available()) {
     bookmarksMenu_ = new TBookmarksMenu(
-        logic_->Bookmarks(), [this](const std::function<void()>& action) { Guarded(action); },
+        *features_.Bookmarks, [this](const std::function<void()>& action) { Guarded(action); },
         [this] { AddBookmark(); }, [this] { ShowBookmarksManager(); });
     GetMenuBar()->Insert(2, bookmarksMenu_, "&Bookmarks");
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
@@ -552,14 +552,14 @@ void TMainFrame::AddBookmark() {
       first = parts.Items[2].Int();
       last = parts.Items[3].Int();
     }
-    const TBookmark made = logic_->Bookmarks().Add(first, last);
+    const TBookmark made = features_.Bookmarks->Add(first, last);
     if (!made.Id.empty()) SetStatusText("Bookmark added: " + made.Name);
   });
 }
 
 void TMainFrame::ShowBookmarksManager() {
   if (!bookmarksMenu_) return;
-  TBookmarksDialog dialog(this, logic_->Bookmarks(),
+  TBookmarksDialog dialog(this, *features_.Bookmarks,
                           [this](const std::function<void()>& action) { Guarded(action); });
   dialog.ShowModal();
 }

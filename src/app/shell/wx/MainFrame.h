@@ -100,6 +100,8 @@ class TMainFrame : public wxFrame, public IMainWindow {
   // (larger text), < 0 towards; a turn of less than one notch is accumulated.
   void PaneZoomWheel(double rotation);
 
+  // The features as the shell put them together (AddStandardFeatures).
+  const TStandardFeatures& Features() const { return features_; }
   // The Bookmarks menu, or null when bookmarks are not kept ([General] RememberReader).
   TBookmarksMenu* BookmarksMenu() const { return bookmarksMenu_; }
   // Bookmarks the page's selection, or the verse on show (Ctrl+D); the status bar says which.
