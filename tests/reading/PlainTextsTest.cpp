@@ -67,6 +67,14 @@ TEST(PlainPieces, MarkupBecomesTextMarksAndHeadings) {
       {"a&amp;b &lt;c&gt;  \r\n  d<br>e", "a&b <c> d[L]e"},
       {"caf\xE9", "caf\xC3\xA9"},  // a Windows-1252 book (below)
       {"unclosed <span class=\"JesusWords\">words", "unclosed {words}"},
+      // Blank runs collapse across Strong's numbers and wherever they fall in a long text.
+      {"In the beginning<span class=\"esstrongs\"> &lt;H7225&gt;</span>  God<span "
+       "class=\"esstrongs\"> &lt;H430&gt;</span> \t created the heaven and the earth, and "
+       "all  the\r\nhost of them.",
+       "In the beginning God created the heaven and the earth, and all the host of them."},
+      {"word <span class=\"esstrongs\"> &lt;H1&gt;</span> next and a control\x01byte in a "
+       "long run  &amp;  an entity",
+       "word next and a control\x01byte in a long run & an entity"},
       {"<a class=\"fn\" title=\"n\">*", "[N:n]"},
   };
   for (const Case& c : cases) {

@@ -41,11 +41,21 @@ std::string_view Attribute(std::string_view tag, std::string_view name) {
   return {};
 }
 
-// Whether the bytes at p are literal (its length known at compile time, so the comparison is a
-// few loads).
+// Whether the bytes at p are literal (its length known at compile time: compared 8 bytes at a
+// time, without a call).
 template <std::size_t N>
 bool At(const char* p, const char (&literal)[N]) {
-  return std::memcmp(p, literal, N - 1) == 0;
+  constexpr std::size_t n = N - 1;
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, p + k, 8);
+    std::memcpy(&b, literal + k, 8);
+    if (a != b) return false;
+  }
+  for (; k < n; ++k)
+    if (p[k] != literal[k]) return false;
+  return true;
 }
 
 // Per byte, how decoding treats it: bit 1, a run of copied bytes ends before it ("&", "<" and
@@ -64,36 +74,35 @@ constexpr TByteKinds ByteKinds(bool collapse) {
 constexpr TByteKinds kCollapsing = ByteKinds(true);
 constexpr TByteKinds kKeeping = ByteKinds(false);
 
-// Where the run of bytes that collapsing decoding copies as they are may end, at or after p: a
-// fast look over 16 bytes at a time that stops at every byte that might end it (a control byte,
-// "&", "<", a blank after a blank); the exact decision is the caller's.
-inline const char* SkipPlainRun(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i blank = _mm_set1_epi8(' ');
-  const __m128i amp = _mm_set1_epi8('&');
-  const __m128i lt = _mm_set1_epi8('<');
-  unsigned afterOther = 1;
-  const char* q = p;
-  for (; end - q >= 16; q += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    const unsigned blanks = _mm_movemask_epi8(_mm_cmpeq_epi8(v, blank));
-    const unsigned low = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, blank), v));
-    const unsigned marks =
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)));
-    const unsigned other = low | marks;  // not an ordinary byte (blanks and controls among them)
-    const unsigned stop = marks | (low & ~blanks) | (blanks & ((other << 1) | afterOther));
-    if (stop != 0) return q + __builtin_ctz(stop);
-    afterOther = (other >> 15) & 1;
-  }
-  return q;
-#else
-  (void)end;
-  return p;
-#endif
-}
+// Text written through a pointer into a byte string used as a buffer: its first Length bytes are
+// the text, and there are always 16 bytes to spare after them (for stores of whole vectors).
+struct TTextSink {
+  std::string& Buffer;
+  std::size_t& Length;
 
-// The first c at or after p, else end; a few bytes are looked at before memchr is called.
+  char* End() { return Buffer.data() + Length; }
+  void Reserve(std::size_t n) {
+    if (Buffer.size() - Length < n + 16)
+      Buffer.resize(std::max(2 * Buffer.size(), Length + n + 272));
+  }
+  void Append(const char* p, std::size_t n) {
+    Reserve(n);
+    std::memcpy(End(), p, n);
+    Length += n;
+  }
+  void Append(std::string_view text) { Append(text.data(), text.size()); }
+  bool EndsInBlank() const { return Length > 0 && Buffer[Length - 1] == ' '; }
+};
+
+// The first c at or after p, else end; the first bytes are looked at before memchr is called.
 inline const char* FindByte(const char* p, const char* end, char c) {
+#if defined(__SSE2__)
+  for (int k = 0; k < 3 && end - p >= 16; ++k, p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned found = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+    if (found != 0) return p + __builtin_ctz(found);
+  }
+#endif
   for (const char* near = std::min(end, p + 16); p < near; ++p)
     if (*p == c) return p;
   if (p >= end) return end;
@@ -110,60 +119,115 @@ inline const char* PastStrongs(const char* p, const char* end) {
   return close + 7;
 }
 
+// Copies from p the run of bytes that collapsing decoding copies as they are, 16 bytes at a time,
+// and returns where the run ends (at "&", "<", TAB, LF, CR, or a blank after a blank in out),
+// with found set; without it, the caller goes on from there (the last bytes before end, fewer
+// than 16, and all of them where there are no vector instructions). With passStrongs, Strong's
+// numbers in the run are passed over.
+inline const char* CopyPlainRun(const char* p, const char* end, TTextSink& out, bool& found,
+                                bool passStrongs) {
+  found = false;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i lt = _mm_set1_epi8('<');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  unsigned afterOther = out.EndsInBlank();
+  const char* q = p;
+  for (; end - q >= 16; q += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    out.Reserve(16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.End()), v);
+    const unsigned blanks = _mm_movemask_epi8(_mm_cmpeq_epi8(v, blank));
+    const __m128i ends =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, tab),
+                                  _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+    const unsigned marks = _mm_movemask_epi8(ends);
+    const unsigned other = blanks | marks;  // the bytes that are not ordinary
+    const unsigned stop = marks | (blanks & ((other << 1) | afterOther));
+    if (stop != 0) {
+      const unsigned n = __builtin_ctz(stop);
+      out.Length += n;
+      // A Strong's number is passed over here; a blank after it goes on from the end of out.
+      const char* past = passStrongs && q[n] == '<' ? PastStrongs(q + n, end) : nullptr;
+      if (past) {
+        q = past - 16;
+        afterOther = out.EndsInBlank();
+        continue;
+      }
+      found = true;
+      return q + n;
+    }
+    out.Length += 16;
+    afterOther = (other >> 15) & 1;
+  }
+  return q;
+#else
+  (void)end;
+  (void)out;
+  return p;
+#endif
+}
+
 // Appends the text from p on to out with entities decoded, up to end or, with untilTag, the
 // first "<" (with passStrongs, the first that does not start a Strong's number); with collapse,
 // blank runs (also one that goes on from the end of out) become one blank. Returns where it
 // stopped.
 template <bool untilTag>
-const char* DecodeRun(const char* p, const char* end, bool collapse, std::string& out,
+const char* DecodeRun(const char* p, const char* end, bool collapse, TTextSink out,
                       bool passStrongs = false) {
   const TByteKinds& kind = collapse ? kCollapsing : kKeeping;
   while (p < end) {
-    // Ordinary bytes are copied in runs, and so is a blank right after one of them (out then
-    // ends in that byte, so the blank is kept either way); the loop has one branch.
+    // Ordinary bytes are copied in runs, and so is a blank that does not follow a blank in out;
+    // the loop has one branch.
     const char* q = p;
-    unsigned afterOther = 1;  // the byte before q is not an ordinary byte of this run
+    bool found = false;
     if (collapse) {
-      q = SkipPlainRun(p, end);
-      if (q > p) afterOther = kind[static_cast<unsigned char>(q[-1])] >> 2;
+      q = CopyPlainRun(p, end, out, found, untilTag && passStrongs);
+      p = q;
     }
-    for (; q < end; ++q) {
+    // Whether a blank at q would follow a blank: copied bytes end out as they ended the input.
+    unsigned afterOther = out.EndsInBlank();
+    // The bytes CopyPlainRun leaves, one at a time.
+    for (; !found && q < end; ++q) {
       const unsigned k = kind[static_cast<unsigned char>(*q)];
       if (((k & 1) | ((k >> 1) & afterOther)) != 0) break;
       afterOther = k >> 2;
     }
-    if (q > p) out.append(p, q - p);
+    if (q > p) out.Append(p, q - p);
     p = q;
     if (p >= end) break;
     if (*p == '&') {
       // An entity ends before a "<" by itself, so it is read within the whole rest.
-      AppendDecodedEntity(std::string_view(p, end - p), p, out);
+      std::string decoded;
+      AppendDecodedEntity(std::string_view(p, end - p), p, decoded);
+      out.Append(decoded);
     } else if (*p == '<') {
       if (!untilTag) {
-        out += *p++;
+        out.Append(p++, 1);
       } else if (const char* past = passStrongs ? PastStrongs(p, end) : nullptr) {
         p = past;
       } else {
         return p;
       }
     } else {  // a blank when blanks collapse
-      if (out.empty() || out.back() != ' ') out += ' ';
+      if (!out.EndsInBlank()) out.Append(" ", 1);
       ++p;
     }
   }
   return p;
 }
 
-// Appends text to out with entities decoded; with collapse, blank runs (also one that goes on
-// from the end of out) become one blank.
-void AppendDecoded(std::string_view text, bool collapse, std::string& out) {
-  DecodeRun<false>(text.data(), text.data() + text.size(), collapse, out);
-}
-
+// text with entities decoded; with collapse, blank runs become one blank.
 std::string DecodeText(std::string_view text, bool collapse) {
-  std::string out;
-  AppendDecoded(text, collapse, out);
-  return out;
+  std::string buffer;
+  std::size_t length = 0;
+  DecodeRun<false>(text.data(), text.data() + text.size(), collapse, {buffer, length});
+  buffer.resize(length);
+  return buffer;
 }
 
 // The reference a cross-reference link names: its ref= value, "+" and %XX decoded.
@@ -306,11 +370,12 @@ std::size_t DisplayWidth(std::string_view text) {
 
 void TPlainPieceReader::Start() {
   count_ = 0;
-  textOpen_ = false;
+  textLength_ = 0;
+  textRed_ = false;
   depth_ = 0;
   skip_ = red_ = crossRefs_ = 0;
   heading_ = false;
-  headingText_.clear();
+  headingLength_ = 0;
 }
 
 std::span<const TPlainPiece> TPlainPieceReader::Read(std::string_view html, bool utf8) {
@@ -366,7 +431,8 @@ std::size_t TPlainPieceReader::ReadUtf8(std::string_view html, std::string_view 
     std::size_t next = FindByte(data + i, data + size, '>') - data;
     next = next < size ? next + 1 : size;
     // stop is looked for everywhere, also inside a tag (where a "<" is out of place).
-    if (!stop.empty() && next - i > 2 && std::memchr(data + i + 1, '<', next - i - 2)) {
+    if (!stop.empty() && next - i > 2 &&
+        FindByte(data + i + 1, data + next - 1, '<') < data + next - 1) {
       const std::size_t within = std::min(size, next - 1 + stop.size()) - (i + 1);
       if (const void* found = ::memmem(data + i + 1, within, stop.data(), stop.size())) {
         size = static_cast<const char*>(found) - data;
@@ -383,25 +449,21 @@ std::size_t TPlainPieceReader::ReadUtf8(std::string_view html, std::string_view 
 
 const char* TPlainPieceReader::Text(const char* p, const char* end) {
   if (skip_ > 0) return FindByte(p, end, '<');
-  if (heading_) return DecodeRun<true>(p, end, true, headingText_, passStrongs_);
+  if (heading_) return DecodeRun<true>(p, end, true, {headingText_, headingLength_}, passStrongs_);
   const bool red = red_ > 0;
-  if (textOpen_ && red != pieces_[count_].Red && !pieces_[count_].Text.empty()) FlushText();
-  if (!textOpen_) {
-    if (count_ == pieces_.size()) pieces_.emplace_back();
-    TPlainPiece& piece = pieces_[count_];
-    piece.Kind = ppText;
-    piece.Text.clear();
-    textOpen_ = true;
-  }
-  TPlainPiece& piece = pieces_[count_];
-  piece.Red = red;
-  return DecodeRun<true>(p, end, true, piece.Text, passStrongs_);
+  if (textLength_ != 0 && red != textRed_) FlushText();
+  textRed_ = red;
+  return DecodeRun<true>(p, end, true, {text_, textLength_}, passStrongs_);
 }
 
 void TPlainPieceReader::FlushText() {
-  if (!textOpen_) return;
-  textOpen_ = false;
-  if (!pieces_[count_].Text.empty()) ++count_;
+  if (textLength_ == 0) return;
+  if (count_ == pieces_.size()) pieces_.emplace_back();
+  TPlainPiece& piece = pieces_[count_++];
+  piece.Kind = ppText;
+  piece.Text.assign(text_.data(), textLength_);
+  piece.Red = textRed_;
+  textLength_ = 0;
 }
 
 TPlainPiece& TPlainPieceReader::Add(TPlainPieceKind kind) {
@@ -416,11 +478,11 @@ TPlainPiece& TPlainPieceReader::Add(TPlainPieceKind kind) {
 
 void TPlainPieceReader::EndHeading() {
   heading_ = false;
-  const std::string& text = headingText_;  // decoded, blanks collapsed
+  const std::string_view text(headingText_.data(), headingLength_);  // blanks collapsed
   std::size_t b = text.find_first_not_of(' ');
-  if (b != std::string::npos)
-    Add(ppHeading).Text.assign(text, b, text.find_last_not_of(' ') - b + 1);
-  headingText_.clear();
+  if (b != std::string_view::npos)
+    Add(ppHeading).Text.assign(text.substr(b, text.find_last_not_of(' ') - b + 1));
+  headingLength_ = 0;
 }
 
 void TPlainPieceReader::Tag(std::string_view tag) {

@@ -67,13 +67,17 @@ class TPlainPieceReader {
 
   std::vector<TPlainPiece> pieces_;  // the first count_ are this unit's; the rest keep capacity
   std::size_t count_ = 0;
-  bool textOpen_ = false;  // pieces_[count_] is a text piece being written
+  // The text piece being written: its first textLength_ bytes (the string is a buffer).
+  std::string text_;
+  std::size_t textLength_ = 0;
+  bool textRed_ = false;
   std::vector<TElement> stack_;
   std::size_t depth_ = 0;  // open elements: the first depth_ of stack_
   int skip_ = 0, red_ = 0, crossRefs_ = 0;
   bool heading_ = false;
   bool passStrongs_ = true;  // Text passes over Strong's numbers
-  std::string headingText_;
+  std::string headingText_;  // a buffer as text_ is
+  std::size_t headingLength_ = 0;
   std::string converted_;  // a Windows-1252 unit in UTF-8
 };
 
