@@ -44,7 +44,7 @@ std::string_view Attribute(std::string_view tag, std::string_view name) {
 // Whether the bytes at p are literal (its length known at compile time: compared 8 bytes at a
 // time, without a call).
 template <std::size_t N>
-bool At(const char* p, const char (&literal)[N]) {
+[[gnu::always_inline]] inline bool At(const char* p, const char (&literal)[N]) {
   constexpr std::size_t n = N - 1;
   std::size_t k = 0;
   for (; k + 8 <= n; k += 8) {
@@ -52,6 +52,13 @@ bool At(const char* p, const char (&literal)[N]) {
     std::memcpy(&a, p + k, 8);
     std::memcpy(&b, literal + k, 8);
     if (a != b) return false;
+  }
+  if (k + 4 <= n) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p + k, 4);
+    std::memcpy(&b, literal + k, 4);
+    if (a != b) return false;
+    k += 4;
   }
   for (; k < n; ++k)
     if (p[k] != literal[k]) return false;
@@ -422,6 +429,18 @@ std::size_t TPlainPieceReader::ReadUtf8(std::string_view html, std::string_view 
       size = i;
       break;
     }
+    // A closing span, the most common tag after the Strong's numbers, without the tag parser;
+    // and the empty verse-break span the compiler writes before every verse, which changes
+    // nothing (opened and closed at once, of no class the pieces depend on).
+    if (size - i >= 7 && At(data + i, "</span>")) {
+      Close(enSpan, {});
+      i += 7;
+      continue;
+    }
+    if (size - i >= 24 && At(data + i, "<span class=\"vb\"></span>") && !stopsAt(i + 17)) {
+      i += 24;
+      continue;
+    }
     if (const char* past = PastStrongs(data + i, data + size)) {
       if (!stopsAt(past - 7 - data)) {
         i = past - data;
@@ -522,7 +541,7 @@ void TPlainPieceReader::Tag(std::string_view tag) {
   std::uint16_t classes = 0;
   if (name == enSpan || name == enA || name == enDiv) {
     std::string_view list;
-    if (tag.compare(end, 8, " class=\"") == 0) {
+    if (tag.size() >= end + 8 && At(tag.data() + end, " class=\"")) {
       std::size_t close = tag.find('"', end + 8);
       list = tag.substr(end + 8, close == std::string_view::npos ? tag.npos : close - end - 8);
     } else {
