@@ -8,7 +8,8 @@ faster). A peer that is not installed, or an input that is missing, skips its li
 
     bench/cli_vs_peers.py [--build build] [--runs 21]
 
-Peers: `bible` (Debian package bible-kjv) and `diatheke` (the SWORD utilities, with a KJV
+Peers: `bible` (Debian package bible-kjv; bench/read_all.py installs it and compares the whole
+Bible as text on its own) and `diatheke` (the SWORD utilities, with a KJV
 module: VM_DIATHEKE_KJV names it, else the first module whose name holds "KJV"). The reference
 corpus for the refs stream is VM_REFCORPUS, else ../shared/eval/refcorpus/bench_10k.txt beside
 the source tree.
@@ -93,8 +94,8 @@ def main():
                 [vm, "verses", "1"], ["bible", "-f", "John3:16"], runs * 3)
         compare('read "John 3" / bible -f John3:1-36',
                 [vm, "read", kjv, "John", "3"], ["bible", "-f", "John3:1-36"], runs * 3)
-        compare("read --all (whole KJV) / bible -f Gen1:1-Rev22:21",
-                [vm, "read", kjv, "--all"], ["bible", "-f", "Gen1:1-Rev22:21"], runs)
+        compare("read --all (whole KJV) / bible Gen1:1-Rev22:21, to a pipe",
+                [vm, "read", kjv, "--all"], ["bible", "Gen1:1-Rev22:21"], runs, to_pipe=True)
     else:
         print("bible is not installed: its lines are skipped")
     module = diatheke_kjv() if have_diatheke else None

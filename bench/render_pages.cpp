@@ -1,8 +1,9 @@
 // Complete HTML pages for every chapter of a writer-built 66-book Bible (1,189 chapter pages, one
-// head block per book), uncompressed and compressed, beside plain zlib inflate of the same
-// stored blocks. Bytes are bytes of HTML written (of inflated text for the inflate run), so the
-// MB/s figures of the three compare directly; items are pages.
+// head block per book), uncompressed and compressed, beside plain zlib inflate and libdeflate
+// (as the block cache inflates) of the same stored blocks. Bytes are bytes of HTML written (of
+// inflated text for the inflate runs), so the MB/s figures compare directly; items are pages.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -193,5 +194,38 @@ void BM_PlainInflateOfTheSameBlocks(benchmark::State& state) {
                           static_cast<std::int64_t>(bible.chapterPages.size()));
 }
 BENCHMARK(BM_PlainInflateOfTheSameBlocks)->Unit(benchmark::kMillisecond);
+
+// libdeflate, as the block cache inflates: one call per block, the same blocks as above.
+void BM_LibdeflateOfTheSameBlocks(benchmark::State& state) {
+  TBenchBible& bible = Bible(true);
+  const vm::TDatFile& dat = bible.reader.DatFile();
+  std::vector<std::int32_t> blocks;
+  std::int32_t lastHead = -1;
+  for (std::int32_t page : bible.chapterPages) {
+    std::int32_t head = dat.HeadOfPage(page);
+    if (head != lastHead) blocks.push_back(lastHead = head);
+    blocks.push_back(page);
+  }
+  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  std::string buffer;
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    for (std::int32_t block : blocks) {
+      vm::TStoredBlock stored = dat.StoredBlock(block);
+      if (buffer.size() < stored.Size) buffer.resize(stored.Size);
+      std::size_t produced = 0;
+      if (libdeflate_zlib_decompress(decompressor, stored.Data, stored.StoredSize, buffer.data(),
+                                     stored.Size, &produced) != LIBDEFLATE_SUCCESS)
+        state.SkipWithError("inflate failed");
+      bytes += stored.Size;
+      benchmark::DoNotOptimize(buffer.data());
+    }
+  }
+  libdeflate_free_decompressor(decompressor);
+  state.SetBytesProcessed(bytes);
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<std::int64_t>(bible.chapterPages.size()));
+}
+BENCHMARK(BM_LibdeflateOfTheSameBlocks)->Unit(benchmark::kMillisecond);
 
 }  // namespace

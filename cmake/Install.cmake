@@ -1,40 +1,91 @@
-# Installing the reader as a Linux application and packaging it as a .deb.
+# Installing the reader as a Linux application and packaging it as two .deb packages.
 #
-# The sample distribution is installed whole as the program's folder, lib/vellumark/: the reader
-# finds its .ini, Data/, Help/ and Library/ beside its own executable, so the two programs live
-# there too and bin/ holds relative links to them. Around it go the desktop entry, the icon in the
+# The program folder, libexec/vellumark/, is self-contained as a publisher's distribution is: the
+# two programs, vellumark-reader.ini, Data/, Help/, Library/ and images/ side by side (the reader
+# finds them beside its own executable). Only the programs are really there: the folders are
+# relative links to share/vellumark/, where the architecture-independent data lives, and the
+# .ini is a link to the configuration in etc/vellumark/ (/etc/vellumark/ for the prefix /usr).
+# bin/ holds relative links to the programs. Around them go the desktop entry, the icon in the
 # sizes desktops ask for, the AppStream metadata, the manual pages and the Debian changelog and
 # copyright. `cmake --install build --prefix P` (DESTDIR honoured) lays it out; `cpack` in the
-# build folder (make package) builds vellumark_VERSION_ARCH.deb.
+# build folder (make package) builds vellumark_VERSION_ARCH.deb (component "programs": the
+# programs and everything around them; the default component of install rules that name none)
+# and vellumark-data_VERSION_all.deb (component "data": share/vellumark/ and its documents).
 include(GNUInstallDirs)
 
-set(VM_INSTALL_FOLDER ${CMAKE_INSTALL_LIBDIR}/vellumark)
-if(CMAKE_INSTALL_LIBDIR MATCHES "^lib/")  # Debian's multiarch lib/<triplet> is not for programs
-  set(VM_INSTALL_FOLDER lib/vellumark)
-endif()
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME programs)
+set(VM_INSTALL_FOLDER ${CMAKE_INSTALL_LIBEXECDIR}/vellumark)
+set(VM_DATA_FOLDER ${CMAKE_INSTALL_DATADIR}/vellumark)
+set(VM_DATA_ENTRIES Data Help Library images)
+set(VM_CONFIG_NAME vellumark-reader.ini)
 set(VM_PACKAGING_SOURCE ${CMAKE_SOURCE_DIR}/packaging)
 set(VM_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
 set(VM_ICON_SVG ${CMAKE_SOURCE_DIR}/data/images/vellumark-reader.svg)
 set(VM_ICON_SIZES 16 24 32 48 64 128 256)
 
-# The programs (stripped by cpack) and the distribution around them; nothing the programs write
-# at run time is installed.
-install(TARGETS vellumark RUNTIME DESTINATION ${VM_INSTALL_FOLDER})
+# The programs (stripped by cpack).
+install(TARGETS vellumark RUNTIME DESTINATION ${VM_INSTALL_FOLDER} COMPONENT programs)
 if(TARGET vellumark-reader)
-  install(TARGETS vellumark-reader RUNTIME DESTINATION ${VM_INSTALL_FOLDER})
+  install(TARGETS vellumark-reader RUNTIME DESTINATION ${VM_INSTALL_FOLDER} COMPONENT programs)
 endif()
-install(DIRECTORY ${CMAKE_BINARY_DIR}/dist/ DESTINATION ${VM_INSTALL_FOLDER}
-        PATTERN "vellumark" EXCLUDE
-        PATTERN "vellumark-reader" EXCLUDE
-        PATTERN "duplicatebooks.txt" EXCLUDE)
-foreach(program vellumark vellumark-reader)
+
+# A stripped install (cpack's) also drops the sections only the build needs, as Debian's
+# packaging tools do.
+if(CMAKE_STRIP)
   install(CODE "
-    set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\")
-    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-    file(REMOVE \"\${link}\")
-    file(CREATE_LINK ../${VM_INSTALL_FOLDER}/${program} \"\${link}\" SYMBOLIC)
-    message(STATUS \"Installing: \${link} -> ../${VM_INSTALL_FOLDER}/${program}\")")
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(program vellumark vellumark-reader)
+        set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VM_INSTALL_FOLDER}/\${program}\")
+        if(EXISTS \"\${file}\")
+          execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                                  --remove-section=.note \"\${file}\")
+        endif()
+      endforeach()
+    endif()" COMPONENT programs)
+endif()
+
+# The data: the distribution's folders (nothing the programs write at run time).
+foreach(entry IN LISTS VM_DATA_ENTRIES)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/dist/${entry} DESTINATION ${VM_DATA_FOLDER}
+          COMPONENT data PATTERN "duplicatebooks.txt" EXCLUDE)
 endforeach()
+
+# Links, made at install time under DESTDIR and the prefix given then: bin/ -> the programs,
+# the program folder -> the data, and the program folder's .ini -> the configuration file, which
+# is installed in etc/vellumark/ (/etc/vellumark/ when the prefix is /usr, as Debian has it).
+file(RELATIVE_PATH VM_FOLDER_TO_DATA /${VM_INSTALL_FOLDER} /${VM_DATA_FOLDER})
+file(RELATIVE_PATH VM_BIN_TO_FOLDER /${CMAKE_INSTALL_BINDIR} /${VM_INSTALL_FOLDER})
+set(VM_INSTALL_LINK "
+  function(vm_install_link target link)
+    get_filename_component(folder \"\${link}\" DIRECTORY)
+    file(MAKE_DIRECTORY \"\${folder}\")
+    file(REMOVE_RECURSE \"\${link}\")
+    file(CREATE_LINK \"\${target}\" \"\${link}\" SYMBOLIC)
+    message(STATUS \"Installing: \${link} -> \${target}\")
+  endfunction()
+  set(vm_root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")")
+foreach(program vellumark vellumark-reader)
+  install(CODE "${VM_INSTALL_LINK}
+    vm_install_link(${VM_BIN_TO_FOLDER}/${program}
+                    \"\${vm_root}/${CMAKE_INSTALL_BINDIR}/${program}\")"
+    COMPONENT programs)
+endforeach()
+foreach(entry IN LISTS VM_DATA_ENTRIES)
+  install(CODE "${VM_INSTALL_LINK}
+    vm_install_link(${VM_FOLDER_TO_DATA}/${entry} \"\${vm_root}/${VM_INSTALL_FOLDER}/${entry}\")"
+    COMPONENT programs)
+endforeach()
+install(CODE "${VM_INSTALL_LINK}
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(vm_config_folder /etc/vellumark)
+  else()
+    set(vm_config_folder \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_SYSCONFDIR}/vellumark\")
+  endif()
+  file(INSTALL DESTINATION \"\${vm_config_folder}\" TYPE FILE PERMISSIONS OWNER_READ OWNER_WRITE
+       GROUP_READ WORLD_READ FILES \"${CMAKE_BINARY_DIR}/dist/${VM_CONFIG_NAME}\")
+  vm_install_link(\"\${vm_config_folder}/${VM_CONFIG_NAME}\"
+                  \"\${vm_root}/${VM_INSTALL_FOLDER}/${VM_CONFIG_NAME}\")"
+  COMPONENT programs)
 
 install(FILES ${VM_PACKAGING_SOURCE}/vellumark-reader.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -99,41 +150,66 @@ if(VM_GZIP)
     DEPENDS ${VM_PACKAGING_SOURCE}/changelog
     VERBATIM)
   list(APPEND VM_PACKAGING_OUTPUTS ${changelog})
-  install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellumark)
+  install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellumark COMPONENT programs)
+  install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellumark-data
+          COMPONENT data)
 endif()
-install(FILES ${VM_PACKAGING_SOURCE}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellumark)
+install(FILES ${VM_PACKAGING_SOURCE}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellumark
+        COMPONENT programs)
+install(FILES ${VM_PACKAGING_SOURCE}/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellumark-data COMPONENT data)
 install(FILES ${VM_PACKAGING_SOURCE}/lintian-overrides DESTINATION
-        ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vellumark)
+        ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vellumark COMPONENT programs)
+install(FILES ${VM_PACKAGING_SOURCE}/lintian-overrides-data DESTINATION
+        ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vellumark-data COMPONENT data)
 add_custom_target(packaging_files ALL DEPENDS ${VM_PACKAGING_OUTPUTS})
 
-# The Debian package.
+# The Debian packages: one per component, named by the component variables below.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vellumark)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Vellumark developers <developers@vellumark.example>")
 set(CPACK_PACKAGE_VENDOR "The Vellumark developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "fast desktop Bible reader")
-# The extended description (cpack puts the summary above it and marks the empty line).
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Vellumark Reader opens at once on the Bible shipped with it and moves through
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL programs data)
+set(CPACK_DEBIAN_PACKAGE_SOURCE vellumark)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://vellumark.example/)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# vellumark: the programs, depending on their data of the same version.
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME vellumark)
+set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "fast desktop Bible reader
+Vellumark Reader opens at once on the Bible shipped with it and moves through
 the text by typed references, a book/chapter/verse picker, chapter steps and
 history, with paragraph or verse layout, text sizes and red letters.
 
 The vellumark command prints passages as plain text, searches the Bible and
 compiles books from OSIS XML. The King James Version and the World English
-Bible are included.")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION text)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://vellumark.example/)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Besides the libraries dpkg-shlibdeps finds: the font the sample's style sheets name first.
+Bible are included (package vellumark-data).")
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SHLIBDEPS ON)
+# Besides the libraries dpkg-shlibdeps finds: the data, and the font the sample's style sheets
+# name first.
 set(VM_PACKAGE_EXTRA_DEPENDS "fonts-sil-gentiumplus" CACHE STRING
-    "Debian packages the .deb depends on besides its shared libraries")
+    "Debian packages the vellumark .deb depends on besides its shared libraries and its data")
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "vellumark-data (= ${PROJECT_VERSION})")
 if(VM_PACKAGE_EXTRA_DEPENDS)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VM_PACKAGE_EXTRA_DEPENDS}")
+  string(APPEND CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS ", ${VM_PACKAGE_EXTRA_DEPENDS}")
 endif()
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The configuration is a conffile: an edited one survives upgrades and goes with purge.
+file(WRITE ${VM_PACKAGING_DIR}/control/conffiles "/etc/vellumark/${VM_CONFIG_NAME}\n")
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_CONTROL_EXTRA ${VM_PACKAGING_DIR}/control/conffiles)
+
+# vellumark-data: the sample distribution's pages, help and Bibles, the same on every
+# architecture.
+set(CPACK_DEBIAN_DATA_PACKAGE_NAME vellumark-data)
+set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_DATA_DESCRIPTION "Bibles and pages of Vellumark Reader
+The publisher pages, help pages and sample Bibles (the King James Version and
+the World English Bible, with their word indexes) that Vellumark Reader and
+the vellumark command show.")
 include(CPack)

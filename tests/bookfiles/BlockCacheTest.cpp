@@ -47,6 +47,8 @@ TEST(BlockCache, DamagedStreamRaisesAndLeavesNothingCached) {
   std::string corrupt = Zlib(text);
   corrupt[corrupt.size() / 2] ^= 0x55;
   corrupt[2] = 0x07;  // an invalid block type right after the header
+  std::string badCheck = Zlib(text);
+  badCheck.back() ^= 0x01;  // the Adler-32 of the text after the stream
   struct Case {
     std::string stored;
     std::uint32_t size;
@@ -55,6 +57,8 @@ TEST(BlockCache, DamagedStreamRaisesAndLeavesNothingCached) {
   } cases[] = {
       {corrupt, static_cast<std::uint32_t>(text.size()), kBookReadInflateError,
        "block 2 does not inflate (zlib: invalid block type)"},
+      {badCheck, static_cast<std::uint32_t>(text.size()), kBookReadInflateError,
+       "block 2 does not inflate (zlib: incorrect data check)"},
       {Zlib(text), static_cast<std::uint32_t>(text.size() - 1), kBookReadInflateIncomplete,
        "block 2 does not inflate to its size of 49 bytes (ZLib error: target buffer may be too "
        "small)"},
@@ -90,6 +94,20 @@ TEST(BlockCache, EmptyBlockInflatesToNothing) {
   w.AddPageBlock("", 10);
   TOpenBook book(w, dir);
   EXPECT_EQ(book->ReadBlock(5), "");
+}
+
+// The stream ends where its own end says: bytes stored after it are not read, and a smaller
+// block read after a larger one is not followed by the larger one's rest.
+TEST(BlockCache, StreamEndsAtItsEndMarkAndBlocksKeepTheirSizes) {
+  const std::string text = "<a name=\"essm\" id=\"es1\"></a>A block with bytes after it.";
+  TempDir dir;
+  TBookWriter w = SmallBible();
+  w.SetStoredBlock(2, Zlib(text) + "trailing bytes", static_cast<std::uint32_t>(text.size()));
+  TOpenBook book(w, dir);
+  std::string longer(book->ReadBlock(1));
+  ASSERT_GT(longer.size(), text.size());
+  EXPECT_EQ(book->ReadBlock(2), text);
+  EXPECT_EQ(book->ReadBlock(1), longer);
 }
 
 TEST(SectionIndex, FindsFirstOfEqualElseLastSmaller) {

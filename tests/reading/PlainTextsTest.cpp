@@ -1,6 +1,8 @@
 // Unit HTML as plain pieces, and the lines the plain writer lays out from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,11 +69,71 @@ TEST(PlainPieces, MarkupBecomesTextMarksAndHeadings) {
       {"a&amp;b &lt;c&gt;  \r\n  d<br>e", "a&b <c> d[L]e"},
       {"caf\xE9", "caf\xC3\xA9"},  // a Windows-1252 book (below)
       {"unclosed <span class=\"JesusWords\">words", "unclosed {words}"},
+      // Blank runs collapse across Strong's numbers and wherever they fall in a long text.
+      {"In the beginning<span class=\"esstrongs\"> &lt;H7225&gt;</span>  God<span "
+       "class=\"esstrongs\"> &lt;H430&gt;</span> \t created the heaven and the earth, and "
+       "all  the\r\nhost of them.",
+       "In the beginning God created the heaven and the earth, and all the host of them."},
+      {"word <span class=\"esstrongs\"> &lt;H1&gt;</span> next and a control\x01byte in a "
+       "long run  &amp;  an entity",
+       "word next and a control\x01byte in a long run & an entity"},
       {"<a class=\"fn\" title=\"n\">*", "[N:n]"},
   };
   for (const Case& c : cases) {
     bool utf8 = std::string_view(c.html) != "caf\xE9";
     EXPECT_EQ(Show(c.html, utf8), c.pieces) << c.html;
+  }
+}
+
+// Reading a unit up to the next anchor gives what reading the unit cut there gives, wherever
+// the anchor stands (also inside a tag or a Strong's number) and wherever runs of text meet the
+// 16-byte steps of the text loop: units made of random fragments, with a fixed seed.
+TEST(PlainPieces, ReadingUntilTheNextAnchorIsReadingTheUnitCutThere) {
+  const std::string_view anchor = "<a name=\"essm\" id=\"es";
+  const char* fragments[] = {
+      "In the beginning God created",
+      " the",
+      "  ",
+      " \t ",
+      "\r\n",
+      ",",
+      "&amp;",
+      "&#8220;",
+      "\x01",
+      "<span class=\"esstrongs\"> &lt;H7225&gt;</span>",
+      "<span class=\"esstrongs\"> &lt;H1&gt;<a name=\"essm\" id=\"es7\"></a></span>",
+      "<span class=\"vb\"></span>",
+      "<span class=\"vb\"><a name=\"essm\" id=\"es8\"></a></span>",
+      "<span class=\"versenum\" data-n=\"3\"></span>",
+      "<span class=\"JesusWords\">",
+      "</span>",
+      "<span class=\"added\">",
+      "<div class=\"heading\">",
+      "</div>",
+      "<br>",
+      "<span class=\"pb\"></span>",
+      "<a class=\"fn\" title=\"a note\">*</a>",
+      "<a name=\"essm\" id=\"es5\"></a>",
+      "<span title=\"x<a name=\"essm\" id=\"es9\"> y\">",
+  };
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  TPlainPieceReader whole, cut;
+  for (int round = 0; round < 3000; ++round) {
+    std::string html;
+    for (std::uint32_t n = next() % 24; n-- > 0;) html += fragments[next() % std::size(fragments)];
+    const std::size_t bound = std::min(html.find(anchor), html.size());
+    std::size_t length = 0;
+    std::span<const TPlainPiece> read = whole.ReadUntil(html, anchor, length);
+    std::vector<TPlainPiece> got(read.begin(), read.end());
+    std::span<const TPlainPiece> want = cut.Read(std::string_view(html).substr(0, bound), true);
+    ASSERT_EQ(length, bound) << html;
+    ASSERT_EQ(got.size(), want.size()) << html;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      EXPECT_EQ(got[k].Kind, want[k].Kind) << html;
+      EXPECT_EQ(got[k].Text, want[k].Text) << html;
+      EXPECT_EQ(got[k].Red, want[k].Red) << html;
+    }
   }
 }
 

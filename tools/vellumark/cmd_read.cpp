@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,23 +91,29 @@ struct TPageText {
   std::size_t SearchFrom = 0;
   std::vector<TPlainPiece> LeadIn;  // the pieces before the page's first anchor
 
-  // The HTML of the unit at position: from its anchor to the next unit's anchor; "" when the
-  // page does not hold its anchor.
-  std::string_view Unit(std::int32_t position) {
-    std::string_view block = Block;
-    std::string anchor = std::string(kAnchorStart) + std::to_string(position) + "\"></a>";
+  // Where the HTML of the unit at position starts (after its anchor); npos when the page does
+  // not hold its anchor.
+  std::size_t UnitStart(std::int32_t position) {
+    char anchor[64];
+    std::memcpy(anchor, kAnchorStart.data(), kAnchorStart.size());
+    char* end = std::to_chars(anchor + kAnchorStart.size(), anchor + sizeof anchor, position).ptr;
+    std::memcpy(end, "\"></a>", 6);
+    const std::string_view pattern(anchor, end + 6 - anchor);
     // Anchors stand in position order: the next unit's anchor usually starts where the last
     // unit ended, else the search goes on from there.
-    std::size_t at = block.substr(SearchFrom, anchor.size()) == anchor
+    std::size_t at = Block.substr(SearchFrom, pattern.size()) == pattern
                          ? SearchFrom
-                         : Find(block, anchor, SearchFrom);
-    if (at == std::string_view::npos) at = Find(block, anchor, 0);
-    if (at == std::string_view::npos) return {};
-    std::size_t start = at + anchor.size();
-    std::size_t end = Find(block, kAnchorStart, start);
-    if (end == std::string_view::npos) end = block.size();
+                         : Find(Block, pattern, SearchFrom);
+    if (at == std::string_view::npos) at = Find(Block, pattern, 0);
+    return at == std::string_view::npos ? at : at + pattern.size();
+  }
+
+  // The HTML of the unit that starts at start: up to the next unit's anchor.
+  std::string_view UnitAt(std::size_t start) {
+    std::size_t end = Find(Block, kAnchorStart, start);
+    if (end == std::string_view::npos) end = Block.size();
     SearchFrom = end;
-    return block.substr(start, end - start);
+    return Block.substr(start, end - start);
   }
 };
 
@@ -167,7 +174,7 @@ std::string InlineStyleSheets(std::string_view head, const std::string& bookFold
 void PrintUnits(const std::vector<TUnitRun>& runs, const TReadOptions& options, std::string& out) {
   TPlainWriter writer(options.Layout, out);
   int book = -1, chapter = -1;
-  std::vector<TPlainPiece> pieces;
+  TPlainPieceReader pieces;
   for (const TUnitRun& run : runs) {
     TBookReader& reader = *run.Volume;
     TPageText page;
@@ -179,12 +186,12 @@ void PrintUnits(const std::vector<TUnitRun>& runs, const TReadOptions& options, 
         page.Page = p;
         page.Block = reader.BlockCache().GetBlock(p);
         page.SearchFrom = 0;
-        page.LeadIn.clear();
         std::string_view block = page.Block;
-        AppendPlainPieces(block.substr(0, std::min(block.find(kAnchorStart), block.size())), utf8,
-                          page.LeadIn);
+        std::span<const TPlainPiece> leadIn =
+            pieces.Read(block.substr(0, std::min(block.find(kAnchorStart), block.size())), utf8);
+        page.LeadIn.assign(leadIn.begin(), leadIn.end());
       }
-      std::string_view html = page.Unit(unit.Position);
+      const std::size_t start = page.UnitStart(unit.Position);
       if (BookOf(unit.Ref) != 0 && (BookOf(unit.Ref) != book || ChapterOf(unit.Ref) != chapter)) {
         bool newBook = BookOf(unit.Ref) != book;
         book = BookOf(unit.Ref);
@@ -209,7 +216,14 @@ void PrintUnits(const std::vector<TUnitRun>& runs, const TReadOptions& options, 
           writer.Heading(chapterName);
         }
       }
-      if (options.Html) {
+      const int number = BookOf(unit.Ref) != 0 ? VerseOf(unit.Ref) : 0;
+      if (start == std::string_view::npos) {
+        if (options.Html)
+          out += '\n';
+        else
+          writer.Verse(number, {});
+      } else if (options.Html) {
+        std::string_view html = page.UnitAt(start);
         // The anchor names the position in the set, as the reader's pages do.
         if (!html.empty())
           out += std::string(kAnchorStart) + std::to_string(run.FirstPosition + unit.Position) +
@@ -219,10 +233,13 @@ void PrintUnits(const std::vector<TUnitRun>& runs, const TReadOptions& options, 
         else
           out += Windows1252ToUtf8(html);
         out += '\n';
+      } else if (utf8) {
+        // One pass over the unit: the reader stops at the next unit's anchor.
+        std::size_t length = 0;
+        writer.Verse(number, pieces.ReadUntil(page.Block.substr(start), kAnchorStart, length));
+        page.SearchFrom = start + length;
       } else {
-        pieces.clear();
-        AppendPlainPieces(html, utf8, pieces);
-        writer.Verse(BookOf(unit.Ref) != 0 ? VerseOf(unit.Ref) : 0, pieces);
+        writer.Verse(number, pieces.Read(page.UnitAt(start), false));
       }
       if (out.size() >= (1 << 16)) Drain(out);
     }

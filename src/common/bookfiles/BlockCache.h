@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,10 +20,14 @@ class IBlockSource {
 };
 
 // Holds the most recently inflated block. The returned bytes stay valid until the next GetBlock
-// for another block or Reset.
+// for another block or Reset. Blocks are inflated by libdeflate in one call; a block it does not
+// take is inflated again by zlib, whose reasons the errors give.
 class TBlockCache {
  public:
-  explicit TBlockCache(IBlockSource& reader) : reader_(reader) { Reset(); }
+  explicit TBlockCache(IBlockSource& reader);
+  ~TBlockCache();
+  TBlockCache(const TBlockCache&) = delete;
+  TBlockCache& operator=(const TBlockCache&) = delete;
 
   // Forgets the cached block.
   void Reset() { cachedBlock_ = -1; }
@@ -38,9 +43,16 @@ class TBlockCache {
   int InflateCount() const { return inflateCount_; }
 
  private:
+  struct TDecompressor;
+  // zlib's one inflate call into buffer_: the block's bytes, else the error that names why not.
+  std::string_view InflateWithZlib(const TStoredBlock& stored, std::int32_t block);
+
   IBlockSource& reader_;
+  std::unique_ptr<TDecompressor> decompressor_;
   std::int32_t cachedBlock_ = -1;
+  // Sized to the largest block met so far, and one byte more; the block is its first size_.
   std::string buffer_;
+  std::size_t size_ = 0;
   int inflateCount_ = 0;
 };
 

@@ -1,14 +1,14 @@
 // Book text for people: the HTML of a unit (a verse) as pieces of plain text, and the lines a
 // terminal or a file gets from them, one verse a line or in paragraphs.
 //
-//   std::vector<TPlainPiece> pieces;
-//   AppendPlainPieces(unitHtml, true, pieces);
+//   TPlainPieceReader reader;
 //   TPlainWriter writer({}, out);
 //   writer.Heading("John");
-//   writer.Verse(16, pieces);   // "16 For God so loved the world, ..."
+//   writer.Verse(16, reader.Read(unitHtml, true));   // "16 For God so loved the world, ..."
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +31,57 @@ struct TPlainPiece {
   bool Red = false;  // ppText among the words of Jesus (span.JesusWords)
 };
 
-// Appends the pieces of html (UTF-8, else Windows-1252): tags dropped, entities decoded,
-// Strong's numbers (span.esstrongs) and note and cross-reference markers left out, layout marks
-// and headings as pieces of their own. Unclosed elements end with the text.
+// Reads the pieces of one unit's HTML after another, reusing its storage: a whole book goes
+// through one reader without an allocation per unit.
+class TPlainPieceReader {
+ public:
+  // The pieces of html (UTF-8, else Windows-1252): tags dropped, entities decoded, Strong's
+  // numbers (span.esstrongs) and note and cross-reference markers left out, layout marks and
+  // headings as pieces of their own. Unclosed elements end with the text. Valid until the next
+  // Read.
+  std::span<const TPlainPiece> Read(std::string_view html, bool utf8);
+  // The pieces of the UTF-8 unit at the start of html that ends before the first occurrence of
+  // end (which starts with "<"), or with html; its length in length.
+  std::span<const TPlainPiece> ReadUntil(std::string_view html, std::string_view end,
+                                         std::size_t& length);
+
+  // An element that is open, by name: the names the pieces depend on have a kind of their own,
+  // any other keeps its lower-cased name.
+  struct TElement {
+    std::uint8_t Name = 0;
+    std::uint8_t Role = 0;
+    std::string Other;
+  };
+
+ private:
+  void Start();
+  // Reads html up to the first stop (none when empty); returns the length read.
+  std::size_t ReadUtf8(std::string_view html, std::string_view stop);
+  // Takes the text from p up to the next "<" or end; returns where it stopped.
+  const char* Text(const char* p, const char* end);
+  void Tag(std::string_view tag);
+  void Close(std::uint8_t name, std::string_view other);
+  TPlainPiece& Add(TPlainPieceKind kind);
+  void FlushText();
+  void EndHeading();
+
+  std::vector<TPlainPiece> pieces_;  // the first count_ are this unit's; the rest keep capacity
+  std::size_t count_ = 0;
+  // The text piece being written: its first textLength_ bytes (the string is a buffer).
+  std::string text_;
+  std::size_t textLength_ = 0;
+  bool textRed_ = false;
+  std::vector<TElement> stack_;
+  std::size_t depth_ = 0;  // open elements: the first depth_ of stack_
+  int skip_ = 0, red_ = 0, crossRefs_ = 0;
+  bool heading_ = false;
+  bool passStrongs_ = true;  // Text passes over Strong's numbers
+  std::string headingText_;  // a buffer as text_ is
+  std::size_t headingLength_ = 0;
+  std::string converted_;  // a Windows-1252 unit in UTF-8
+};
+
+// Appends the pieces of html as TPlainPieceReader::Read gives them.
 void AppendPlainPieces(std::string_view html, bool utf8, std::vector<TPlainPiece>& pieces);
 
 struct TPlainLayout {
@@ -53,7 +101,7 @@ class TPlainWriter {
   // A heading line (book or chapter), after a blank line unless it is the first line.
   void Heading(std::string_view text);
   // A verse: its number (0: none shown) and pieces.
-  void Verse(int number, const std::vector<TPlainPiece>& pieces);
+  void Verse(int number, std::span<const TPlainPiece> pieces);
   // Ends the open line; call once after the last verse.
   void Finish();
 
