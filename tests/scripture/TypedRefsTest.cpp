@@ -41,7 +41,7 @@ TEST(TypedVerseRef, TypedTextLandsOnTheBookMeant) {
       {"ps 151:3", Ref(81, 1, 3), Ref(81, 1, 3)},
       {"3:16", Ref(43, 3, 16), Ref(43, 3, 16)},
       {"5", Ref(43, 3, 5), Ref(43, 3, 5)},
-      {"the", Ref(74, 0, 0), Ref(74, 0, 0)},
+      {"the", Ref(74, 0, 0), 0},  // an article alone names no book
       {"John 22", 0, 0},
       {"xyz", 0, 0},
       {"", 0, 0},
