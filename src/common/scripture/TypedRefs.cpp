@@ -187,7 +187,12 @@ std::vector<TWord> LeadingWords(std::string_view text, std::size_t p) {
       p = q;
       continue;
     }
-    if (!words.empty() && IsMarkerWord(word.Key)) break;
+    if (!words.empty() && IsMarkerWord(word.Key)) {
+      // "Phlm v. 6", but not "The Rest of the Chapters of the Book of Esther".
+      std::size_t r = q;
+      while (r < text.size() && IsBlank(text[r])) ++r;
+      if (r == text.size() || IsDigit(text[r])) break;
+    }
     words.push_back(std::move(word));
     p = q;
   }
@@ -273,9 +278,79 @@ int BookOfWords(std::vector<TWord> words) {
   return 0;
 }
 
+// A name with each run of one letter written once: "coriinthiians" is "corinthians".
+std::string Collapsed(std::string_view name) {
+  std::string out;
+  for (char c : name)
+    if (out.empty() || out.back() != c) out += c;
+  return out;
+}
+
+// The edit distance of a and b counting a swap of two neighbours as one edit, or more than
+// `limit` (then limit + 1).
+int EditDistance(std::string_view a, std::string_view b, int limit) {
+  const int n = int(a.size()), m = int(b.size());
+  if (std::abs(n - m) > limit) return limit + 1;
+  std::vector<std::vector<int>> d(std::size_t(n + 1), std::vector<int>(std::size_t(m + 1)));
+  for (int i = 0; i <= n; ++i) d[i][0] = i;
+  for (int j = 0; j <= m; ++j) d[0][j] = j;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= m; ++j) {
+      const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return std::min(d[n][m], limit + 1);
+}
+
+// The one-word names a misspelling is measured against: every book's full name without its
+// numeral ("corinthians"), and the longer names of the table and of the typed names.
+const std::vector<std::string>& SpellingNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> t;
+    auto add = [&t](std::string name) {
+      RemoveChars(name, " ()");
+      while (!name.empty() && IsDigit(name[0])) name.erase(0, 1);
+      if (name.size() >= 4 && std::find(t.begin(), t.end(), name) == t.end()) t.push_back(name);
+    };
+    for (int book = 1; book <= kBookCount; ++book) add(AsciiLower(GetBibleName(book, bnsFull)));
+    for (const TBibleAbbrev& row : BibleAbbrevs())
+      if (row.Book >= 1 && row.Book <= kBookCount) add(std::string(row.Name));
+    for (const TTypedName& typed : kTypedNames) add(std::string(typed.Name));
+    return t;
+  }();
+  return names;
+}
+
+// The name a misspelt word of five or more letters stands for: the one name, with the same first
+// letter, that is nearer to it than any other and within a third of its length (repeated letters
+// counted once): "jophn" is "john", "revolations" "revelation"; "" when none is or two are.
+std::string SpelledName(std::string_view key) {
+  if (key.size() < 5 || !IsLetter(key[0])) return {};
+  const std::string word = Collapsed(key);
+  const int limit = int(word.size() - 1) / 3;
+  int best = limit + 1, second = limit + 1;
+  std::string found;
+  for (const std::string& name : SpellingNames()) {
+    if (name[0] != word[0]) continue;
+    const int d = EditDistance(word, Collapsed(name), limit);
+    if (d < best) {
+      second = best;
+      best = d;
+      found = name;
+    } else if (d == best && d <= limit &&
+               LookupTypedName(name, false) != LookupTypedName(found, false)) {
+      second = d;
+    }
+  }
+  return best <= limit && best < second ? found : std::string();
+}
+
 // The book of the words, also when a roman numeral is run into the name ("IIcor", "I.jn") or a
 // word is a plural of the name's ("The Prayers of Manasseh", "The Songs of Solomons").
-int TypedBookOfWords(std::vector<TWord> words) {
+int TypedBookOfWords(std::vector<TWord> words, bool spelling) {
   if (int book = BookOfWords(words)) return book;
   const std::size_t at = words[0].Key == "the" ? 1 : 0;
   if (at < words.size() && NumeralValue(words[at].Key) == 0) {
@@ -289,6 +364,7 @@ int TypedBookOfWords(std::vector<TWord> words) {
       break;
     }
   }
+  const std::vector<TWord> original = words;
   bool plural = false;
   for (TWord& w : words) {
     if (w.Key.size() > 3 && w.Key.back() == 's' && !w.Key.ends_with("ss")) {
@@ -296,7 +372,21 @@ int TypedBookOfWords(std::vector<TWord> words) {
       plural = true;
     }
   }
-  return plural ? BookOfWords(words) : 0;
+  if (plural) {
+    if (int book = BookOfWords(words)) return book;
+  }
+  // One misspelt word: "Revolations", "First Thimothy", "The Gospel according to Saint Jophn".
+  if (spelling) {
+    for (std::size_t i = 0; i < original.size(); ++i) {
+      if (NumeralValue(original[i].Key) > 0 || IsOneOf(original[i].Key, kTitleLeads)) continue;
+      const std::string name = SpelledName(original[i].Key);
+      if (name.empty()) continue;
+      std::vector<TWord> spelt = original;
+      spelt[i].Key = name;
+      if (int book = BookOfWords(spelt)) return book;
+    }
+  }
+  return 0;
 }
 
 // Per book, the first of its full name, abbreviation and short name that the typed-reference
@@ -431,13 +521,16 @@ std::size_t ChapterBeforeBook(std::string_view text, std::size_t begin, std::str
 
 }  // namespace
 
-TTypedBook TypedBookName(std::string_view text) {
+namespace {
+
+// TypedBookName, with or without reading misspelt names.
+TTypedBook ReadBookName(std::string_view text, bool spelling) {
   TTypedBook result;
   std::size_t begin = 0;
   while (begin < text.size() && (IsBlank(text[begin]) || IsOpeningQuote(text[begin]))) ++begin;
   const std::vector<TWord> words = LeadingWords(text, begin);
   if (words.empty()) return result;
-  int book = TypedBookOfWords(words);
+  int book = TypedBookOfWords(words, spelling);
   std::size_t end = words.back().End;
   if (book == 0) {
     // "The First Book of Moses, Commonly Called Genesis": the name after "called".
@@ -450,7 +543,7 @@ TTypedBook TypedBookName(std::string_view text) {
       ++skip;
     if (skip < after.size() && after[skip].Key == "called" && skip + 1 < after.size()) {
       after.erase(after.begin(), after.begin() + std::ptrdiff_t(skip + 1));
-      book = TypedBookOfWords(after);
+      book = TypedBookOfWords(after, spelling);
       end = after.back().End;
     }
   }
@@ -460,6 +553,10 @@ TTypedBook TypedBookName(std::string_view text) {
   result.End = TitleTailEnd(text, end);
   return result;
 }
+
+}  // namespace
+
+TTypedBook TypedBookName(std::string_view text) { return ReadBookName(text, true); }
 
 std::string TypedRefText(std::string_view text) {
   std::size_t begin = 0;
@@ -484,15 +581,33 @@ std::string TypedRefText(std::string_view text) {
     // numeral before an unknown name is not the unnumbered book ("3 Mc" is not Micah). Verse
     // and chapter words ("v 9") and numbers (":5", "3:16") are the parser's.
     const std::vector<TWord> words = LeadingWords(text, begin);
+    // "1:Second John 5": a number run into a book's name is no chapter of it.
+    std::size_t d = begin;
+    while (d < text.size() && IsDigit(text[d])) ++d;
+    if (d > begin && d + 1 < text.size() && (text[d] == ':' || text[d] == '.') &&
+        IsLetter(text[d + 1]))
+      return {};
     if (words.empty() || IsMarkerWord(words[0].Key)) return std::string(text);
     const bool numbered = NumeralValue(words[0].Key) > 0 && words.size() > 1;
+    // "11st Psalm" is no ordinal: no reference.
+    const std::string& first = words[0].Key;
+    const std::size_t digits = first.find_first_not_of("0123456789");
+    if (digits > 0 && digits != std::string::npos && !numbered) {
+      const std::string_view number =
+          std::string_view(first).substr(0, std::min<std::size_t>(digits, 4));
+      if (first.substr(digits) != OrdinalSuffix(std::stoi(std::string(number)))) return {};
+    }
     if (IsDigit(text[words[0].Begin]) && !numbered) return std::string(text);
     if (numbered) return {};
-    // A book's name followed by words that no title goes on with ("Exodus to Genesis"): the
-    // parser's reading.
-    if (words[0].Key != "the" && !IsOneOf(words[0].Key, kTitleLeads) &&
-        LookupTypedName(words[0].Key, true) != 0)
-      return std::string(text);
+    // A book's name followed by words that no title goes on with: that book ("Exodus to
+    // Genesis" is Exodus).
+    int firstBook = 0;
+    if (words[0].Key != "the" && !IsOneOf(words[0].Key, kTitleLeads))
+      firstBook = LookupTypedName(words[0].Key, true);
+    if (firstBook != 0) typed = {firstBook, begin, words[0].End};
+  }
+  if (typed.Book == 0) {
+    const std::vector<TWord> words = LeadingWords(text, begin);
     // Words before a capitalised book name ("Compare Is 59:16", "Deal with it: Matthew 10:32")
     // are passed over; a number before any book ends the search.
     for (std::size_t p = words[0].End; p < text.size(); ++p) {
@@ -506,7 +621,7 @@ std::string TypedRefText(std::string_view text) {
           !(LookupBookName(text.substr(p, q - p), whole, false) && whole >= 1 &&
             whole <= kBookCount))
         continue;
-      const TTypedBook later = TypedBookName(text.substr(p));
+      const TTypedBook later = ReadBookName(text.substr(p), false);
       if (later.Book == 0) continue;
       while (q < text.size() && IsBlank(text[q])) ++q;
       const bool numberFollows = q < text.size() && IsDigit(text[q]);
@@ -521,6 +636,16 @@ std::string TypedRefText(std::string_view text) {
   std::string rest = chapter.empty() ? std::string(text.substr(typed.End))
                                      : " " + chapter + std::string(text.substr(typed.End));
   rest = TypedChapterAndVerse(rest);
+  // Words after the name that continue no title are no part of the reference: "John the
+  // Baptist" is John, and "the" there does not begin another book.
+  const std::size_t next = rest.find_first_not_of(" \t");
+  if (next != std::string::npos && IsLetter(rest[next])) {
+    std::size_t q = next;
+    while (q < rest.size() && IsNameByte(rest[q])) ++q;
+    std::string key = AsciiLower(std::string_view(rest).substr(next, q - next));
+    RemoveChars(key, ".");
+    if (!IsMarkerWord(key)) rest.clear();
+  }
   if (!rest.empty() && !IsBlank(rest[0])) out += ' ';
   out += rest;
   return out;
