@@ -180,7 +180,7 @@ std::vector<TWord> LeadingWords(std::string_view text, std::size_t p) {
       if (q == p) break;
     }
     TWord word{p, q, AsciiLower(text.substr(p, q - p))};
-    const std::string_view raw = text.substr(p, q - p);
+    const std::string_view raw = word.Key;  // before its apostrophes are removed
     word.Possessive = raw.size() > 2 && (raw.ends_with("'s") || raw.ends_with("\x92s"));
     RemoveChars(word.Key, ".'\x92");
     if (word.Key.empty()) {  // the "." of "1. jn"
