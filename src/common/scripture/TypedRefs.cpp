@@ -187,6 +187,10 @@ std::vector<TWord> LeadingWords(std::string_view text, std::size_t p) {
       p = q;
       continue;
     }
+    // "The First Book of Samuel Otherwise Called The First Book of the Kings".
+    if (!words.empty() &&
+        (word.Key == "otherwise" || word.Key == "commonly" || word.Key == "called"))
+      break;
     if (!words.empty() && IsMarkerWord(word.Key)) {
       // "Phlm v. 6", but not "The Rest of the Chapters of the Book of Esther".
       std::size_t r = q;
@@ -535,14 +539,18 @@ TTypedBook ReadBookName(std::string_view text, bool spelling) {
   if (book == 0) {
     // "The First Book of Moses, Commonly Called Genesis": the name after "called".
     std::size_t p = end;
-    while (p < text.size() && (IsBlank(text[p]) || text[p] == ',')) ++p;
-    std::vector<TWord> after = LeadingWords(text, p);
-    std::size_t skip = 0;
-    while (skip < after.size() && skip < 2 && after[skip].Key != "called" &&
-           (after[skip].Key == "commonly" || after[skip].Key == "otherwise"))
-      ++skip;
-    if (skip < after.size() && after[skip].Key == "called" && skip + 1 < after.size()) {
-      after.erase(after.begin(), after.begin() + std::ptrdiff_t(skip + 1));
+    bool called = false;
+    while (!called) {
+      while (p < text.size() && (IsBlank(text[p]) || text[p] == ',')) ++p;
+      std::size_t q = p;
+      while (q < text.size() && IsLetter(text[q])) ++q;
+      const std::string key = AsciiLower(text.substr(p, q - p));
+      if (key != "commonly" && key != "otherwise" && key != "called") break;
+      called = key == "called";
+      p = q;
+    }
+    const std::vector<TWord> after = called ? LeadingWords(text, p) : std::vector<TWord>();
+    if (!after.empty()) {
       book = TypedBookOfWords(after, spelling);
       end = after.back().End;
     }
@@ -557,6 +565,11 @@ TTypedBook ReadBookName(std::string_view text, bool spelling) {
 }  // namespace
 
 TTypedBook TypedBookName(std::string_view text) { return ReadBookName(text, true); }
+
+const std::string& TypedBookText(int book) {
+  static const std::string none;
+  return book >= 1 && book <= kBookCount ? WrittenNames()[book] : none;
+}
 
 std::string TypedRefText(std::string_view text) {
   std::size_t begin = 0;
