@@ -14,22 +14,55 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
-bool IsLetter(char c) { return IsUpper(c) || IsLower(c); }
+bool IsLetter(char c) { return unsigned((c | 0x20) - 'a') < 26u; }
 bool IsDash(char c) { return c == '-' || c == '\x96' || c == '\x97'; }
 
-// The rewritten text and, for each of its bytes, the byte of the text it stands for.
-struct TRewritten {
-  std::string Text;
-  std::vector<std::size_t> Sources;
+// The text with some of its spans replaced, and where each run of the result comes from. The
+// text is copied only once something is replaced.
+class TRewritten {
+ public:
+  explicit TRewritten(std::string_view source) : source_(source) {}
 
-  void Keep(std::string_view from, std::size_t begin, std::size_t end) {
-    Text.append(from.substr(begin, end - begin));
-    for (std::size_t i = begin; i < end; ++i) Sources.push_back(i);
+  // Replaces source[begin, end) (after every earlier replacement) with `with`.
+  void Replace(std::size_t begin, std::size_t end, std::string_view with) {
+    CopyUpTo(begin);
+    runs_.push_back({text_.size(), begin, true});
+    text_.append(with);
+    copied_ = end;
   }
-  void Put(std::string_view replacement, std::size_t source) {
-    Text.append(replacement);
-    Sources.insert(Sources.end(), replacement.size(), source);
+  // The rewritten text (the source itself when nothing was replaced).
+  std::string_view Text() {
+    if (runs_.empty()) return source_;
+    CopyUpTo(source_.size());
+    return text_;
   }
+  // The source byte that byte `at` of Text() stands for (the source's end for its end).
+  std::size_t SourceOf(std::size_t at) const {
+    if (runs_.empty()) return at;
+    if (at >= text_.size()) return source_.size();
+    auto run = std::upper_bound(runs_.begin(), runs_.end(), at,
+                                [](std::size_t a, const TRun& r) { return a < r.Out; });
+    --run;
+    return run->Replaced ? run->Source : run->Source + (at - run->Out);
+  }
+
+ private:
+  struct TRun {
+    std::size_t Out;     // first byte in the result
+    std::size_t Source;  // the source byte it comes from (a replacement: the replaced span)
+    bool Replaced;
+  };
+  void CopyUpTo(std::size_t end) {
+    if (end <= copied_) return;
+    runs_.push_back({text_.size(), copied_, false});
+    text_.append(source_.substr(copied_, end - copied_));
+    copied_ = end;
+  }
+
+  std::string_view source_;
+  std::string text_;
+  std::size_t copied_ = 0;
+  std::vector<TRun> runs_;
 };
 
 std::size_t SkipBlanks(std::string_view text, std::size_t p) {
@@ -115,6 +148,28 @@ std::size_t DigitsEnd(std::string_view text, std::size_t p) {
   return p;
 }
 
+// Whether a title may begin with the word text[begin, end): "The", or a word followed by "of".
+// A title begins with "The" or with a book's name and "of" ("Acts of the Apostles",
+// "Lamentations of Jeremiah"); only words, blanks and a title's punctuation stand between it and
+// its chapter, at most a title's length.
+bool TitleMayStart(std::string_view text, std::size_t begin, std::size_t end) {
+  auto is = [&text](std::size_t at, char lower) { return (text[at] | 0x20) == lower; };
+  const bool the = end - begin == 3 && is(begin, 't') && is(begin + 1, 'h') && is(begin + 2, 'e');
+  if (!the) {
+    const std::size_t next = SkipBlanks(text, end);
+    int book = 0;
+    if (!(next > end && next + 3 <= text.size() && is(next, 'o') && is(next + 1, 'f') &&
+          IsBlank(text[next + 2]) && LookupBookName(text.substr(begin, end - begin), book, false)))
+      return false;
+  }
+  std::size_t p = end;
+  while (p < text.size() && p - begin < 120 &&
+         (IsLetter(text[p]) || IsBlank(text[p]) || text[p] == '.' || text[p] == ',' ||
+          text[p] == ';' || text[p] == '\'' || text[p] == '\x92'))
+    ++p;
+  return p < text.size() && IsDigit(text[p]);
+}
+
 bool IsVerseWord(std::string key) {
   if (!key.empty() && key.back() == '.') key.pop_back();
   key = AsciiLower(key);
@@ -122,10 +177,7 @@ bool IsVerseWord(std::string key) {
          key == "verses";
 }
 
-TRewritten Rewrite(std::string_view text) {
-  TRewritten out;
-  out.Text.reserve(text.size() + 16);
-  out.Sources.reserve(text.size() + 16);
+void Rewrite(std::string_view text, TRewritten& out) {
   bool romanList = false;  // in a list of roman chapters: "xxix. 32 - xxx. 10, xxxi. 12"
   std::size_t i = 0;
   while (i < text.size()) {
@@ -137,15 +189,16 @@ TRewritten Rewrite(std::string_view text) {
       std::size_t l = i;
       while (l > 0 && IsLetter(text[l - 1])) --l;
       if (e + 1 < text.size() && text[e] == 'v' && IsDigit(text[e + 1]) && BookNameAt(text, l, i)) {
-        out.Keep(text, i, e);
-        out.Put(":", e);
+        out.Replace(e, e + 1, ":");
         i = e + 1;
         continue;
       }
     }
     if (IsDigit(c) && startsToken) {
       // "1stTim.4:1", "1st.John4:1": a numbered book's ordinal run into its name.
-      if (c >= '1' && c <= '4' && i + 3 < text.size()) {
+      const std::size_t digitsEnd = DigitsEnd(text, i);
+      const bool lettersFollow = digitsEnd < text.size() && IsLetter(text[digitsEnd]);
+      if (lettersFollow && c >= '1' && c <= '4' && i + 3 < text.size()) {
         const std::string suffix = AsciiLower(text.substr(i + 1, 2));
         std::size_t l = i + 3;
         if (l < text.size() && text[l] == '.') ++l;
@@ -154,13 +207,13 @@ TRewritten Rewrite(std::string_view text) {
         if (suffix == OrdinalSuffixOf(c - '0') && le > l &&
             LookupBookName(std::string(1, c) + std::string(text.substr(l, le - l)), book, false) &&
             book >= 1 && book <= kBookCount) {
-          out.Put(std::string(1, c) + " ", i);
+          out.Replace(i, l, std::string(1, c) + " ");
           i = l;
           continue;
         }
       }
       // "119th chapter of the book of Psalms" is Psalms 119.
-      if (const std::size_t e = DigitsEnd(text, i); e - i <= 3) {
+      if (const std::size_t e = digitsEnd; lettersFollow && e - i <= 3) {
         const std::size_t suffixEnd = LettersEnd(text, e);
         const std::string suffix = AsciiLower(text.substr(e, suffixEnd - e));
         std::size_t p = SkipBlanks(text, suffixEnd);
@@ -176,7 +229,8 @@ TRewritten Rewrite(std::string_view text) {
           const TTypedBook book =
               TypedBookName(text.substr(bookAt, std::min<std::size_t>(300, text.size() - bookAt)));
           if (book.Book != 0 && !TypedBookText(book.Book).empty()) {
-            out.Put(TypedBookText(book.Book) + " " + std::string(text.substr(i, e - i)), i);
+            out.Replace(i, bookAt + book.End,
+                        TypedBookText(book.Book) + " " + std::string(text.substr(i, e - i)));
             i = bookAt + book.End;
             // "... of Psalms verses 23-25": the verses of that chapter.
             const std::size_t wordAt = SkipBlanks(text, i);
@@ -185,7 +239,7 @@ TRewritten Rewrite(std::string_view text) {
             const std::size_t verseAt = SkipBlanks(text, wordEnd);
             if (wordAt > i && IsVerseWord(std::string(text.substr(wordAt, wordEnd - wordAt))) &&
                 verseAt < text.size() && IsDigit(text[verseAt])) {
-              out.Put(":", i);
+              out.Replace(i, verseAt, ":");
               i = verseAt;
             }
             continue;
@@ -193,27 +247,29 @@ TRewritten Rewrite(std::string_view text) {
         }
       }
       // "Psalm 116: Verse 10", "Isaiah 54 Verse 15-17": the chapter, then its verse.
-      const std::size_t e = DigitsEnd(text, i);
+      const std::size_t e = digitsEnd;
       std::size_t p = e < text.size() && text[e] == ':' ? e + 1 : e;
       const std::size_t wordAt = SkipBlanks(text, p);
-      std::size_t wordEnd = LettersEnd(text, wordAt);
-      if (wordEnd < text.size() && text[wordEnd] == '.') ++wordEnd;
+      std::size_t wordEnd =
+          wordAt < text.size() && (text[wordAt] | 0x20) == 'v' ? LettersEnd(text, wordAt) : wordAt;
+      if (wordEnd > wordAt && wordEnd < text.size() && text[wordEnd] == '.') ++wordEnd;
       const std::size_t verseAt = SkipBlanks(text, wordEnd);
-      if (wordAt > e && IsVerseWord(std::string(text.substr(wordAt, wordEnd - wordAt))) &&
+      if (wordAt > e && wordEnd > wordAt &&
+          IsVerseWord(std::string(text.substr(wordAt, wordEnd - wordAt))) &&
           verseAt < text.size() && IsDigit(text[verseAt]) && BookNameBefore(text, i)) {
-        out.Keep(text, i, e);
-        out.Put(":", e);
+        out.Replace(e, verseAt, ":");
         i = verseAt;
         continue;
       }
-      out.Keep(text, i, e);
       // A verse run into the next word ("2.15hav", "26also"): the word apart.
-      const std::size_t le = LettersEnd(text, e);
-      const std::string glued = AsciiLower(text.substr(e, le - e));
-      if (i > 0 && (text[i - 1] == '.' || text[i - 1] == ':' || IsDash(text[i - 1])) &&
-          le - e >= 2 && glued != "ff" && glued != "st" && glued != "nd" && glued != "rd" &&
-          glued != "th" && (le == text.size() || !IsDigit(text[le])))
-        out.Put(" ", e);
+      const std::size_t le = lettersFollow ? LettersEnd(text, e) : e;
+      if (le - e >= 2 && i > 0 &&
+          (text[i - 1] == '.' || text[i - 1] == ':' || IsDash(text[i - 1])) &&
+          (le == text.size() || !IsDigit(text[le]))) {
+        const std::string glued = AsciiLower(text.substr(e, le - e));
+        if (glued != "ff" && glued != "st" && glued != "nd" && glued != "rd" && glued != "th")
+          out.Replace(e, e, " ");
+      }
       i = e;
       continue;
     }
@@ -221,7 +277,6 @@ TRewritten Rewrite(std::string_view text) {
     if (!IsLetter(c) || !startsWord) {
       if (!(IsBlank(c) || IsDigit(c) || IsDash(c) || c == ',' || c == ';' || c == '.'))
         romanList = false;
-      out.Keep(text, i, i + 1);
       ++i;
       continue;
     }
@@ -229,8 +284,7 @@ TRewritten Rewrite(std::string_view text) {
     const std::string_view word = text.substr(i, we - i);
     // A book's name run into its chapter: "Num6.25", "John4:1-6", "1John3v21".
     if (we < text.size() && IsDigit(text[we]) && BookNameAt(text, i, we)) {
-      out.Keep(text, i, we);
-      out.Put(" ", we);
+      out.Replace(we, we, " ");
       i = we;
       continue;
     }
@@ -241,8 +295,9 @@ TRewritten Rewrite(std::string_view text) {
                               (text[chapterEnd] == ':' || text[chapterEnd] == '.') &&
                               IsDigit(text[chapterEnd + 1]);
 
-    // A full title before a chapter: three or more words the typed reading takes for a book.
-    if (IsUpper(c)) {
+    // A full title before a chapter: three or more words the typed reading takes for a book,
+    // beginning with "The" or a name and "of" ("Acts of the Apostles").
+    if (IsUpper(c) && TitleMayStart(text, i, we)) {
       const TTypedBook title =
           TypedBookName(text.substr(i, std::min<std::size_t>(300, text.size() - i)));
       const std::string_view span = text.substr(i, title.End);
@@ -250,7 +305,7 @@ TRewritten Rewrite(std::string_view text) {
       if (title.Book != 0 && title.Begin == 0 && std::count(span.begin(), span.end(), ' ') >= 2 &&
           next > i + title.End && next < text.size() && IsDigit(text[next]) &&
           !TypedBookText(title.Book).empty()) {
-        out.Put(TypedBookText(title.Book), i);
+        out.Replace(i, i + title.End, TypedBookText(title.Book));
         i += title.End;
         romanList = false;
         continue;
@@ -258,7 +313,7 @@ TRewritten Rewrite(std::string_view text) {
     }
     // "Is 53:9" in a commentary is Isaiah.
     if (word == "Is" && verseFollows) {
-      out.Put("Isa", i);
+      out.Replace(i, we, "Isa");
       i = we;
       continue;
     }
@@ -270,7 +325,7 @@ TRewritten Rewrite(std::string_view text) {
           (verseFollows || (!IsCommonWord(word) && !IsCommonLowerWord(word)))) {
         std::string name(word);
         name[0] = char(name[0] - 'a' + 'A');
-        out.Put(name, i);
+        out.Replace(i, we, name);
         i = we;
         continue;
       }
@@ -281,17 +336,15 @@ TRewritten Rewrite(std::string_view text) {
       const int chapter = RomanValue(word);
       if (chapter > 0 && verseAt < text.size() && IsDigit(text[verseAt]) &&
           (romanList || BookNameBefore(text, i))) {
-        out.Put(std::to_string(chapter) + ":", i);
+        out.Replace(i, verseAt, std::to_string(chapter) + ":");
         i = verseAt;
         romanList = true;
         continue;
       }
     }
     romanList = false;
-    out.Keep(text, i, we);
     i = we;
   }
-  return out;
 }
 
 // The text of a match's first word, when it is a word.
@@ -303,8 +356,9 @@ std::string_view FirstWord(std::string_view text, const TRefMatch& m) {
 }  // namespace
 
 std::vector<TRefMatch> ScanRunningText(std::string_view text, TVerseRef defaultRef) {
-  const TRewritten rewritten = Rewrite(text);
-  const std::string_view out = rewritten.Text;
+  TRewritten rewritten(text);
+  Rewrite(text, rewritten);
+  const std::string_view out = rewritten.Text();
   std::vector<TRefMatch> found;
   for (const TRefMatch& m : ScanBibleRefs(out, 0, defaultRef)) {
     // A common word names no book unless a chapter follows it: "He", "Man".
@@ -338,8 +392,8 @@ std::vector<TRefMatch> ScanRunningText(std::string_view text, TVerseRef defaultR
   // Offsets in the text itself.
   for (TRefMatch& m : found) {
     const std::size_t end = m.Offset + m.Length;
-    const std::size_t begin = rewritten.Sources[m.Offset];
-    const std::size_t stop = end < rewritten.Sources.size() ? rewritten.Sources[end] : text.size();
+    const std::size_t begin = rewritten.SourceOf(m.Offset);
+    const std::size_t stop = rewritten.SourceOf(end);
     m.Offset = begin;
     m.Length = stop - begin;
   }
