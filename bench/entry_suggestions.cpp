@@ -6,9 +6,8 @@
 #include <memory>
 
 #include "BenchBooks.h"
-#include "common/reading/Readers.h"
 #include "common/locations/EntrySuggestions.h"
-#include "compiler/BookWriter.h"
+#include "common/reading/Readers.h"
 
 namespace {
 
@@ -19,13 +18,7 @@ struct TBenchLocation {
 
   TBenchLocation() {
     folder = vm::bench::MakeBenchFolder();
-    vm::TBookWriter w;
-    w.Compressed = false;
-    w.AddHeadBlock("<html><head>", "", "<body");
-    std::int32_t position = 0;
-    std::vector<vm::TVerseRef> refs;
-    vm::bench::AddVersePages(w, 1, 66, position, refs);
-    w.Write(folder + "/Bible.hbp");
+    vm::bench::WriteVerseBible(folder, 1, 66);
     reader->Open(folder + "/Bible.hbp", vm::GetFileOpener(), {0, 0});
     location = std::make_unique<vm::TScriptureLocation>(reader);
   }
