@@ -43,4 +43,17 @@ inline void AddVersePages(TBookWriter& w, int first, int last, std::int32_t& pos
   if (!page.empty()) w.AddPage(page);
 }
 
+// Writes the verses of the Bible books first..last as folder/Bible.hbp, uncompressed, in pages
+// of 25 (AddVersePages); returns each verse's reference in order.
+inline std::vector<TVerseRef> WriteVerseBible(const std::string& folder, int first, int last) {
+  TBookWriter w;
+  w.Compressed = false;
+  w.AddHeadBlock("<html><head>", "", "<body");
+  std::int32_t position = 0;
+  std::vector<TVerseRef> refs;
+  AddVersePages(w, first, last, position, refs);
+  w.Write(folder + "/Bible.hbp");
+  return refs;
+}
+
 }  // namespace vm::bench

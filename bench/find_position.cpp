@@ -17,12 +17,7 @@ struct TBenchBible {
 
   TBenchBible() {
     folder = vm::bench::MakeBenchFolder();
-    vm::TBookWriter w;
-    w.Compressed = false;
-    w.AddHeadBlock("<html><head>", "", "<body");
-    std::int32_t position = 0;
-    vm::bench::AddVersePages(w, 1, 66, position, refs);
-    w.Write(folder + "/Bible.hbp");
+    refs = vm::bench::WriteVerseBible(folder, 1, 66);
     reader.Open(folder + "/Bible.hbp", vm::GetFileOpener(), {0, 0});
   }
   ~TBenchBible() {

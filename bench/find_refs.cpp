@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/scripture/BibleRefs.h"
+#include "common/scripture/RunningTextRefs.h"
 
 namespace {
 
@@ -65,10 +66,24 @@ void ScanText(benchmark::State& state, vm::TRefParseOptions options) {
   state.counters["refs"] = double(refs);
 }
 
+// What `vellumark refs` runs without --options: the running-text layer around options 0.
+void BM_ScanRunningText(benchmark::State& state) {
+  const std::string text = MixedText(4 << 20);
+  std::size_t refs = 0;
+  for (auto _ : state) {
+    auto found = vm::ScanRunningText(text);
+    refs = found.size();
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+  state.counters["refs"] = double(refs);
+}
+
 void BM_ScanPageText(benchmark::State& state) { ScanText(state, vm::kFindRefOptions); }
 void BM_ScanPlainOptions(benchmark::State& state) { ScanText(state, 0); }
 
 BENCHMARK(BM_ScanPageText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanPlainOptions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanRunningText)->Unit(benchmark::kMillisecond);
 
 }  // namespace

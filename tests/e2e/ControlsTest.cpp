@@ -30,6 +30,7 @@
 #include "common/locations/ScriptureLocations.h"
 #include "common/locations/controls/DrillDownDlgs.h"
 #include "common/locations/controls/ScriptureCombos.h"
+#include "common/locations/controls/SuggestionLists.h"
 #include "e2e/WindowTestSupport.h"
 #include "support/Files.h"
 
@@ -425,6 +426,111 @@ TEST_F(PickerTest, ScriptureLocationWritesIntoTheBox) {
   Pump(20);
   box->SetText("gone");  // the box is gone: nothing happens
   EXPECT_EQ(box->GetText(), "");
+}
+
+// The suggestions as the user types into the box: real key presses after a real click.
+class SuggestionTest : public PickerTest {
+ protected:
+  void SetUp() override {
+    PickerTest::SetUp();
+    const wxRect box = combo_->GetScreenRect();
+    sim_.MouseMove(box.x + 10, box.y + box.height / 2);
+    Pump(20);
+    sim_.MouseClick();
+    ASSERT_TRUE(WaitUntil([this] { return combo_->GetTextCtrl()->HasFocus(); }));
+  }
+  TSuggestionList& List() { return combo_->Suggestions(); }
+  std::vector<std::string> Shown() {
+    std::vector<std::string> texts;
+    for (const TEntrySuggestion& item : List().Items()) texts.push_back(item.Text);
+    return texts;
+  }
+  void Type(const char* text) {
+    sim_.Text(text);
+    Pump(50);
+  }
+  // The colour painted at a point of the list.
+  wxColour PixelAt(const wxPoint& point) {
+    Pump(100);
+    wxWindow* panel = List().GetChildren().front();
+    wxClientDC dc(panel);
+    wxColour colour;
+    dc.GetPixel(point.x, point.y, &colour);
+    return colour;
+  }
+
+  wxUIActionSimulator sim_;
+};
+
+TEST_F(SuggestionTest, BooksOfferedAsOneTypesAndTheArrowsAndEnterChoose) {
+  Type("1 c");
+  ASSERT_TRUE(WaitUntil([this] { return combo_->SuggestionsShown(); }));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"1 Chronicles", "1 Corinthians"}));
+  EXPECT_EQ(List().Items()[1].Hint, "16 chapters");
+  EXPECT_TRUE(combo_->GetTextCtrl()->HasFocus()) << "the list never takes the focus";
+  // Below the box, at least as wide.
+  const wxRect box = combo_->GetScreenRect();
+  EXPECT_EQ(List().GetScreenPosition(), wxPoint(box.x, box.GetBottom() + 1));
+  EXPECT_GE(List().GetSize().x, box.width);
+
+  sim_.Char(WXK_DOWN);
+  sim_.Char(WXK_DOWN);
+  ASSERT_TRUE(WaitUntil([this] { return List().Highlight() == 1; }));
+  SaveScreenshot(&List(), "suggestions");
+  const wxRect row = List().RowRect(1);
+  EXPECT_EQ(PixelAt(wxPoint(row.x + 1, row.y + row.height / 2)),
+            wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT))
+      << "the highlighted row is painted highlighted";
+  sim_.Char(WXK_RETURN);
+  ASSERT_TRUE(WaitUntil([this] { return !navigated_.empty(); }));
+  EXPECT_EQ(navigated_, std::vector<std::string>{"1 Corinthians"});
+  EXPECT_FALSE(combo_->SuggestionsShown());
+}
+
+TEST_F(SuggestionTest, VersesOfAChapterEscapeAndTypedEnter) {
+  Type("John 3:");
+  ASSERT_TRUE(WaitUntil([this] { return combo_->SuggestionsShown(); }));
+  ASSERT_EQ(List().Items().size(), 36u) << "John 3 has 36 verses";
+  EXPECT_EQ(List().Items().back().Text, "John 3:36");
+  EXPECT_EQ(List().GetClientSize().y, TSuggestionList::kVisibleRows * List().RowRect(0).height + 2);
+  // Up from none takes the last verse and scrolls it into view.
+  sim_.Char(WXK_UP);
+  ASSERT_TRUE(WaitUntil([this] { return List().Highlight() == 35; }));
+  EXPECT_EQ(List().TopRow(), 36 - TSuggestionList::kVisibleRows);
+  Type("1");  // typing on narrows the list: 3:1, 3:10 ... 3:19
+  ASSERT_TRUE(WaitUntil([this] { return List().Items().size() == 11u; }));
+  EXPECT_EQ(List().Highlight(), -1);
+  sim_.Char(WXK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([this] { return !combo_->SuggestionsShown(); }));
+  EXPECT_EQ(combo_->GetText(), "John 3:1");
+  // Enter with no row chosen navigates with the typed text.
+  sim_.Char(WXK_RETURN);
+  ASSERT_TRUE(WaitUntil([this] { return !navigated_.empty(); }));
+  EXPECT_EQ(navigated_, std::vector<std::string>{"John 3:1"});
+}
+
+TEST_F(SuggestionTest, ClickingARowTakesItAndThePickerAndSetTextCloseTheList) {
+  Type("jo");
+  ASSERT_TRUE(WaitUntil([this] { return combo_->SuggestionsShown(); })) << combo_->GetText();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"John", "Job", "Joel", "Jonah", "Joshua"}));
+  const wxRect row = List().RowRect(2);
+  sim_.MouseMove(List().ClientToScreen(row.GetPosition() + wxPoint(5, row.height / 2)));
+  Pump(20);
+  sim_.MouseClick();
+  ASSERT_TRUE(WaitUntil([this] { return !navigated_.empty(); }));
+  EXPECT_EQ(navigated_, std::vector<std::string>{"Joel"});
+
+  // Text the program writes opens nothing; opening the picker closes the list.
+  combo_->SetText("Genesis");
+  Pump(50);
+  EXPECT_FALSE(combo_->SuggestionsShown());
+  combo_->GetTextCtrl()->SetFocus();
+  combo_->GetTextCtrl()->SetInsertionPointEnd();
+  Type(" 1");
+  ASSERT_TRUE(WaitUntil([this] { return combo_->SuggestionsShown(); }));
+  combo_->DropDown();
+  EXPECT_FALSE(combo_->SuggestionsShown());
+  EXPECT_TRUE(combo_->IsDropped());
 }
 
 class ImageButtonTest : public WindowTest {

@@ -33,6 +33,7 @@
 #include "app/shell/wx/MainFrame.h"
 #include "app/shell/wx/WebViewBrowser.h"
 #include "common/locations/controls/ScriptureCombos.h"
+#include "common/locations/controls/SuggestionLists.h"
 #include "e2e/ReaderFixture.h"
 #include "support/ToolRunner.h"
 
@@ -160,6 +161,61 @@ TEST_F(ReaderWindowTest, KeysOfTheWindowReachItFromThePage) {
   // F1 shows the help contents.
   sim.Char(WXK_F1);
   ASSERT_TRUE(WaitForPage("/Help/index.html"));
+}
+
+// The navigator suggests as the user types, from the books the open Bible has and their verse
+// counts; Down and Enter open the verse chosen.
+TEST_F(ReaderWindowTest, NavigatorSuggestsAsOneTypesAndOpensTheChosenVerse) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  TScriptureCombo* box = frame_->NavigatorBox();
+  wxUIActionSimulator sim;
+  const wxRect field = box->GetScreenRect();
+  sim.MouseMove(field.x + 10, field.y + field.height / 2);
+  Pump(30);
+  sim.MouseClick();
+  ASSERT_TRUE(WaitUntil([&] { return box->GetTextCtrl()->HasFocus(); }));
+  Pump(100);
+  auto shown = [&] {
+    std::vector<std::string> texts;
+    for (const TEntrySuggestion& item : box->Suggestions().Items()) texts.push_back(item.Text);
+    return texts;
+  };
+
+  // "John 3:" lists the 36 verses of the chapter; narrowing to 3:16 and taking it opens it.
+  sim.Text("John 3:");
+  ASSERT_TRUE(WaitUntil([&] { return box->Suggestions().Items().size() == 36u; }));
+  EXPECT_EQ(shown().back(), "John 3:36");
+  SaveScreenshot(&box->Suggestions(), "navigator-suggestions");
+  sim.Text("16");
+  ASSERT_TRUE(WaitUntil([&] { return shown() == std::vector<std::string>{"John 3:16"}; }));
+  sim.Char(WXK_DOWN);
+  ASSERT_TRUE(WaitUntil([&] { return box->Suggestions().Highlight() == 0; }));
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(WaitForPage("/Jn_3.16.html"));
+  EXPECT_EQ(NavigatorText(), "John 3:16");
+  EXPECT_FALSE(box->SuggestionsShown());
+  EXPECT_NE(PageText().find("For God so loved the world"), std::string::npos);
+
+  // With the Bible open its books are offered: the KJV has no Maccabees and no Prayer of
+  // Manasseh.
+  sim.MouseMove(field.x + 10, field.y + field.height / 2);
+  Pump(30);
+  sim.MouseClick();
+  ASSERT_TRUE(WaitUntil([&] { return box->GetTextCtrl()->HasFocus(); }));
+  Pump(100);  // the click's button release places the caret
+  box->SelectAll();
+  sim.Text("ma");
+  ASSERT_TRUE(WaitUntil([&] { return box->SuggestionsShown() && box->GetText() == "ma"; }))
+      << box->GetText() << " shown " << box->SuggestionsShown();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Malachi", "Mark", "Matthew"}));
+  sim.Char(WXK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([&] { return !box->SuggestionsShown(); }));
+
+  // An unknown book word is no reference: the error page, not a verse of John.
+  TypeReference("xyz 9:9");
+  ASSERT_TRUE(WaitUntil([&] { return PageText().find("xyz 9:9") != std::string::npos; }));
+  EXPECT_EQ(Url().find("/Jn_9"), std::string::npos);
 }
 
 TEST_F(ReaderWindowTest, FailedStartUpShowsTheErrorPageAndTheMenusStillWork) {

@@ -38,6 +38,12 @@ TEST(ScriptureLocationTest, TypedTextAgainstTheCurrentLocation) {
       {"The Revelation 1:1", true, Ref(66, 1, 1)},
       {"Acts of the Apostles 10:34", true, Ref(44, 10, 34)},
       {"John 22", false, Ref(43, 3, 16)},
+      {"v 9", true, Ref(43, 3, 9)},
+      {"verse 9", true, Ref(43, 3, 9)},
+      // An unknown book word is no reference, not a verse of the open book.
+      {"xyz 9:9", false, Ref(43, 3, 16)},
+      {"The", false, Ref(43, 3, 16)},
+      {"The Song of Solomon 1:1", true, Ref(22, 1, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

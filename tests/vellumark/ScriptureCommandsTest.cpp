@@ -32,6 +32,9 @@ TEST_F(ScriptureCommands, Outputs) {
       {"ref xyz", "000000\t\n"},
       {"ref --default 0x2B0300 song 5", "160500\tSong of Songs 5\n"},  // read as typed
       {"ref 'The Revelation 1:1'", "420101\tRevelation 1:1\n"},
+      {"ref The", "000000\t\n"},
+      {"ref --default 0x2B0310 'xyz 9:9'", "000000\t\n"},  // not the open book
+      {"ref 'I.jn 2:3'", "3E0203\t1 John 2:3\n"},
       {"refs 'John 3:16, 18; 4'",
        "0\t9\t2B0310\t000000\tJohn 3:16\n11\t2\t2B0312\t000000\tJohn 3:18\n"
        "15\t1\t2B0400\t000000\tJohn 4\n"},
@@ -41,6 +44,12 @@ TEST_F(ScriptureCommands, Outputs) {
        "0\t13\t137769\t137770\tPsalms 119:105-112\n18\t6\t410105\t000000\tJude 1:5\n"},
       {"refs --options 1 Job", "0\t3\t120000\t000000\tJob\n"},
       {"refs Job", ""},
+      // Running text unless the parser's options are given.
+      {"refs 'John 7:53\xE2\x80\x93John 8:11'", "0\t19\t2B0735\t2B080B\tJohn 7:53-8:11\n"},
+      {"refs --options 0 'John 7:53\xE2\x80\x93John 8:11'",
+       "0\t9\t2B0735\t000000\tJohn 7:53\n10\t9\t2B080B\t000000\tJohn 8:11\n"},
+      {"refs 'Matt. v. 3'", "0\t10\t280503\t000000\tMatthew 5:3\n"},
+      {"refs --options 0 'Matt. v. 3'", ""},
       {"format 0x2B0310 0x2B0312", "John 3:16-18\n"},
       {"format --style short 0x510103", "Ps151 1:3\n"},
       {"format --style=abbrev --omit-book 0x2B0310", " 3:16\n"},

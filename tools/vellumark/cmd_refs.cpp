@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/scripture/BibleRefs.h"
+#include "common/scripture/RunningTextRefs.h"
 #include "common/util/Encodings.h"
 #include "vellumark/Commands.h"
 #include "vellumark/ScriptureArgs.h"
@@ -16,12 +18,17 @@ namespace {
 
 extern const Command kRefs;
 
+// The parser's options as given with --options; none: the running-text reading (ScanRunningText).
+using TScanOptions = std::optional<TRefParseOptions>;
+
 // Appends one output line per reference of text; a line number above 0 is the LINE field. With
 // sources (the input byte of each byte of text), offsets and lengths are bytes of the input.
 void AppendMatches(std::string& out, std::size_t line, std::string_view text,
                    const std::vector<std::size_t>* sources, std::size_t inputSize,
-                   TRefParseOptions options, TVerseRef defaultRef) {
-  for (const TRefMatch& m : ScanBibleRefs(text, options, defaultRef)) {
+                   TScanOptions options, TVerseRef defaultRef) {
+  const std::vector<TRefMatch> matches =
+      options ? ScanBibleRefs(text, *options, defaultRef) : ScanRunningText(text, defaultRef);
+  for (const TRefMatch& m : matches) {
     std::size_t offset = m.Offset, length = m.Length;
     if (sources) {
       std::size_t end = m.Offset + m.Length;
@@ -38,7 +45,7 @@ void AppendMatches(std::string& out, std::size_t line, std::string_view text,
 
 // Scans each line of in alone (LF ends a line, a CR before it is dropped) and prints its
 // references after the line number. Exit code 1 when reading fails.
-int RefsOfStream(std::FILE* in, TRefParseOptions options, TVerseRef defaultRef) {
+int RefsOfStream(std::FILE* in, TScanOptions options, TVerseRef defaultRef) {
   std::string out, line, text;
   std::vector<std::size_t> sources;
   std::size_t number = 0;
@@ -89,7 +96,7 @@ int RunRefs(const std::vector<std::string>& args) {
   const bool fromStdin = parsed.words.size() == 1 && parsed.words[0] == "-";
   if (file && !parsed.words.empty()) return UsageError(kRefs, "give either --file or TEXT");
   if (!file && parsed.words.empty()) return UsageError(kRefs, "missing TEXT");
-  TRefParseOptions options = 0;
+  TScanOptions options;
   if (const std::string* o = parsed.Get("--options")) {
     char* end = nullptr;
     unsigned long value = std::strtoul(o->c_str(), &end, 16);
@@ -129,7 +136,12 @@ const Command kRefs = {
     "\n"
     "Finds every reference in TEXT (the words joined with blanks, as Windows-1252) by calling\n"
     "the parser again after each match with the same state, so that lists such as\n"
-    "\"John 3:16, 18; 4\" continue. Prints one line per reference:\n"
+    "\"John 3:16, 18; 4\" continue. Without --options the text is read as running text: also\n"
+    "full titles (\"The Acts of the Apostles 10:34\"), \"Is 53:9\", roman chapters (\"Matt. v. "
+    "3\"),\n"
+    "lower-case names before a chapter (\"john 3:16\"), and a range that repeats its book\n"
+    "(\"John 7:53-John 8:11\"); --options gives the parser's own reading with those bits.\n"
+    "Prints one line per reference:\n"
     "OFFSET<TAB>LENGTH<TAB>START<TAB>END<TAB>TEXT (byte offset and length of the match,\n"
     "start and end as six hex digits, the range in full names).\n"
     "\n"
@@ -137,7 +149,7 @@ const Command kRefs = {
     "TEXT is) and each reference gives LINE<TAB>OFFSET<TAB>LENGTH<TAB>START<TAB>END<TAB>TEXT,\n"
     "LINE counted from 1, OFFSET and LENGTH in bytes of the line as read.\n"
     "\n"
-    "  --options HEX   parser option bits (default 0): 1 relative, 2 no bare decimals,\n"
+    "  --options HEX   the parser's option bits: 1 relative, 2 no bare decimals,\n"
     "                  4 space only, 10 book ranges, 20 anchored, 40 chapter words,\n"
     "                  80 lower-case books, 100 strict, 200 drop common words\n"
     "  --default REF   the context reference (hexadecimal or a reference text)\n"

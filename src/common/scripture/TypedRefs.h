@@ -27,6 +27,10 @@ struct TTypedBook {
 // TypedBookName("the revelation of st. john 1:1") is {66, 0, 26}.
 TTypedBook TypedBookName(std::string_view text);
 
+// The name of book (1-84) as the typed text is written for the parser: the first of its full
+// name, abbreviation and short name that the parser reads back as that book ("" for none).
+const std::string& TypedBookText(int book);
+
 // The text with the book it begins with written as the book table spells it, so that the
 // parser reads that book: TypedRefText("song 5") -> "Song of Songs 5"; other text unchanged.
 std::string TypedRefText(std::string_view text);

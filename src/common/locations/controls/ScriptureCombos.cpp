@@ -3,10 +3,13 @@
 #include <wx/display.h>
 #include <wx/eventfilter.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 
+#include "common/locations/EntrySuggestions.h"
 #include "common/locations/controls/DrillDownDlgs.h"
+#include "common/locations/controls/SuggestionLists.h"
 
 namespace vm {
 
@@ -86,16 +89,29 @@ TScriptureCombo::TScriptureCombo(wxWindow* parent, wxWindowID id, const wxPoint&
   picker_->OnSizeChange = [this] {
     if (IsDropped()) PlacePicker();
   };
+  suggestions_ = new TSuggestionList(this);
+  suggestions_->OnChoose = [this](int index) { ChooseSuggestion(index); };
+  allBooks_ = std::make_shared<TScriptureLocation>(nullptr);
 
   Bind(wxEVT_CHAR_HOOK, &TScriptureCombo::OnCharHook, this);
   if (wxTextCtrl* text = GetTextCtrl()) {
     text->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
       if (!IsWithin(event.GetWindow(), picker_)) CloseUp();
+      // The focus moving to another of our windows closes the list. Mapping the list can take
+      // the focus away for a moment (to no window of ours, as another program would): the list
+      // stays then, and closes when the window is deactivated.
+      if (event.GetWindow() != nullptr) HideSuggestions();
+      event.Skip();
+    });
+    // What the user types (not what SetText writes) opens the suggestions.
+    text->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+      if (!settingText_) TextEdited();
       event.Skip();
     });
     // Entering the box, or a double click in it, selects the whole text.
     text->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
-      CallAfter([this] { SelectAll(); });
+      // (Not when it comes back while the list is open: the user is typing.)
+      if (!SuggestionsShown()) CallAfter([this] { SelectAll(); });
       event.Skip();
     });
     text->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) {
@@ -111,9 +127,12 @@ TScriptureCombo::~TScriptureCombo() {
   picker_->OnSelectionChange = nullptr;
   picker_->OnCloseRequest = nullptr;
   picker_->OnSizeChange = nullptr;
+  suggestions_->OnChoose = nullptr;
+  if (activateBound_) activateBound_->Unbind(wxEVT_ACTIVATE, &TScriptureCombo::OnTopActivate, this);
 }
 
 void TScriptureCombo::DropDown() {
+  HideSuggestions();
   if (wxTextCtrl* text = GetTextCtrl())
     text->SetFocus();
   else
@@ -164,7 +183,12 @@ std::shared_ptr<IScriptureEntryBox> TScriptureCombo::EntryBox() {
 
 std::string TScriptureCombo::GetText() const { return GetValue().ToStdString(wxConvUTF8); }
 
-void TScriptureCombo::SetText(const std::string& text) { SetValue(wxString::FromUTF8(text)); }
+void TScriptureCombo::SetText(const std::string& text) {
+  settingText_ = true;
+  SetValue(wxString::FromUTF8(text));
+  settingText_ = false;
+  HideSuggestions();
+}
 
 void TScriptureCombo::OnButtonClick() {
   if (IsDropped())
@@ -175,6 +199,33 @@ void TScriptureCombo::OnButtonClick() {
 
 void TScriptureCombo::OnCharHook(wxKeyEvent& event) {
   const int key = event.GetKeyCode();
+  listMapping_ = false;
+  if (SuggestionsShown() && !event.HasAnyModifiers()) {
+    switch (key) {
+      case WXK_DOWN:
+      case WXK_UP:
+        suggestions_->MoveHighlight(key == WXK_DOWN ? 1 : -1);
+        return;
+      case WXK_PAGEDOWN:
+      case WXK_PAGEUP:
+        suggestions_->MoveHighlight(key == WXK_PAGEDOWN ? TSuggestionList::kVisibleRows
+                                                        : -TSuggestionList::kVisibleRows);
+        return;
+      case WXK_ESCAPE:
+        HideSuggestions();
+        return;
+      case WXK_RETURN:
+      case WXK_NUMPAD_ENTER:
+        if (suggestions_->Highlight() >= 0) {
+          ChooseSuggestion(suggestions_->Highlight());
+          return;
+        }
+        HideSuggestions();
+        break;
+      default:
+        break;
+    }
+  }
   if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
     // Enter on a highlighted cell picks it, as a click does.
     if (!(IsDropped() && picker_->HandleKey(key))) EnterPressed();
@@ -200,6 +251,79 @@ void TScriptureCombo::FrameChanged() {
   const TVerseRef selection = picker_->Frame().Selection;
   if (RefBook(selection) == 0 || RefChapter(selection) == 0 || RefVerse(selection) == 0) return;
   SetText(picker_->Frame().DisplayText);
+  Navigate();
+}
+
+bool TScriptureCombo::SuggestionsShown() const { return suggestions_->IsShown(); }
+
+void TScriptureCombo::TextEdited() {
+  // One update for a burst of changes, after the key that made them: typing is never held up.
+  if (suggestionsPending_) return;
+  suggestionsPending_ = true;
+  CallAfter([this] {
+    suggestionsPending_ = false;
+    UpdateSuggestions();
+  });
+}
+
+void TScriptureCombo::UpdateSuggestions() {
+  if (IsDropped()) return HideSuggestions();
+  IListManager& books = listManager_ ? *listManager_ : *allBooks_;
+  std::vector<TEntrySuggestion> items = SuggestEntries(GetText(), books);
+  if (items.empty()) return HideSuggestions();
+  suggestions_->SetItems(std::move(items), GetSize().x);
+  int index = wxDisplay::GetFromWindow(this);
+  if (index == wxNOT_FOUND) index = 0;
+  const wxRect area = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
+  const wxPoint below = GetScreenPosition() + wxPoint(0, GetSize().y);
+  const wxSize size = suggestions_->GetSize();
+  if (!activateBound_) {
+    if (wxWindow* top = wxGetTopLevelParent(this)) {
+      top->Bind(wxEVT_ACTIVATE, &TScriptureCombo::OnTopActivate, this);
+      activateBound_ = top;
+    }
+  }
+  if (!suggestions_->IsShown()) {
+    listMapping_ = true;
+    suggestions_->Show();
+  }
+  const auto [x, y] = PlacePopupInWorkArea(
+      below.x, below.y, size.x, size.y,
+      {area.GetLeft(), area.GetTop(), area.GetRight() + 1, area.GetBottom() + 1});
+  suggestions_->Move(std::max(x, area.GetLeft()), std::max(y, area.GetTop()));
+  suggestions_->Raise();
+}
+
+void TScriptureCombo::OnTopActivate(wxActivateEvent& event) {
+  event.Skip();
+  if (event.GetActive()) {
+    listMapping_ = false;
+  } else if (SuggestionsShown() && suggestions_->GetScreenRect().Contains(wxGetMousePosition())) {
+    // Without a window manager the focus follows the pointer onto the list: it stays open to
+    // be clicked.
+  } else if (!listMapping_) {
+    HideSuggestions();
+  } else {
+    // Without a window manager, mapping the list deactivates the window for a moment: close the
+    // list only when the window stays inactive.
+    CallAfter([this] {
+      CallAfter([this] {
+        auto* top = wxDynamicCast(wxGetTopLevelParent(this), wxTopLevelWindow);
+        if (top && !top->IsActive()) HideSuggestions();
+      });
+    });
+  }
+}
+
+void TScriptureCombo::HideSuggestions() {
+  listMapping_ = false;
+  if (suggestions_ && suggestions_->IsShown()) suggestions_->Hide();
+}
+
+void TScriptureCombo::ChooseSuggestion(int index) {
+  const auto& items = suggestions_->Items();
+  if (index < 0 || index >= static_cast<int>(items.size())) return;
+  SetText(items[static_cast<std::size_t>(index)].Text);
   Navigate();
 }
 

@@ -16,10 +16,13 @@
 namespace vm {
 
 class TDrillDownWindow;
+class TSuggestionList;
 
 // Keys: Enter navigates (completing an open picker's selection first, or picking its highlighted
 // cell), Escape closes the picker, Backspace backs the open picker up one level, the arrows, Home
-// and End move in its grid, Alt+Down and F4 open it. Owned by its wx parent.
+// and End move in its grid, Alt+Down and F4 open it. While the user types, a list of suggestions
+// opens below the box (EntrySuggestions.h): Down and Up move in it, Enter takes the highlighted
+// one and navigates, Escape closes it; a click on a row takes that row. Owned by its wx parent.
 class TScriptureCombo : public wxComboCtrl {
  public:
   // Creates the box with the picker hidden; `size` as for any wx control (default: fits a
@@ -57,6 +60,9 @@ class TScriptureCombo : public wxComboCtrl {
 
   // The picker window (for placement and tests).
   TDrillDownWindow& Picker() { return *picker_; }
+  // The suggestion list (for tests), and whether it is shown.
+  TSuggestionList& Suggestions() { return *suggestions_; }
+  bool SuggestionsShown() const;
 
   // The user committed an entry (Enter, a completed pick).
   std::function<void()> OnNavigate;
@@ -70,9 +76,20 @@ class TScriptureCombo : public wxComboCtrl {
   void FrameChanged();
   void PlacePicker();
   void EnterPressed();
+  void TextEdited();
+  void UpdateSuggestions();
+  void HideSuggestions();
+  void ChooseSuggestion(int index);
+  void OnTopActivate(wxActivateEvent& event);
 
   TDrillDownWindow* picker_ = nullptr;
+  TSuggestionList* suggestions_ = nullptr;
   std::shared_ptr<IListManager> listManager_;
+  std::shared_ptr<IListManager> allBooks_;  // the suggestions' books without a list manager
+  bool settingText_ = false;                // SetText changes the text: no suggestions
+  bool suggestionsPending_ = false;
+  bool listMapping_ = false;  // the list was just shown: the next deactivation may be its own
+  wxWindow* activateBound_ = nullptr;  // the top-level window whose deactivation closes the list
   std::unique_ptr<TDismissFilter> filter_;
   bool filterActive_ = false;
   wxPoint anchor_;  // the box's bottom-left corner on screen when the picker opened
