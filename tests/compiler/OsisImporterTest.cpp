@@ -208,7 +208,7 @@ TEST(OsisImporter, StopsAtBadInputNamingThePlace) {
   } cases[] = {
       {"<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\">\n<verse osisID=\"Gen.1.1\">"
        "<w>In</verse></chapter></div>",
-       "in.xml:5:32: not well-formed XML: Start-end tags mismatch"},
+       "in.xml:5:32: not well-formed XML: mismatched tag"},
       {"<div type=\"book\" osisID=\"Genesis\"></div>",
        "in.xml:4:1: unknown book identifier \"Genesis\""},
       {"<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\">\n  <verse "

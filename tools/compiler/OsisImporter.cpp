@@ -1,20 +1,23 @@
 #include "compiler/OsisImporter.h"
 
+#include <expat.h>
+#include <fcntl.h>
 #include <unicode/utf8.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <pugixml.hpp>
+#include <exception>
 #include <set>
-#include <sstream>
 
 #include "common/bookfiles/ParseUtils.h"
 #include "common/scripture/BibleRefs.h"
 #include "common/util/Encodings.h"
 #include "common/util/HtmlText.h"
+#include "compiler/IdxWriter.h"
 
 namespace vm {
 
@@ -142,117 +145,802 @@ bool IsStrongsToken(std::string_view t) {
 
 // The deepest nesting of elements an input may have.
 constexpr int kMaxOsisDepth = 256;
+// The longest word the word index keeps whole, in letters, digits and apostrophes.
+constexpr std::size_t kMaxWordLetters = 255;
+// The longest piece of markup (a tag with its attributes, a comment, an instruction): the parser
+// holds one whole, so a longer one is refused before it is read.
+constexpr std::size_t kMaxMarkupBytes = std::size_t(1) << 20;
+// The input is read and parsed in pieces of this size.
+constexpr std::size_t kReadChunk = std::size_t(1) << 20;
+// Text is handed on in pieces of about this size (cut at a blank), so that a long text holds
+// no more than this in memory.
+constexpr std::size_t kTextPiece = std::size_t(1) << 16;
+// The words of a growing verse are counted each time it has grown by this much.
+constexpr std::size_t kWordCountStep = std::size_t(1) << 16;
+// How many invalid UTF-8 places are named; the rest are only counted.
+constexpr std::size_t kMaxNamedWarnings = 10;
+
+bool IsWordLetter(std::int32_t cp) {
+  return cp < 0x80 ? (IsAsciiWordChar(static_cast<char>(cp)) || cp == '\'')
+                   : cp <= 0xFFFF && IsWordCodePoint(cp);
+}
+
+// The words the index numbers in a piece of unit text that begins and ends at a blank.
+std::int64_t CountIndexWords(std::string_view html, std::uint32_t switches) {
+  TWordScanner scanner(switches);
+  scanner.SetText(html);
+  TStrongsRef strongs;
+  scanner.StrongsRef = &strongs;
+  const char* cursor = html.data();
+  const char* end = html.data() + html.size();
+  while (cursor < end && *cursor != '\0') {
+    scanner.ScanWords(cursor, INT32_MAX);
+    if (!scanner.FoundStrongs) break;
+  }
+  return scanner.WordNumber;
+}
+
+// Valid UTF-8 passes through; each invalid sequence (a stray or overlong byte, a surrogate, a
+// sequence cut short) is replaced by U+FFFD and its place noted. It also keeps the line and the
+// column (in characters, from 1) of what it has passed on, and of the last "<" in it.
+class TUtf8Filter {
+ public:
+  struct TPlace {
+    std::uint64_t Line = 1, Column = 1;
+  };
+
+  // The bytes to parse for the next piece of input (last: nothing follows). Calls onInvalid
+  // with the place of each invalid sequence.
+  template <class F>
+  std::string_view Filter(std::string_view input, bool last, F&& onInvalid) {
+    std::string_view data = input;
+    if (!carry_.empty()) {
+      carry_.append(input);
+      joined_.swap(carry_);
+      carry_.clear();
+      data = joined_;
+    }
+    std::size_t i = 0, copied = 0;
+    bool repaired = false;
+    std::size_t end = data.size();
+    while (i < end) {
+      const unsigned char c = static_cast<unsigned char>(data[i]);
+      if (c < 0x80) {
+        ++i;
+        continue;
+      }
+      const std::size_t length = SequenceLength(data, i);
+      if (length > 0) {
+        i += length;
+        continue;
+      }
+      if (!last && Truncated(data, i)) {  // completed by the next piece
+        end = i;
+        break;
+      }
+      if (!repaired) out_.clear();
+      repaired = true;
+      out_.append(data.substr(copied, i - copied));
+      onInvalid(PlaceAt(data, i));
+      out_.append("\xEF\xBF\xBD");
+      i += InvalidLength(data, i);
+      copied = i;
+    }
+    if (end < data.size()) carry_.assign(data.substr(end));
+    std::string_view result = data.substr(0, end);
+    if (repaired) {
+      out_.append(data.substr(copied, end - copied));
+      result = out_;
+    }
+    Advance(result);
+    return result;
+  }
+
+  // The place of the last "<" passed on (of the first byte when there was none).
+  const TPlace& LastMarkupStart() const { return lastMarkup_; }
+
+ private:
+  static bool Continuation(std::string_view s, std::size_t i) {
+    return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
+  }
+  // The length of the valid sequence at i, or 0.
+  static std::size_t SequenceLength(std::string_view s, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const unsigned char d = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+    if (c >= 0xC2 && c <= 0xDF) return Continuation(s, i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+      if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F)) return 0;
+      return Continuation(s, i + 1) && Continuation(s, i + 2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+      if ((c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F)) return 0;
+      return Continuation(s, i + 1) && Continuation(s, i + 2) && Continuation(s, i + 3) ? 4 : 0;
+    }
+    return 0;
+  }
+  // The bytes of the invalid sequence at i: its lead and the continuation bytes that could
+  // still belong to it (the maximal subpart), at least one.
+  static std::size_t InvalidLength(std::string_view s, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const std::size_t want = c >= 0xF0 && c <= 0xF4   ? 4
+                             : c >= 0xE0 && c <= 0xEF ? 3
+                             : c >= 0xC2 && c <= 0xDF ? 2
+                                                      : 1;
+    std::size_t n = 1;
+    while (n < want && Continuation(s, i + n)) {
+      const unsigned char d = static_cast<unsigned char>(s[i + n]);
+      if (n == 1 && ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) ||
+                     (c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F)))
+        break;
+      ++n;
+    }
+    return n;
+  }
+  // Whether the sequence at i is a valid beginning cut off by the end of s.
+  static bool Truncated(std::string_view s, std::size_t i) {
+    if (s.size() - i >= 4) return false;
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0xC2 || c > 0xF4) return false;
+    const std::size_t n = InvalidLength(s, i);
+    return i + n == s.size();
+  }
+  static std::uint64_t Characters(std::string_view s) {
+    std::uint64_t n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+  }
+  // The place of byte i of data, which follows what was passed on so far.
+  TPlace PlaceAt(std::string_view data, std::size_t i) const {
+    std::string_view before = data.substr(0, i);
+    TPlace p = place_;
+    const std::size_t nl = before.rfind('\n');
+    p.Line += static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
+    p.Column = nl == std::string_view::npos ? p.Column + Characters(before)
+                                            : 1 + Characters(before.substr(nl + 1));
+    return p;
+  }
+  void Advance(std::string_view passed) {
+    const std::size_t lt = passed.rfind('<');
+    if (lt != std::string_view::npos) lastMarkup_ = PlaceAt(passed, lt);
+    place_ = PlaceAt(passed, passed.size());
+  }
+
+  TPlace place_, lastMarkup_;
+  std::string carry_, joined_, out_;
+};
 
 class TImporter {
  public:
-  TImporter(std::string_view xml, const TOsisOptions& options, std::string source)
-      : xml_(xml), options_(options), source_(std::move(source)) {}
+  TImporter(const TOsisOptions& options, std::string source, IOsisSink& sink)
+      : options_(options), source_(std::move(source)), sink_(sink) {
+    parser_ = XML_ParserCreate("UTF-8");
+    if (!parser_) throw std::bad_alloc();
+    XML_SetUserData(parser_, this);
+    XML_SetElementHandler(parser_, &TImporter::OnStart, &TImporter::OnEnd);
+    XML_SetCharacterDataHandler(parser_, &TImporter::OnText);
+    XML_SetCommentHandler(parser_, &TImporter::OnOther);
+    XML_SetProcessingInstructionHandler(parser_, &TImporter::OnInstruction);
+  }
+  ~TImporter() { XML_ParserFree(parser_); }
+  TImporter(const TImporter&) = delete;
+  TImporter& operator=(const TImporter&) = delete;
 
-  TOsisBible Run() {
-    pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(
-        xml_.data(), xml_.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
-    if (!parsed) Fail(parsed.offset, std::string("not well-formed XML: ") + parsed.description());
-    pugi::xml_node root = doc.document_element();
-    if (std::strcmp(root.name(), "osis") != 0)
-      Fail(root.offset_debug(), "the root element is not osis");
-    RequireDepth(root);
-    ReadHeader(root);
-    Walk(root);
+  // Parses the input that read gives piece by piece (an empty piece at its end).
+  template <class R>
+  TOsisBible Run(R&& read) {
+    for (;;) {
+      std::string_view piece = read();
+      const bool last = piece.empty();
+      std::string_view bytes = filter_.Filter(piece, last, [&](const TUtf8Filter::TPlace& p) {
+        const std::string place =
+            source_ + ":" + std::to_string(p.Line) + ":" + std::to_string(p.Column);
+        if (options_.StrictUtf8) throw EOsisError(place + ": invalid UTF-8");
+        if (bible_.InvalidUtf8++ < kMaxNamedWarnings)
+          bible_.Warnings.push_back(place + ": invalid UTF-8, read as U+FFFD");
+      });
+      fed_ += bytes.size();
+      if (XML_Parse(parser_, bytes.data(), static_cast<int>(bytes.size()), last) != XML_STATUS_OK) {
+        if (error_) std::rethrow_exception(error_);
+        throw EOsisError(Place() +
+                         ": not well-formed XML: " + XML_ErrorString(XML_GetErrorCode(parser_)));
+      }
+      if (fed_ - consumed_ > kMaxMarkupBytes) {
+        const TUtf8Filter::TPlace& p = filter_.LastMarkupStart();
+        throw EOsisError(source_ + ":" + std::to_string(p.Line) + ":" + std::to_string(p.Column) +
+                         ": markup (a tag with its attributes, a comment) longer than " +
+                         std::to_string(kMaxMarkupBytes) + " bytes");
+      }
+      if (last) break;
+    }
+    if (!sawRoot_) throw EOsisError(source_ + ": no root element");
     EndBook();
-    std::sort(bible_.Books.begin(), bible_.Books.end(),
-              [](const TOsisBook& a, const TOsisBook& b) { return a.Book < b.Book; });
-    for (std::size_t i = 1; i < bible_.Books.size(); ++i)
-      if (bible_.Books[i].Book == bible_.Books[i - 1].Book)
-        throw EOsisError(source_ + ": book " + bible_.Books[i].OsisID + " appears twice");
     return std::move(bible_);
   }
 
  private:
-  // The walk below recurses once per level of elements: a document nested deeper than any
-  // Bible is refused up front, with the place of its first element that is too deep.
-  void RequireDepth(pugi::xml_node root) const {
-    int depth = 0;
-    for (pugi::xml_node node = root; node;) {
-      if (pugi::xml_node child = node.first_child()) {
-        node = child;
-        if (++depth > kMaxOsisDepth)
-          Fail(node,
-               "elements are nested more than " + std::to_string(kMaxOsisDepth) + " levels deep");
-        continue;
+  // ---- Parser events -----------------------------------------------------------------------
+  // A failure inside a handler stops the parser; Run rethrows it.
+
+  template <class F>
+  static void Guard(void* self, F&& f) {
+    TImporter& t = *static_cast<TImporter*>(self);
+    if (t.error_) return;
+    try {
+      f(t);
+    } catch (...) {
+      t.error_ = std::current_exception();
+      XML_StopParser(t.parser_, XML_FALSE);
+    }
+  }
+  void Consumed() {
+    consumed_ = static_cast<std::uint64_t>(XML_GetCurrentByteIndex(parser_)) +
+                static_cast<std::uint64_t>(XML_GetCurrentByteCount(parser_));
+  }
+  static void OnStart(void* self, const XML_Char* name, const XML_Char** attributes) {
+    Guard(self, [&](TImporter& t) {
+      t.Consumed();
+      t.Start(name, attributes);
+    });
+  }
+  static void OnEnd(void* self, const XML_Char*) {
+    Guard(self, [&](TImporter& t) {
+      t.Consumed();
+      t.End();
+    });
+  }
+  static void OnText(void* self, const XML_Char* text, int length) {
+    Guard(self, [&](TImporter& t) {
+      t.Consumed();
+      t.TextPiece(std::string_view(text, static_cast<std::size_t>(length)));
+    });
+  }
+  static void OnOther(void* self, const XML_Char*) { static_cast<TImporter*>(self)->Consumed(); }
+  static void OnInstruction(void* self, const XML_Char*, const XML_Char*) {
+    static_cast<TImporter*>(self)->Consumed();
+  }
+
+  // "kjv.xml:12:7": the place of the event being handled (of the error after a failed parse).
+  std::string Place() const {
+    return source_ + ":" + std::to_string(XML_GetCurrentLineNumber(parser_)) + ":" +
+           std::to_string(XML_GetCurrentColumnNumber(parser_) + 1);
+  }
+  [[noreturn]] void Fail(const std::string& message) const {
+    throw EOsisError(Place() + ": " + message);
+  }
+
+  static std::string_view Attribute(const XML_Char** attributes, std::string_view name) {
+    for (const XML_Char** a = attributes; *a; a += 2)
+      if (name == a[0]) return a[1];
+    return {};
+  }
+
+  // ---- Elements ----------------------------------------------------------------------------
+
+  // What the end of an element does.
+  enum TEnd : std::uint8_t {
+    eNothing,
+    eSkipped,     // its content is not read
+    eBook,        // a book element
+    eChapter,     // a chapter element
+    eVerse,       // a verse element
+    eStrongs,     // a word: Data holds its lemma
+    eJesus,       // the words of Jesus
+    eClose,       // Data is written
+    eWrap,        // an inline element: Data closes it
+    eDivineName,  // an inline element in capitals
+    eReference,   // a reference without osisRef: a link when its text names a passage
+    eNote,        // a note: written whole at its end
+    eHeader,      // the header, read for the work's title and rights
+  };
+  struct TFrame {
+    TEnd End = eNothing;
+    std::string Data;
+    bool Pushed = false;
+    std::uint64_t Serial = 0;
+    std::string* Target = nullptr;
+    std::size_t At = 0;
+    std::string Text;  // eReference: the text read so far
+  };
+
+  void Start(const XML_Char* nameText, const XML_Char** attributes) {
+    FlushText();
+    const std::size_t level = frames_.size();
+    if (level > static_cast<std::size_t>(kMaxOsisDepth))
+      Fail("elements are nested more than " + std::to_string(kMaxOsisDepth) + " levels deep");
+    TFrame& frame = frames_.emplace_back();
+    std::string_view name = nameText;
+    if (level == 0) {
+      sawRoot_ = true;
+      if (name != "osis") Fail("the root element is not osis");
+    }
+    if (header_ > 0) return HeaderStart(name, attributes, level);
+    if (skip_ > 0) return;
+    if (note_ > 0) return NoteStart(name, attributes, level);
+    if (level == 1 && name == "osisText" && !sawText_) {
+      sawText_ = true;
+      bible_.Work = std::string(Attribute(attributes, "osisIDWork"));
+    }
+    std::string_view type = Attribute(attributes, "type");
+    std::string_view sID = Attribute(attributes, "sID");
+    std::string_view eID = Attribute(attributes, "eID");
+    std::string_view osisID = Attribute(attributes, "osisID");
+
+    auto skipContent = [&] {
+      frame.End = eSkipped;
+      ++skip_;
+    };
+    if (name == "header") {
+      if (level == 2 && !sawHeader_ && sawText_) {
+        sawHeader_ = true;
+        frame.End = eHeader;
+        header_ = 1;
+        return;
       }
-      while (node && node != root && !node.next_sibling()) {
-        node = node.parent();
-        --depth;
+      return skipContent();
+    }
+    if (name == "div" && type == "book") {
+      if (!eID.empty()) {
+        EndBook();
+        return skipContent();
       }
-      if (!node || node == root) break;
-      node = node.next_sibling();
+      StartBook(osisID);
+      if (!sID.empty()) return skipContent();
+      frame.End = eBook;
+      return;
+    }
+    if (name == "chapter") {
+      if (!eID.empty()) {
+        // An end mark of another chapter is stray. Inside a verse element the chapter ends with
+        // the verse (text after the mark, such as a colophon, stays with the verse).
+        if (inChapter_ && (eID == chapterID_ || eID == chapterSID_)) {
+          if (inVerse_ && verseElement_)
+            chapterEndPending_ = true;
+          else
+            ChapterEndMark();
+        }
+        return skipContent();
+      }
+      StartChapter(osisID);
+      chapterSID_ = std::string(sID);
+      if (!sID.empty()) return skipContent();
+      chapterElement_ = true;
+      frame.End = eChapter;
+      return;
+    }
+    if (name == "verse") {
+      if (!eID.empty()) {
+        EndVerse();
+        return skipContent();
+      }
+      StartVerse(osisID);
+      if (!sID.empty()) return skipContent();
+      verseElement_ = true;
+      frame.End = eVerse;
+      return;
+    }
+    if (name == "note") {
+      if (!Target()) return skipContent();
+      frame.End = eNote;
+      note_ = 1;
+      noteCrossReference_ = type == "crossReference";
+      noteText_.clear();
+      noteRefs_.clear();
+      noteSkip_ = 0;
+      noteLevel_ = level;
+      refOpen_ = false;
+      return;
+    }
+    if (name == "w") {
+      frame.End = eStrongs;
+      frame.Data = std::string(Attribute(attributes, "lemma"));
+      return;
+    }
+    if (name == "q") {
+      const bool jesus = Attribute(attributes, "who") == "Jesus";
+      if (!eID.empty()) {
+        if (jesusMilestones_.erase(std::string(eID))) EndJesus();
+        return skipContent();
+      }
+      if (!jesus) return;
+      bible_.HasRedWords = true;
+      StartJesus();
+      if (!sID.empty()) {
+        jesusMilestones_.insert(std::string(sID));
+        return skipContent();
+      }
+      frame.End = eJesus;
+      return;
+    }
+    if (name == "div" && type == "x-milestone") {
+      std::string_view sub = Attribute(attributes, "subType");
+      if (sub == "x-preverse" && inVerse_) {
+        if (!sID.empty() && !numberWritten_) preverse_ = true;
+        if (!eID.empty()) preverse_ = false;
+      }
+      return skipContent();
+    }
+    if ((name == "div" && type == "x-p") || name == "p" || name == "lg") {
+      if (eID.empty()) Markup("<span class=\"pb\"></span>");
+      if (!sID.empty() || !eID.empty()) return skipContent();
+      return;
+    }
+    if (name == "l" || name == "item") {
+      if (eID.empty()) {
+        Markup("<span class=\"line\"></span>");
+        std::string_view levelText = Attribute(attributes, "level");
+        if (!levelText.empty() && levelText != "1") Markup("<span class=\"indent\"></span>");
+      }
+      if (!sID.empty() || !eID.empty()) return skipContent();
+      return;
+    }
+    if (name == "lb") {
+      Markup("<span class=\"line\"></span>");
+      return skipContent();
+    }
+    if (name == "milestone") return skipContent();
+    if (name == "title") {
+      if (!sID.empty() || !eID.empty()) return skipContent();
+      Markup(type == "psalm" ? "<div class=\"heading psalm\">" : "<div class=\"heading\">");
+      frame.End = eClose;
+      frame.Data = "</div>";
+      return;
+    }
+    if (name == "speaker") {
+      Markup("<div class=\"speaker\">");
+      frame.End = eClose;
+      frame.Data = "</div>";
+      return;
+    }
+    if (name == "transChange") return Wrap(frame, "<span class=\"added\">", "</span>");
+    if (name == "divineName") {
+      ++divineName_;
+      Wrap(frame, "<span class=\"divineName\">", "</span>");
+      frame.End = eDivineName;
+      return;
+    }
+    if (name == "hi") {
+      if (type == "italic") return Wrap(frame, "<i>", "</i>");
+      if (type == "bold") return Wrap(frame, "<b>", "</b>");
+      if (type == "small-caps") return Wrap(frame, "<span class=\"divineName\">", "</span>");
+    }
+    if (name == "reference") {
+      std::string_view osisRef = Attribute(attributes, "osisRef");
+      if (!osisRef.empty()) {
+        TBibleRanges ranges = OsisRefRanges(osisRef);
+        if (ranges.empty()) return;
+        return Wrap(frame, "<a href=\"verse.asp?ref=" + VerseLinkRef(ranges[0]) + "\">", "</a>");
+      }
+      // The passage is named by the text that follows: the link is put in at the end.
+      frame.End = eReference;
+      frame.Target = Target();
+      frame.Serial = verseSerial_;
+      frame.At = frame.Target ? frame.Target->size() : 0;
+      frame.Pushed = numberWritten_;
+      ++references_;
+      return;
+    }
+    // seg, foreign, name, rdg, catchWord, list, other divs: their text only
+  }
+
+  void End() {
+    FlushText();
+    TFrame& frame = frames_.back();
+    const std::size_t level = frames_.size() - 1;
+    if (header_ > 0) {
+      HeaderEnd(level);
+    } else if (skip_ > 0) {
+      if (frame.End == eSkipped) --skip_;
+    } else if (note_ > 0) {
+      NoteEnd(level);
+    } else {
+      switch (frame.End) {
+        case eBook:
+          EndBook();
+          break;
+        case eChapter:
+          EndChapter();
+          chapterElement_ = false;
+          break;
+        case eVerse:
+          EndVerse();
+          verseElement_ = false;
+          if (chapterEndPending_) ChapterEndMark();
+          break;
+        case eStrongs:
+          StrongsNumbers(frame.Data);
+          break;
+        case eJesus:
+          EndJesus();
+          break;
+        case eClose:
+          Markup(frame.Data);
+          break;
+        case eDivineName:
+          --divineName_;
+          [[fallthrough]];
+        case eWrap:
+          Unwrap(frame);
+          break;
+        case eReference:
+          --references_;
+          EndReference(frame);
+          break;
+        default:
+          break;
+      }
+    }
+    frames_.pop_back();
+  }
+
+  // An inline element: its open tag now, its close tag at its end (dropped when a verse ended
+  // inside it; the verse end closed it).
+  void Wrap(TFrame& frame, const std::string& open, const char* close) {
+    frame.End = eWrap;
+    frame.Pushed = inVerse_;
+    frame.Serial = verseSerial_;
+    frame.Data = close;
+    InlineMarkup(open);
+    if (frame.Pushed) inlineCloses_.push_back({frame.Serial, close});
+  }
+  void Unwrap(const TFrame& frame) {
+    if (!frame.Pushed) {
+      Markup(frame.Data);
+    } else if (inVerse_ && frame.Serial == verseSerial_ && !inlineCloses_.empty() &&
+               inlineCloses_.back().first == frame.Serial) {
+      inlineCloses_.pop_back();
+      Markup(frame.Data);
     }
   }
 
-  [[noreturn]] void Fail(std::ptrdiff_t offset, const std::string& message) const {
-    throw EOsisError(Place(offset) + ": " + message);
-  }
-
-  // "kjv.xml:12:7" for a byte offset into the input.
-  std::string Place(std::ptrdiff_t offset) const {
-    std::size_t at = offset < 0 ? 0 : std::min<std::size_t>(offset, xml_.size());
-    std::size_t line = 1 + std::count(xml_.begin(), xml_.begin() + at, '\n');
-    std::size_t lineStart = at == 0 ? std::string_view::npos : xml_.rfind('\n', at - 1);
-    std::size_t column = lineStart == std::string_view::npos ? at + 1 : at - lineStart;
-    return source_ + ":" + std::to_string(line) + ":" + std::to_string(column);
-  }
-  // offset_debug points at the element name; the place named is its "<".
-  [[noreturn]] void Fail(pugi::xml_node node, const std::string& message) const {
-    std::ptrdiff_t offset = node.offset_debug();
-    if (offset > 0 && xml_[offset - 1] == '<') --offset;
-    Fail(offset, message);
-  }
-
-  void ReadHeader(pugi::xml_node root) {
-    pugi::xml_node text = root.child("osisText");
-    bible_.Work = text.attribute("osisIDWork").value();
-    pugi::xml_node header = text.child("header");
-    for (pugi::xml_node work : header.children("work")) {
-      if (!bible_.Work.empty() && bible_.Work != work.attribute("osisWork").value()) continue;
-      bible_.Title = CollapseBlanks(work.child("title").text().get());
-      bible_.Rights = CollapseBlanks(work.child("rights").text().get());
+  // A reference without osisRef becomes a link to the first passage its text names, when the
+  // text stayed in one place (a verse that ends inside it keeps the text unlinked). The link
+  // begins after the verse number, wherever the text wrote it.
+  void EndReference(const TFrame& frame) {
+    TBibleRanges ranges;
+    for (const TRefMatch& m :
+         ScanBibleRefs(CollapseBlanks(frame.Text), 0, inVerse_ ? verse_.Ref : 0)) {
+      ranges.push_back({m.StartRef, m.EndRef == m.StartRef ? 0 : m.EndRef});
       break;
     }
+    if (ranges.empty() || !frame.Target || frame.Target != Target() ||
+        frame.Serial != verseSerial_ || frame.At > frame.Target->size())
+      return;
+    std::size_t at = frame.At;
+    if (frame.Target == &verse_.Html && !frame.Pushed && numberWritten_)
+      at = std::max(at, numberEnd_);
+    frame.Target->insert(at, "<a href=\"verse.asp?ref=" + VerseLinkRef(ranges[0]) + "\">");
+    *frame.Target += "</a>";
   }
 
-  // ---- Output targets ----------------------------------------------------------------------
-
-  // Where markup goes now: the open verse, the text waiting for the next verse of the open
-  // chapter, or nowhere (outside every chapter).
-  std::string* Target() {
-    if (inVerse_) return &verse_.Html;
-    if (inChapter_) return &pending_;
-    return nullptr;
+  void StrongsNumbers(std::string_view lemmas) {
+    for (std::string_view lemma : Split(lemmas)) {
+      if (lemma.substr(0, 7) != "strong:") continue;
+      std::string_view token = lemma.substr(7);
+      if (!IsStrongsToken(token)) continue;
+      std::string number = StrongsText(token);
+      InlineMarkup("<span class=\"esstrongs\"> &lt;" + number + "&gt;</span>");
+      if (inVerse_) {
+        bible_.HasStrongs = true;
+        if (std::find(verse_.Strongs.begin(), verse_.Strongs.end(), number) == verse_.Strongs.end())
+          verse_.Strongs.push_back(number);
+      }
+    }
   }
 
-  void Markup(std::string_view html) {
-    if (std::string* out = Target()) *out += html;
+  // ---- The header --------------------------------------------------------------------------
+
+  void HeaderStart(std::string_view name, const XML_Char** attributes, std::size_t level) {
+    const std::size_t depth = level - headerLevel();
+    if (depth == 1 && name == "work") {
+      workName_ = std::string(Attribute(attributes, "osisWork"));
+      workTitle_.clear();
+      workRights_.clear();
+      workTitleSeen_ = workRightsSeen_ = false;
+    }
+    headerText_ = nullptr;
+    if (depth == 2 && name == "title" && !workTitleSeen_) {
+      workTitleSeen_ = true;
+      headerText_ = &workTitle_;
+    } else if (depth == 2 && name == "rights" && !workRightsSeen_) {
+      workRightsSeen_ = true;
+      headerText_ = &workRights_;
+    }
+    headerTextLevel_ = level;
+  }
+  void HeaderEnd(std::size_t level) {
+    const std::size_t depth = level - headerLevel();
+    if (depth == 0) {
+      header_ = 0;
+    } else if (depth == 1 && !workChosen_ && (bible_.Work.empty() || bible_.Work == workName_)) {
+      workChosen_ = true;
+      bible_.Title = CollapseBlanks(workTitle_);
+      bible_.Rights = CollapseBlanks(workRights_);
+    }
+    headerText_ = nullptr;
+  }
+  std::size_t headerLevel() const { return 2; }
+
+  // ---- Notes -------------------------------------------------------------------------------
+  // A note's content is read for its text (the verse labels and notes inside left out) and,
+  // for a cross reference, for the passages of its references.
+
+  void NoteStart(std::string_view name, const XML_Char** attributes, std::size_t level) {
+    if (noteSkip_ > 0) {
+      ++noteSkip_;
+      return;
+    }
+    const bool label = name == "reference" && Attribute(attributes, "type") == "annotateRef";
+    if (label || name == "note") {
+      noteSkip_ = 1;
+      return;
+    }
+    if (level == noteLevel_ + 1 && name == "reference") {
+      noteRefs_.push_back({std::string(Attribute(attributes, "osisRef")), ""});
+      refOpen_ = true;
+    }
+  }
+  void NoteEnd(std::size_t level) {
+    if (noteSkip_ > 0) {
+      --noteSkip_;
+      return;
+    }
+    if (level == noteLevel_ + 1) refOpen_ = false;
+    if (level != noteLevel_) return;
+    note_ = 0;
+    WriteNote();
   }
 
-  // Markup that belongs after the verse number (notes, inline elements).
-  void InlineMarkup(std::string_view html) {
-    if (inVerse_ && !preverse_) WriteNumber();
-    Markup(html);
+  // A note leaves the text as it is: a footnote becomes a marker whose title holds the note; a
+  // cross reference becomes one "verse.asp" link per passage, which shows it on hover.
+  void WriteNote() {
+    if (!Target()) return;
+    std::string html;
+    if (noteCrossReference_) {
+      for (const TNoteRef& ref : noteRefs_) {
+        for (const TBibleRange& range : NoteRefRanges(ref)) {
+          html += "<a href=\"verse.asp?ref=" + VerseLinkRef(range) + "\">";
+          AppendHtmlText(html, "\xE2\x80\xA0", options_.Encoding);  // dagger
+          html += "</a>";
+        }
+      }
+      if (!html.empty()) html = "<span class=\"xref\">" + html + "</span>";
+    }
+    if (html.empty()) {
+      std::string text = CollapseBlanks(noteText_);
+      while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+      if (text.empty()) return;
+      html = "<a class=\"fn\" title=\"";
+      AppendHtmlText(html, text, options_.Encoding, true);
+      html += "\">*</a>";
+    }
+    InlineMarkup(html);
+    afterNote_ = true;
+    wordRun_ = 0;
   }
 
-  void Text(std::string_view text, pugi::xml_node node) {
+  struct TNoteRef {
+    std::string OsisRef;
+    std::string Text;
+  };
+
+  TBibleRanges NoteRefRanges(const TNoteRef& ref) const {
+    if (!ref.OsisRef.empty()) return OsisRefRanges(ref.OsisRef);
+    TBibleRanges ranges;
+    for (const TRefMatch& m : ScanBibleRefs(CollapseBlanks(ref.Text), 0, inVerse_ ? verse_.Ref : 0))
+      ranges.push_back({m.StartRef, m.EndRef == m.StartRef ? 0 : m.EndRef});
+    return ranges;
+  }
+
+  // The range of an osisRef ("Exod.30.12", "John.3.16-John.3.18").
+  static TBibleRanges OsisRefRanges(std::string_view osisRef) {
+    TBibleRanges ranges;
+    std::size_t dash = osisRef.find('-');
+    TVerseRef ends[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      std::string_view part =
+          k == 0 ? osisRef.substr(0, dash)
+                 : (dash == std::string_view::npos ? std::string_view() : osisRef.substr(dash + 1));
+      int book, chapter, verse;
+      if (part.empty() || !SplitOsisRef(part, book, chapter, verse) || book <= 0 || chapter > 255 ||
+          verse > 255)
+        continue;
+      PlaceLetterOfJeremiah(book, chapter);
+      ends[k] = MakeVerseRef(book, chapter, verse);
+    }
+    if (ends[0] != 0) ranges.push_back({ends[0], ends[1] == ends[0] ? 0 : ends[1]});
+    return ranges;
+  }
+
+  // ---- Text --------------------------------------------------------------------------------
+
+  void TextPiece(std::string_view text) {
+    if (header_ > 0) {
+      if (headerText_ && frames_.size() - 1 == headerTextLevel_ && headerText_->size() < kTextPiece)
+        headerText_->append(text.substr(0, kTextPiece - headerText_->size()));
+      return;
+    }
+    if (skip_ > 0 || frames_.empty()) return;
+    if (note_ > 0) {
+      if (noteSkip_ == 0) {
+        noteText_.append(text);
+        if (refOpen_) noteRefs_.back().Text.append(text);
+      }
+      return;
+    }
+    if (text_.empty()) {
+      textLine_ = XML_GetCurrentLineNumber(parser_);
+      textColumn_ = XML_GetCurrentColumnNumber(parser_) + 1;
+    }
+    text_.append(text);
+    if (references_ > 0)
+      for (TFrame& f : frames_)
+        if (f.End == eReference) f.Text.append(text);
+    if (text_.size() >= kTextPiece) FlushText(true);
+  }
+
+  // Hands the text read since the last element on. partial: only a part that ends at a blank
+  // after something visible (the rest waits for more), so that long text is handled in pieces.
+  void FlushText(bool partial = false) {
+    if (text_.empty()) return;
+    if (!partial) {
+      Text(text_, textContinued_);
+      text_.clear();
+      textContinued_ = false;
+      return;
+    }
+    const std::size_t visible = text_.find_first_not_of(" \t\n\r");
+    if (visible == std::string::npos) {
+      text_.resize(1);  // blanks count as one
+      return;
+    }
+    const std::size_t blank = text_.find_last_of(" \t\n\r");
+    if (blank == std::string::npos || blank < visible) {
+      CheckWordLength(text_, wordRun_);  // one long run: refused if it is a word
+      return;
+    }
+    Text(std::string_view(text_).substr(0, blank + 1), textContinued_);
+    textContinued_ = true;
+    text_.erase(0, blank + 1);
+  }
+
+  std::string TextPlace() const {
+    return source_ + ":" + std::to_string(textLine_) + ":" + std::to_string(textColumn_);
+  }
+
+  // Refuses a run of letters longer than the word index keeps of a word; run is the run that
+  // ends before text. Returns the run that text ends with.
+  std::size_t CheckWordLength(std::string_view text, std::size_t run) const {
+    if (options_.Encoding != oeUtf8) return 0;
+    for (std::size_t i = 0; i < text.size();) {
+      UChar32 cp = static_cast<unsigned char>(text[i]);
+      if (cp < 0x80) {
+        ++i;
+      } else {
+        std::int32_t at = static_cast<std::int32_t>(i);
+        U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), cp);
+        i = static_cast<std::size_t>(at);
+      }
+      run = IsWordLetter(cp) ? run + 1 : 0;
+      if (run > kMaxWordLetters)
+        throw EOsisError(TextPlace() + ": a word of more than " + std::to_string(kMaxWordLetters) +
+                         " letters, more than the word index keeps of a word");
+    }
+    return run;
+  }
+
+  void Text(std::string_view text, bool continued) {
     std::string* out = Target();
     bool visible = std::any_of(text.begin(), text.end(), [](char c) { return !IsBlank(c); });
     if (!out) {
-      if (visible) {
-        if (bible_.IgnoredPassages++ == 0) bible_.FirstIgnored = Place(node.offset_debug());
+      if (visible && !continued) {
+        if (bible_.IgnoredPassages++ == 0) bible_.FirstIgnored = TextPlace();
       }
       return;
     }
     if (!visible && out->empty()) return;
     if (visible && inVerse_ && !preverse_) WriteNumber();
     out = Target();
+    const std::size_t run = CheckWordLength(text, wordRun_);
     for (std::size_t i = 0; i < text.size();) {
       if (IsBlank(text[i])) {
         if (!out->empty() && out->back() != ' ' && !(inVerse_ && justNumbered_)) *out += ' ';
@@ -275,6 +963,45 @@ class TImporter {
       justNumbered_ = false;
       i = j;
     }
+    wordRun_ = run;  // a word may go on in the next text
+    if (out == &verse_.Html && !verse_.Html.empty() && verse_.Html.back() == ' ') CountWords();
+  }
+
+  // Counts the words of the open verse each time it has grown by kWordCountStep (the text
+  // ends at a blank here, so each piece counts on its own), and refuses the verse as soon as
+  // it holds more words than the index can number.
+  void CountWords() {
+    if (options_.WordSwitches == 0 || verse_.Html.size() < countedTo_ + kWordCountStep) return;
+    verseWords_ +=
+        CountIndexWords(std::string_view(verse_.Html).substr(countedTo_), options_.WordSwitches);
+    countedTo_ = verse_.Html.size();
+    if (verseWords_ > kMaxIdxWordNumber + 1)
+      throw EOsisError(FormatVerseRef(verse_.Ref) + " has more than " +
+                       std::to_string(kMaxIdxWordNumber + 1) +
+                       " words, more than the word index can number in one verse");
+  }
+
+  // ---- Output targets ----------------------------------------------------------------------
+
+  // Where markup goes now: the open verse, the text waiting for the next verse of the open
+  // chapter, or nowhere (outside every chapter).
+  std::string* Target() {
+    if (inVerse_) return &verse_.Html;
+    if (inChapter_) return &pending_;
+    return nullptr;
+  }
+
+  void Markup(std::string_view html) {
+    if (std::string* out = Target()) {
+      *out += html;
+      if (!html.empty()) wordRun_ = 0;
+    }
+  }
+
+  // Markup that belongs after the verse number (notes, inline elements).
+  void InlineMarkup(std::string_view html) {
+    if (inVerse_ && !preverse_) WriteNumber();
+    Markup(html);
   }
 
   void WriteNumber() {
@@ -287,47 +1014,65 @@ class TImporter {
       verse_.Html += "<span class=\"JesusWords\">";
       ++openJesus_;
     }
+    numberEnd_ = verse_.Html.size();
+    wordRun_ = 0;
   }
 
   // ---- Structure ---------------------------------------------------------------------------
 
-  void StartBook(pugi::xml_node node, std::string_view id) {
+  void StartBook(std::string_view id) {
     EndBook();
     int book = OsisBookNumber(id);
-    if (book == 0) Fail(node, "unknown book identifier \"" + std::string(id) + "\"");
+    if (book == 0) Fail("unknown book identifier \"" + std::string(id) + "\"");
     inBook_ = true;
     book_ = TOsisBook{};
     book_.Book = book;
     book_.OsisID = std::string(id);
+    lastChapter_ = 0;
   }
 
   void EndBook() {
     EndChapter();
-    if (inBook_ && !book_.Chapters.empty()) bible_.Books.push_back(std::move(book_));
+    DeliverChapter();
     inBook_ = false;
   }
 
-  void StartChapter(pugi::xml_node node, std::string_view id) {
+  // Hands the chapter on: it is complete once another chapter or the book's end follows.
+  void DeliverChapter() {
+    if (!hasChapter_) return;
+    hasChapter_ = false;
+    sink_.Chapter(book_, std::move(chapter_));
+    chapter_ = TOsisChapter{};
+  }
+
+  void StartChapter(std::string_view id) {
     EndChapter();
     int book, chapter, verse;
     if (!SplitOsisRef(id, book, chapter, verse) || chapter < 1 || chapter > 255 || verse != 0)
-      Fail(node, "\"" + std::string(id) + "\" is not a chapter identifier");
-    if (book < 0) Fail(node, "unknown book identifier in \"" + std::string(id) + "\"");
+      Fail("\"" + std::string(id) + "\" is not a chapter identifier");
+    if (book < 0) Fail("unknown book identifier in \"" + std::string(id) + "\"");
     if (!inBook_) {
-      StartBook(node, id.substr(0, id.find('.')));
+      StartBook(id.substr(0, id.find('.')));
     } else if (OsisBookNumber(book_.OsisID) != book) {
-      Fail(node, "chapter " + std::string(id) + " outside its book " + book_.OsisID);
+      Fail("chapter " + std::string(id) + " outside its book " + book_.OsisID);
     }
     PlaceLetterOfJeremiah(book, chapter);
     if (book != book_.Book) {  // Baruch 6: the Letter of Jeremiah is a book of its own
       std::string osisID = book_.OsisID;
       EndBook();
-      StartBook(node, "EpJer");
+      StartBook("EpJer");
       book_.OsisID = osisID;
     }
-    if (!book_.Chapters.empty() && book_.Chapters.back().Chapter >= chapter)
-      Fail(node, "chapter " + std::string(id) + " is out of order or repeated");
-    book_.Chapters.push_back(TOsisChapter{chapter, {}});
+    if (lastChapter_ >= chapter)
+      Fail("chapter " + std::string(id) + " is out of order or repeated");
+    if (lastChapter_ == 0) {
+      if (!seenBooks_.insert(book_.Book).second)
+        throw EOsisError(source_ + ": book " + book_.OsisID + " appears twice");
+    }
+    DeliverChapter();
+    chapter_ = TOsisChapter{chapter, {}};
+    hasChapter_ = true;
+    lastChapter_ = chapter;
     chapterID_ = std::string(id);
     inChapter_ = true;
     suspended_ = false;
@@ -349,12 +1094,11 @@ class TImporter {
     if (!inChapter_) return;
     inChapter_ = false;
     // Text after the last verse of a chapter stays with that verse.
-    TOsisChapter& chapter = book_.Chapters.back();
     if (HasVisibleText(pending_)) {
-      if (chapter.Verses.empty()) {
+      if (chapter_.Verses.empty()) {
         ++bible_.IgnoredPassages;
       } else {
-        std::string& html = chapter.Verses.back().Html;
+        std::string& html = chapter_.Verses.back().Html;
         html.insert(html.size() - 1, pending_);
       }
     }
@@ -374,36 +1118,32 @@ class TImporter {
     return false;
   }
 
-  void StartVerse(pugi::xml_node node, std::string_view ids) {
+  void StartVerse(std::string_view ids) {
     EndVerse();
     std::vector<TVerseRef> refs;
-    std::istringstream words{std::string(ids)};
-    for (std::string id; words >> id;) {
+    for (std::string_view idView : Split(ids)) {
+      const std::string id(idView);
       int book, chapter, verse;
       if (!SplitOsisRef(id, book, chapter, verse) || chapter < 1 || chapter > 255 || verse < 1 ||
           verse > 255)
-        Fail(node, "\"" + id + "\" is not a verse identifier");
-      if (book < 0) Fail(node, "unknown book identifier in \"" + id + "\"");
+        Fail("\"" + id + "\" is not a verse identifier");
+      if (book < 0) Fail("unknown book identifier in \"" + id + "\"");
       if (!inChapter_ && suspended_) inChapter_ = true;
-      if (!inChapter_) Fail(node, "verse " + id + " outside any chapter");
+      if (!inChapter_) Fail("verse " + id + " outside any chapter");
       PlaceLetterOfJeremiah(book, chapter);
-      if (book != book_.Book || chapter != book_.Chapters.back().Chapter)
-        Fail(node, "verse " + id + " outside its chapter " + chapterID_);
+      if (book != book_.Book || chapter != chapter_.Chapter)
+        Fail("verse " + id + " outside its chapter " + chapterID_);
       TVerseRef ref = MakeVerseRef(book, chapter, verse);
       TVerseRef last =
-          refs.empty()
-              ? (book_.Chapters.back().Verses.empty() ? 0 : book_.Chapters.back().Verses.back().Ref)
-              : refs.back();
-      if (!book_.Chapters.back().Verses.empty() || !refs.empty()) {
-        for (TVerseRef r : book_.Chapters.back().Verses.empty()
-                               ? std::vector<TVerseRef>{}
-                               : book_.Chapters.back().Verses.back().MoreRefs)
-          last = std::max(last, r);
-        if (ref <= last) Fail(node, "verse " + id + " is out of order or repeated");
+          refs.empty() ? (chapter_.Verses.empty() ? 0 : chapter_.Verses.back().Ref) : refs.back();
+      if (!chapter_.Verses.empty() || !refs.empty()) {
+        if (!chapter_.Verses.empty())
+          for (TVerseRef r : chapter_.Verses.back().MoreRefs) last = std::max(last, r);
+        if (ref <= last) Fail("verse " + id + " is out of order or repeated");
       }
       refs.push_back(ref);
     }
-    if (refs.empty()) Fail(node, "a verse without an identifier");
+    if (refs.empty()) Fail("a verse without an identifier");
     verse_ = TOsisVerse{};
     verse_.Ref = refs[0];
     verse_.MoreRefs.assign(refs.begin() + 1, refs.end());
@@ -416,6 +1156,8 @@ class TImporter {
     afterNote_ = false;
     lastChar_ = ' ';
     ++verseSerial_;
+    verseWords_ = 0;
+    countedTo_ = 0;
   }
 
   void EndVerse() {
@@ -430,201 +1172,7 @@ class TImporter {
     verse_.Html += ' ';
     inVerse_ = false;
     ++bible_.VerseCount;
-    book_.Chapters.back().Verses.push_back(std::move(verse_));
-  }
-
-  // ---- Elements ----------------------------------------------------------------------------
-
-  void Walk(pugi::xml_node parent) {
-    for (pugi::xml_node node : parent.children()) {
-      switch (node.type()) {
-        case pugi::node_pcdata:
-        case pugi::node_cdata:
-          Text(node.value(), node);
-          break;
-        case pugi::node_element:
-          Element(node);
-          break;
-        default:
-          break;
-      }
-    }
-  }
-
-  // An inline element: its open tag, its children, its close tag (dropped when a verse ended
-  // inside it; the verse end closed it).
-  void Wrap(pugi::xml_node node, const char* open, const char* close) {
-    bool pushed = inVerse_;
-    std::uint64_t serial = verseSerial_;
-    InlineMarkup(open);
-    if (pushed) inlineCloses_.push_back({serial, close});
-    Walk(node);
-    if (!pushed) {
-      Markup(close);
-    } else if (inVerse_ && serial == verseSerial_ && !inlineCloses_.empty() &&
-               inlineCloses_.back().first == serial) {
-      inlineCloses_.pop_back();
-      Markup(close);
-    }
-  }
-
-  void Element(pugi::xml_node node) {
-    std::string_view name = node.name();
-    std::string_view type = node.attribute("type").value();
-    std::string_view sID = node.attribute("sID").value();
-    std::string_view eID = node.attribute("eID").value();
-    std::string_view osisID = node.attribute("osisID").value();
-
-    if (name == "header") return;
-    if (name == "div" && type == "book") {
-      if (!eID.empty()) {
-        EndBook();
-        return;
-      }
-      StartBook(node, osisID);
-      if (sID.empty()) {
-        Walk(node);
-        EndBook();
-      }
-      return;
-    }
-    if (name == "chapter") {
-      if (!eID.empty()) {
-        // An end mark of another chapter is stray. Inside a verse element the chapter ends with
-        // the verse (text after the mark, such as a colophon, stays with the verse).
-        if (!inChapter_ || (eID != chapterID_ && eID != chapterSID_)) return;
-        if (inVerse_ && verseElement_) {
-          chapterEndPending_ = true;
-          return;
-        }
-        ChapterEndMark();
-        return;
-      }
-      StartChapter(node, osisID);
-      chapterSID_ = std::string(sID);
-      if (sID.empty()) {
-        chapterElement_ = true;
-        Walk(node);
-        EndChapter();
-        chapterElement_ = false;
-      }
-      return;
-    }
-    if (name == "verse") {
-      if (!eID.empty()) {
-        EndVerse();
-        return;
-      }
-      StartVerse(node, osisID);
-      if (sID.empty()) {
-        verseElement_ = true;
-        Walk(node);
-        EndVerse();
-        verseElement_ = false;
-        if (chapterEndPending_) ChapterEndMark();
-      }
-      return;
-    }
-    if (name == "note") {
-      Note(node, type);
-      return;
-    }
-    if (name == "w") {
-      Walk(node);
-      for (std::string_view lemma : Split(node.attribute("lemma").value())) {
-        if (lemma.substr(0, 7) != "strong:") continue;
-        std::string_view token = lemma.substr(7);
-        if (!IsStrongsToken(token)) continue;
-        std::string number = StrongsText(token);
-        InlineMarkup("<span class=\"esstrongs\"> &lt;" + number + "&gt;</span>");
-        if (inVerse_) {
-          bible_.HasStrongs = true;
-          if (std::find(verse_.Strongs.begin(), verse_.Strongs.end(), number) ==
-              verse_.Strongs.end())
-            verse_.Strongs.push_back(number);
-        }
-      }
-      return;
-    }
-    if (name == "q") {
-      bool jesus = std::string_view(node.attribute("who").value()) == "Jesus";
-      if (!eID.empty()) {
-        if (jesusMilestones_.erase(std::string(eID))) EndJesus();
-        return;
-      }
-      if (!jesus) {
-        Walk(node);
-        return;
-      }
-      bible_.HasRedWords = true;
-      StartJesus();
-      if (!sID.empty()) {
-        jesusMilestones_.insert(std::string(sID));
-        return;
-      }
-      Walk(node);
-      EndJesus();
-      return;
-    }
-    if (name == "div" && type == "x-milestone") {
-      std::string_view sub = node.attribute("subType").value();
-      if (sub == "x-preverse" && inVerse_) {
-        if (!sID.empty() && !numberWritten_) preverse_ = true;
-        if (!eID.empty()) preverse_ = false;
-      }
-      return;
-    }
-    if ((name == "div" && type == "x-p") || name == "p" || name == "lg") {
-      if (eID.empty()) Markup("<span class=\"pb\"></span>");
-      if (sID.empty() && eID.empty()) Walk(node);
-      return;
-    }
-    if (name == "l" || name == "item") {
-      if (eID.empty()) {
-        Markup("<span class=\"line\"></span>");
-        std::string_view level = node.attribute("level").value();
-        if (!level.empty() && level != "1") Markup("<span class=\"indent\"></span>");
-      }
-      if (sID.empty() && eID.empty()) Walk(node);
-      return;
-    }
-    if (name == "lb") {
-      Markup("<span class=\"line\"></span>");
-      return;
-    }
-    if (name == "milestone") return;
-    if (name == "title") {
-      if (!sID.empty() || !eID.empty()) return;
-      Markup(type == "psalm" ? "<div class=\"heading psalm\">" : "<div class=\"heading\">");
-      Walk(node);
-      Markup("</div>");
-      return;
-    }
-    if (name == "speaker") {
-      Markup("<div class=\"speaker\">");
-      Walk(node);
-      Markup("</div>");
-      return;
-    }
-    if (name == "transChange") return Wrap(node, "<span class=\"added\">", "</span>");
-    if (name == "divineName") {
-      ++divineName_;
-      Wrap(node, "<span class=\"divineName\">", "</span>");
-      --divineName_;
-      return;
-    }
-    if (name == "hi") {
-      if (type == "italic") return Wrap(node, "<i>", "</i>");
-      if (type == "bold") return Wrap(node, "<b>", "</b>");
-      if (type == "small-caps") return Wrap(node, "<span class=\"divineName\">", "</span>");
-    }
-    if (name == "reference") {
-      TBibleRanges ranges = ReferenceRanges(node);
-      if (ranges.empty()) return Walk(node);
-      std::string open = "<a href=\"verse.asp?ref=" + VerseLinkRef(ranges[0]) + "\">";
-      return Wrap(node, open.c_str(), "</a>");
-    }
-    Walk(node);  // seg, foreign, name, rdg, catchWord, list, other divs: their text only
+    chapter_.Verses.push_back(std::move(verse_));
   }
 
   void StartJesus() {
@@ -656,84 +1204,40 @@ class TImporter {
     return out;
   }
 
-  // The ranges a reference names: its osisRef ("Exod.30.12", "John.3.16-John.3.18") or,
-  // without one, every reference the parser finds in its text.
-  TBibleRanges ReferenceRanges(pugi::xml_node reference) const {
-    TBibleRanges ranges;
-    std::string_view osisRef = reference.attribute("osisRef").value();
-    if (!osisRef.empty()) {
-      std::size_t dash = osisRef.find('-');
-      TVerseRef ends[2] = {0, 0};
-      for (int k = 0; k < 2; ++k) {
-        std::string_view part =
-            k == 0
-                ? osisRef.substr(0, dash)
-                : (dash == std::string_view::npos ? std::string_view() : osisRef.substr(dash + 1));
-        int book, chapter, verse;
-        if (part.empty() || !SplitOsisRef(part, book, chapter, verse) || book <= 0 ||
-            chapter > 255 || verse > 255)
-          continue;
-        PlaceLetterOfJeremiah(book, chapter);
-        ends[k] = MakeVerseRef(book, chapter, verse);
-      }
-      if (ends[0] != 0) ranges.push_back({ends[0], ends[1] == ends[0] ? 0 : ends[1]});
-      return ranges;
-    }
-    std::string text = CollapseBlanks(ChildText(reference));
-    for (const TRefMatch& m : ScanBibleRefs(text, 0, inVerse_ ? verse_.Ref : 0))
-      ranges.push_back({m.StartRef, m.EndRef == m.StartRef ? 0 : m.EndRef});
-    return ranges;
-  }
-
-  // The plain text below node, leaving out the verse labels (annotateRef) at the start of notes.
-  static std::string ChildText(pugi::xml_node node) {
-    std::string out;
-    for (pugi::xml_node child : node.children()) {
-      if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-        out += child.value();
-      } else if (child.type() == pugi::node_element) {
-        if (std::strcmp(child.name(), "reference") == 0 &&
-            std::string_view(child.attribute("type").value()) == "annotateRef")
-          continue;
-        if (std::strcmp(child.name(), "note") == 0) continue;
-        out += ChildText(child);
-      }
-    }
-    return out;
-  }
-
-  // A note leaves the text as it is: a footnote becomes a marker whose title holds the note; a
-  // cross reference becomes one "verse.asp" link per passage, which shows it on hover.
-  void Note(pugi::xml_node node, std::string_view type) {
-    if (!Target()) return;
-    std::string html;
-    if (type == "crossReference") {
-      for (pugi::xml_node ref : node.children("reference")) {
-        if (std::string_view(ref.attribute("type").value()) == "annotateRef") continue;
-        for (const TBibleRange& range : ReferenceRanges(ref)) {
-          html += "<a href=\"verse.asp?ref=" + VerseLinkRef(range) + "\">";
-          AppendHtmlText(html, "\xE2\x80\xA0", options_.Encoding);  // dagger
-          html += "</a>";
-        }
-      }
-      if (!html.empty()) html = "<span class=\"xref\">" + html + "</span>";
-    }
-    if (html.empty()) {
-      std::string text = CollapseBlanks(ChildText(node));
-      while (!text.empty() && text.front() == ' ') text.erase(0, 1);
-      if (text.empty()) return;
-      html = "<a class=\"fn\" title=\"";
-      AppendHtmlText(html, text, options_.Encoding, true);
-      html += "\">*</a>";
-    }
-    InlineMarkup(html);
-    afterNote_ = true;
-  }
-
-  std::string_view xml_;
   TOsisOptions options_;
   std::string source_;
+  IOsisSink& sink_;
+  XML_Parser parser_ = nullptr;
+  TUtf8Filter filter_;
+  std::exception_ptr error_;
+  std::uint64_t fed_ = 0, consumed_ = 0;
   TOsisBible bible_;
+  std::vector<TFrame> frames_;
+  bool sawRoot_ = false, sawText_ = false, sawHeader_ = false;
+  int skip_ = 0;  // inside elements whose content is not read
+
+  // The header.
+  int header_ = 0;
+  std::string workName_, workTitle_, workRights_;
+  bool workTitleSeen_ = false, workRightsSeen_ = false, workChosen_ = false;
+  std::string* headerText_ = nullptr;
+  std::size_t headerTextLevel_ = 0;
+
+  // The open note.
+  int note_ = 0;
+  int noteSkip_ = 0;  // inside a verse label or a note in the note: left out
+  std::size_t noteLevel_ = 0;
+  bool noteCrossReference_ = false;
+  bool refOpen_ = false;
+  std::string noteText_;
+  std::vector<TNoteRef> noteRefs_;
+
+  // Text read since the last element, and where it began.
+  std::string text_;
+  bool textContinued_ = false;
+  std::uint64_t textLine_ = 0, textColumn_ = 0;
+  std::size_t wordRun_ = 0;  // letters of the word being written
+  int references_ = 0;       // open references without osisRef
 
   bool inBook_ = false, inChapter_ = false, inVerse_ = false;
   bool chapterElement_ = false;     // the open chapter is an element (not milestones)
@@ -741,12 +1245,19 @@ class TImporter {
   bool chapterEndPending_ = false;  // its end mark was seen inside the open verse element
   bool verseElement_ = false;       // the open verse is an element (not milestones)
   std::string chapterSID_;
-  TOsisBook book_;
+  TOsisBook book_;  // the open book (its chapters are handed on, not kept)
+  int lastChapter_ = 0;
+  TOsisChapter chapter_;  // the open chapter, until the next one or the book's end
+  bool hasChapter_ = false;
+  std::set<int> seenBooks_;
   TOsisVerse verse_;
+  std::int64_t verseWords_ = 0;  // words counted in verse_.Html up to countedTo_
+  std::size_t countedTo_ = 0;
   std::string chapterID_;
   std::string pending_;  // chapter text waiting for the next verse (headings, paragraph marks)
   bool preverse_ = false;
   bool numberWritten_ = false;
+  std::size_t numberEnd_ = 0;  // where the verse number ends in verse_.Html
   bool justNumbered_ = false;  // nothing but the number written yet: blanks are dropped
   bool afterNote_ = false;
   char lastChar_ = ' ';
@@ -756,6 +1267,17 @@ class TImporter {
   std::set<std::string> jesusMilestones_;
   std::uint64_t verseSerial_ = 0;
   std::vector<std::pair<std::uint64_t, const char*>> inlineCloses_;
+};
+
+// Gathers the chapters handed on into books, as ImportOsis returns them.
+class TCollectingSink : public IOsisSink {
+ public:
+  std::vector<TOsisBook> Books;
+  void Chapter(const TOsisBook& book, TOsisChapter&& chapter) override {
+    if (Books.empty() || Books.back().Book != book.Book)
+      Books.push_back(TOsisBook{book.Book, book.OsisID, {}});
+    Books.back().Chapters.push_back(std::move(chapter));
+  }
 };
 
 }  // namespace
@@ -816,19 +1338,52 @@ std::string VerseLinkRef(const TBibleRange& range) {
   return out;
 }
 
+TOsisBible ReadOsis(std::string_view xml, const TOsisOptions& options,
+                    const std::string& sourceName, IOsisSink& sink) {
+  std::size_t at = 0;
+  return TImporter(options, sourceName, sink).Run([&] {
+    std::string_view piece = xml.substr(at, std::min(kReadChunk, xml.size() - at));
+    at += piece.size();
+    return piece;
+  });
+}
+
+TOsisBible ReadOsisFile(const std::string& path, const TOsisOptions& options, IOsisSink& sink) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EOsisError(path + ": cannot read the file: " + std::strerror(errno));
+  struct TClose {
+    int Fd;
+    ~TClose() { ::close(Fd); }
+  } closer{fd};
+  std::string buffer(kReadChunk, '\0');
+  return TImporter(options, path, sink).Run([&] {
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+      if (n >= 0) return std::string_view(buffer.data(), static_cast<std::size_t>(n));
+      if (errno != EINTR)
+        throw EOsisError(path + ": cannot read the file: " + std::strerror(errno));
+    }
+  });
+}
+
+namespace {
+TOsisBible Collected(TOsisBible bible, TCollectingSink& sink) {
+  bible.Books = std::move(sink.Books);
+  std::stable_sort(bible.Books.begin(), bible.Books.end(),
+                   [](const TOsisBook& a, const TOsisBook& b) { return a.Book < b.Book; });
+  return bible;
+}
+}  // namespace
+
 TOsisBible ImportOsis(std::string_view xml, const TOsisOptions& options,
                       const std::string& sourceName) {
-  return TImporter(xml, options, sourceName).Run();
+  TCollectingSink sink;
+  return Collected(ReadOsis(xml, options, sourceName, sink), sink);
 }
 
 TOsisBible ImportOsisFile(const std::string& path, const TOsisOptions& options) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) throw EOsisError(path + ": cannot read the file");
-  std::string xml(static_cast<std::size_t>(file.tellg()), '\0');
-  file.seekg(0);
-  file.read(xml.data(), static_cast<std::streamsize>(xml.size()));
-  if (!file) throw EOsisError(path + ": cannot read the file");
-  return ImportOsis(xml, options, path);
+  TCollectingSink sink;
+  return Collected(ReadOsisFile(path, options, sink), sink);
 }
 
 }  // namespace vm

@@ -28,6 +28,10 @@ enum TOsisEncoding { oeUtf8, oeWindows1252 };
 
 struct TOsisOptions {
   TOsisEncoding Encoding = oeUtf8;
+  // The word-scanner switches of the book. When set, a verse with more words than the word
+  // index can number is refused while it is read, before it is held whole.
+  std::uint32_t WordSwitches = 0;
+  bool StrictUtf8 = false;  // invalid UTF-8 is an error, not a warning
 };
 
 struct TOsisVerse {
@@ -56,16 +60,37 @@ struct TOsisBible {
   bool HasRedWords = false;
   bool HasStrongs = false;
   std::size_t VerseCount = 0;
-  std::size_t IgnoredPassages = 0;  // pieces of text found outside every chapter, left out
-  std::string FirstIgnored;         // the place of the first of them, "kjv.xml:12:7"
+  std::size_t IgnoredPassages = 0;    // pieces of text found outside every chapter, left out
+  std::string FirstIgnored;           // the place of the first of them, "kjv.xml:12:7"
+  std::size_t InvalidUtf8 = 0;        // invalid UTF-8 sequences, read as U+FFFD
+  std::vector<std::string> Warnings;  // the places of the first ten of them
+};
+
+// Receives the chapters as the importer completes them, in the order of the input.
+class IOsisSink {
+ public:
+  virtual ~IOsisSink() = default;
+  // A chapter of book (its Chapters empty), complete; also a chapter without verses.
+  virtual void Chapter(const TOsisBook& book, TOsisChapter&& chapter) = 0;
 };
 
 // The book number (1-84) of an OSIS book identifier ("Gen" -> 1, "EpJer" -> 73), or 0.
 int OsisBookNumber(std::string_view osisID);
 
-// Imports OSIS text; sourceName names the input in messages. Throws EOsisError for XML that is
-// not well-formed, an unknown book identifier, a verse outside its chapter, a verse or chapter
-// out of order or repeated, a book repeated, and elements nested more than 256 levels deep.
+// Reads OSIS text piece by piece and hands each chapter to sink as soon as it is complete, so
+// that memory grows with the largest chapter, not with the input. Returns what the input says
+// beside the chapters (Books left empty). sourceName names the input in messages. Throws
+// EOsisError for XML that is not well-formed, an unknown book identifier, a verse outside its
+// chapter, a verse or chapter out of order or repeated, a book repeated, elements nested more
+// than 256 levels deep, markup (a tag with its attributes, a comment) longer than 1 MiB, a
+// word of more than 255 letters in a UTF-8 book, a verse of more words than the index can
+// number (with options.WordSwitches) and invalid UTF-8 (with options.StrictUtf8).
+TOsisBible ReadOsis(std::string_view xml, const TOsisOptions& options,
+                    const std::string& sourceName, IOsisSink& sink);
+// The same for the file at path; EOsisError also when it cannot be read.
+TOsisBible ReadOsisFile(const std::string& path, const TOsisOptions& options, IOsisSink& sink);
+
+// Imports OSIS text whole, books sorted by number (for tests and small inputs).
 TOsisBible ImportOsis(std::string_view xml, const TOsisOptions& options,
                       const std::string& sourceName);
 // Reads the file at path and imports it; EOsisError also when the file cannot be read.
