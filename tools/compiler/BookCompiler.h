@@ -10,7 +10,10 @@
 // back. A failed run leaves the earlier book as it was, a successful one replaces all of it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +37,9 @@ struct TCompileOptions {
   bool Compress = true;
   TOsisEncoding Encoding = oeUtf8;
   TCompilerVersion Version = kDefaultCompilerVersion;
+  bool StrictUtf8 = false;  // invalid UTF-8 in the input is an error, not a warning
+  // The call the files are written with (::write when empty): tests put failures in its place.
+  std::function<ssize_t(int fd, const void* data, std::size_t size)> WriteCall;
 };
 
 struct TCompileResult {
@@ -43,7 +49,9 @@ struct TCompileResult {
   std::size_t StrongsRecords = 0;
   std::size_t IgnoredPassages = 0;
   std::string FirstIgnored;
-  std::vector<std::string> Files;  // the four paths written: .hbp, .dat, .map, .idx
+  std::size_t InvalidUtf8 = 0;        // invalid UTF-8 sequences, read as U+FFFD
+  std::vector<std::string> Warnings;  // the places of the first of them
+  std::vector<std::string> Files;     // the four paths written: .hbp, .dat, .map, .idx
 };
 
 // Raised for options that cannot make a readable book and for output that cannot be written.
@@ -58,8 +66,15 @@ bool ParseCompilerVersion(std::string_view text, TCompilerVersion& version);
 // Compiles an imported Bible into the package at output (its data files beside it).
 TCompileResult CompileBible(const TOsisBible& bible, const std::string& output,
                             const TCompileOptions& options);
-// Imports the OSIS file at input and compiles it; EOsisError for bad input.
+// Compiles the OSIS file at input, reading it piece by piece: pages are compressed and indexed
+// on the free cores as their chapters complete, so memory grows with the largest chapter and
+// the index, not with the input. EOsisError for bad input (before anything is put in place),
+// ECompileError for output that cannot be written (the message names the file; no temporary
+// file is left and the earlier book stays as it was).
 TCompileResult CompileOsisFile(const std::string& input, const std::string& output,
                                const TCompileOptions& options);
+// The same for the books of the input that books lists (1-84; empty for all).
+TCompileResult CompileOsisBooks(const std::string& input, const std::string& output,
+                                const TCompileOptions& options, const std::vector<int>& books);
 
 }  // namespace vm

@@ -174,7 +174,18 @@ void TBookWriter::AddStrongs(std::string_view number, std::int32_t position) {
   Strongs.push_back({r.Number, position, r.Suffix});
 }
 
-std::string TBookWriter::BuildDat() const {
+std::int32_t TBookWriter::AddExternalBlock(bool head, std::uint32_t size,
+                                           std::uint32_t storedLength, std::int32_t lastPosition) {
+  TBlock b;
+  b.Head = head;
+  b.LastPosition = head ? (blocks_.empty() ? 0 : blocks_.back().LastPosition) : lastPosition;
+  b.StoredSize = size;
+  b.ExternalLength = storedLength;
+  blocks_.push_back(std::move(b));
+  return BlockCount() - 1;
+}
+
+std::string TBookWriter::DatHead(const std::vector<std::uint32_t>& storedLengths) const {
   std::string out(kDatHeaderSize, '\0');
   PatchU32(out, 9, CompilerVersion.High);
   PatchU32(out, 13, CompilerVersion.Low);
@@ -194,20 +205,40 @@ std::string TBookWriter::BuildDat() const {
 
   std::size_t section2 = out.size();
   PatchU32(out, 30, static_cast<std::uint32_t>(section2));
-  std::string data;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> directory;
-  std::uint32_t directorySize = static_cast<std::uint32_t>(8 * (blocks_.size() + 1));
-  for (const TBlock& b : blocks_) {
-    directory.push_back({directorySize + Size32(data), b.Stored ? b.StoredSize : Size32(b.Data)});
-    data += b.Stored ? *b.Stored : (Compressed ? Deflate(b.Data) : b.Data);
+  std::uint64_t offset = 8 * (std::uint64_t(blocks_.size()) + 1);
+  for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    const TBlock& b = blocks_[i];
+    if (offset > 0xFFFFFFFFu) throw std::length_error("The text is larger than a .dat file holds");
+    PutU32(out, static_cast<std::uint32_t>(offset));
+    PutU32(out, b.Stored || b.ExternalLength ? b.StoredSize : Size32(b.Data));
+    offset += storedLengths[i];
   }
-  directory.push_back({directorySize + Size32(data), 0});
-  for (const auto& [offset, size] : directory) {
-    PutU32(out, offset);
-    PutU32(out, size);
-  }
-  out += data;
+  if (offset > 0xFFFFFFFFu) throw std::length_error("The text is larger than a .dat file holds");
+  PutU32(out, static_cast<std::uint32_t>(offset));
+  PutU32(out, 0);
   return out;
+}
+
+std::string TBookWriter::BuildDat() const {
+  std::vector<std::string> stored;
+  std::vector<std::uint32_t> lengths;
+  for (const TBlock& b : blocks_) {
+    if (b.ExternalLength) throw std::logic_error("BuildDat of a book with external blocks");
+    stored.push_back(b.Stored ? *b.Stored : (Compressed ? Deflate(b.Data) : b.Data));
+    lengths.push_back(Size32(stored.back()));
+  }
+  std::string out = DatHead(lengths);
+  for (const std::string& s : stored) out += s;
+  return out;
+}
+
+std::string TBookWriter::BuildDatHead() const {
+  std::vector<std::uint32_t> lengths;
+  for (const TBlock& b : blocks_) {
+    if (!b.ExternalLength) throw std::logic_error("BuildDatHead of a book with blocks of its own");
+    lengths.push_back(*b.ExternalLength);
+  }
+  return DatHead(lengths);
 }
 
 std::string TBookWriter::BuildMap() const {

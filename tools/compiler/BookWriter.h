@@ -150,6 +150,10 @@ class TBookWriter {
   // Overrides what block i stores: its bytes as written (not compressed again) and its Size.
   void SetStoredBlock(std::int32_t block, std::string stored, std::uint32_t size);
   void SetLastPosition(std::int32_t block, std::int32_t lastPosition);
+  // Adds a block whose stored bytes (storedLength of them, Size bytes once inflated) the caller
+  // writes after BuildDatHead; a head block's LastPosition repeats the previous block's.
+  std::int32_t AddExternalBlock(bool head, std::uint32_t size, std::uint32_t storedLength,
+                                std::int32_t lastPosition);
   std::int32_t BlockCount() const { return static_cast<std::int32_t>(blocks_.size()); }
 
   // A verse record with its location entry at position.
@@ -161,6 +165,8 @@ class TBookWriter {
 
   // The two files' bytes.
   std::string BuildDat() const;
+  // The ".dat" up to the block data, which follows in block order; for external blocks only.
+  std::string BuildDatHead() const;
   std::string BuildMap() const;
   // The word-scanner switches a reader derives for this book (BookWordScanSwitches of the
   // version, encoding and type, with IndexApostropheRule).
@@ -185,7 +191,9 @@ class TBookWriter {
     std::int32_t LastPosition = 0;
     std::optional<std::string> Stored;
     std::uint32_t StoredSize = 0;
+    std::optional<std::uint32_t> ExternalLength;
   };
+  std::string DatHead(const std::vector<std::uint32_t>& storedLengths) const;
   std::vector<TBlock> blocks_;
 };
 

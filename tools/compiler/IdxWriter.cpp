@@ -172,6 +172,181 @@ std::string BuildIdx(const TIdxWriterOptions& options, std::span<const TIdxUnit>
   return BuildIdxFromWords(options, CollectIdxWords(units, options.Switches));
 }
 
+std::size_t TIdxParts::AddPart(std::int32_t order) {
+  if (openPart_ < parts_.size()) Close(parts_[openPart_]);
+  parts_.emplace_back().Order = order;
+  openPart_ = parts_.size() - 1;
+  lastPosition_ = -1;
+  return openPart_;
+}
+
+void TIdxParts::AddUnit(std::size_t part, std::int32_t position,
+                        std::vector<TNumberedWord>&& words) {
+  if (part != openPart_ || position < 0 || position <= lastPosition_)
+    throw std::invalid_argument("Index positions must be ascending and not negative");
+  lastPosition_ = position;
+  TPart& p = parts_[part];
+  std::vector<std::pair<std::uint32_t, std::int32_t>> numbered;
+  numbered.reserve(words.size());
+  for (TNumberedWord& w : words) {
+    if (w.Number > kMaxIdxWordNumber) throw EIdxWordLimit(position);
+    auto [at, added] =
+        ids_.try_emplace(std::move(w.Word), static_cast<std::uint32_t>(words_.size()));
+    if (added) words_.push_back(at->first);
+    numbered.push_back({at->second, w.Number});
+  }
+  std::sort(numbered.begin(), numbered.end());
+  numbered.erase(std::unique(numbered.begin(), numbered.end()), numbered.end());
+  for (std::size_t i = 0; i < numbered.size();) {
+    std::size_t j = i;
+    while (j < numbered.size() && numbered[j].first == numbered[i].first) ++j;
+    TOpenPiece& piece = p.Open[numbered[i].first];
+    // As EncodeOccurrences writes one position; the first delta waits for the join.
+    if (piece.First < 0) {
+      piece.First = position;
+    } else {
+      if (piece.InGroup) piece.Bytes.push_back(static_cast<char>(254));
+      PutDelta(piece.Bytes, static_cast<std::uint32_t>(position - piece.Last));
+    }
+    piece.Last = position;
+    if (j - i == 1) {
+      piece.InGroup = false;
+      PutWord(piece.Bytes, numbered[i].second, false);
+    } else {
+      piece.InGroup = true;
+      piece.Bytes.push_back(static_cast<char>(254));
+      std::int32_t previous = 0;
+      for (std::size_t k = i; k < j; ++k) {
+        PutWord(piece.Bytes, numbered[k].second - previous, false);
+        previous = numbered[k].second;
+      }
+    }
+    i = j;
+  }
+}
+
+void TIdxParts::DropPart(std::size_t part) { parts_.at(part).Dropped = true; }
+
+void TIdxParts::Close(TPart& part) {
+  part.Pieces.reserve(part.Open.size());
+  std::uint64_t size = 0;
+  for (const auto& [word, piece] : part.Open) size += piece.Bytes.size();
+  part.Bytes.reserve(size);
+  for (auto& [word, piece] : part.Open) {
+    part.Pieces.push_back({word, static_cast<std::uint32_t>(piece.Bytes.size()), part.Bytes.size(),
+                           piece.First, piece.Last, piece.InGroup});
+    part.Bytes += piece.Bytes;
+  }
+  std::sort(part.Pieces.begin(), part.Pieces.end(),
+            [](const TPiece& a, const TPiece& b) { return a.Word < b.Word; });
+  std::unordered_map<std::uint32_t, TOpenPiece>().swap(part.Open);
+}
+
+void TIdxParts::Write(const std::function<void(std::string_view)>& write) {
+  if (openPart_ < parts_.size()) Close(parts_[openPart_]);
+  openPart_ = SIZE_MAX;
+  std::vector<const TPart*> parts;
+  for (const TPart& p : parts_)
+    if (!p.Dropped) parts.push_back(&p);
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const TPart* a, const TPart* b) { return a->Order < b->Order; });
+
+  const TIdxRegime regime = IdxRegimeOfVersion(options_.Version.High, options_.Version.Low);
+  const bool apostropheRule = ((options_.Switches >> 8) & 0xFF) != 0;
+  std::vector<std::uint32_t> used;  // the words with occurrences in a part that is kept
+  {
+    std::vector<bool> seen(words_.size());
+    for (const TPart* p : parts)
+      for (const TPiece& piece : p->Pieces) seen[piece.Word] = true;
+    for (std::uint32_t w = 0; w < words_.size(); ++w)
+      if (seen[w]) used.push_back(w);
+  }
+  const std::uint32_t kNoWord = UINT32_MAX;  // the apostrophe the old rule lists
+  if (apostropheRule && !ids_.contains("'")) used.push_back(kNoWord);
+  auto text = [&](std::uint32_t w) -> std::string_view {
+    return w == kNoWord ? std::string_view("'") : std::string_view(words_[w]);
+  };
+  std::vector<std::pair<std::u32string, std::uint32_t>> order;
+  order.reserve(used.size());
+  for (std::uint32_t w : used) order.emplace_back(IdxCompareForm(text(w), regime), w);
+  std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return text(a.second) < text(b.second);
+  });
+
+  // Each word's stream: its pieces in part order, each first delta counted from the piece
+  // before (a group left open by it closed first).
+  auto stream = [&](std::uint32_t w, std::string* out) {
+    std::uint64_t length = 0;
+    std::int32_t last = 0;
+    bool inGroup = false;
+    std::string delta;
+    if (w == kNoWord) return length;
+    for (const TPart* p : parts) {
+      auto at = std::lower_bound(
+          p->Pieces.begin(), p->Pieces.end(), w,
+          [](const TPiece& piece, std::uint32_t word) { return piece.Word < word; });
+      if (at == p->Pieces.end() || at->Word != w) continue;
+      if (at->First < last) throw std::invalid_argument("Index parts overlap");
+      delta.clear();
+      if (inGroup) delta.push_back(static_cast<char>(254));
+      PutDelta(delta, static_cast<std::uint32_t>(at->First - last));
+      length += delta.size() + at->Length;
+      if (out) {
+        out->append(delta);
+        out->append(p->Bytes, at->Offset, at->Length);
+      }
+      last = at->Last;
+      inGroup = at->InGroup;
+    }
+    return length;
+  };
+
+  std::string out(kSection0, '\0');
+  SetU32(out, 0, static_cast<std::uint32_t>(options_.BookID.PublisherID));
+  SetU32(out, 4, static_cast<std::uint32_t>(options_.BookID.BookNumber));
+  SetU32(out, 9, options_.Version.High);
+  SetU32(out, 13, options_.Version.Low);
+  SetU32(out, 22, kSection0);
+  std::uint64_t textSize = 0;
+  for (const auto& [form, w] : order) textSize += text(w).size();
+  const std::uint64_t l = 4 + textSize;
+  const std::uint64_t occurrencesStart = l + 4 + 8 * std::uint64_t(order.size()) + 4;
+  std::vector<std::uint64_t> lengths;
+  lengths.reserve(order.size());
+  std::uint64_t total = occurrencesStart;
+  for (const auto& [form, w] : order) total += lengths.emplace_back(stream(w, nullptr));
+  if (kSection0 + total > 0xFFFFFFFFu) throw std::length_error("Word index larger than 4 GiB");
+
+  constexpr std::size_t kFlush = std::size_t(1) << 20;
+  auto flush = [&](bool always) {
+    if (always || out.size() >= kFlush) {
+      write(out);
+      out.clear();
+    }
+  };
+  PutU32(out, static_cast<std::uint32_t>(l));
+  for (const auto& [form, w] : order) {
+    out += text(w);
+    flush(false);
+  }
+  PutU32(out, static_cast<std::uint32_t>(order.size()));
+  std::uint64_t textAt = 4, occ = occurrencesStart;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    PutU32(out, static_cast<std::uint32_t>(textAt));
+    PutU32(out, static_cast<std::uint32_t>(occ));
+    textAt += text(order[k].second).size();
+    occ += lengths[k];
+    flush(false);
+  }
+  PutU32(out, static_cast<std::uint32_t>(textAt));
+  for (const auto& [form, w] : order) {
+    stream(w, &out);
+    flush(false);
+  }
+  flush(true);
+}
+
 void WriteIdxFile(const std::string& path, const TIdxWriterOptions& options,
                   std::span<const TIdxUnit> units) {
   const std::string bytes = BuildIdx(options, units);

@@ -4,13 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/bookfiles/BookFormat.h"
+#include "common/bookfiles/ParseUtils.h"
 #include "common/util/BookTypes.h"
 
 namespace vm {
@@ -74,6 +77,60 @@ std::string EncodeOccurrences(std::span<const TIdxOccurrence> occurrences);
 std::string BuildIdxFromWords(const TIdxWriterOptions& options, std::vector<TIdxWord> words);
 // The bytes of the ".idx" file for units.
 std::string BuildIdx(const TIdxWriterOptions& options, std::span<const TIdxUnit> units);
+// A word index built in parts (the compiler's: one per book), each part's occurrences encoded
+// as they come and kept compactly, the parts joined in the order of their numbers when the
+// index is written. Memory grows with the index's own size, not with the text it indexes.
+//
+//   TIdxParts idx(options);
+//   std::size_t genesis = idx.AddPart(1);
+//   idx.AddUnit(genesis, 1, NumberWords("In the beginning", options.Switches));
+//   idx.Write([&](std::string_view bytes) { file.append(bytes); });
+class TIdxParts {
+ public:
+  explicit TIdxParts(const TIdxWriterOptions& options) : options_(options) {}
+
+  // A new part, joined to the others in ascending order; returns its number.
+  std::size_t AddPart(std::int32_t order);
+  // The words of position (ascending within the part) as NumberWords numbers them. Throws
+  // EIdxWordLimit for a word number beyond kMaxIdxWordNumber.
+  void AddUnit(std::size_t part, std::int32_t position, std::vector<TNumberedWord>&& words);
+  // Leaves part out of the index.
+  void DropPart(std::size_t part);
+  // Hands the index's bytes to write piece by piece. Throws std::length_error for an index
+  // larger than 4 GiB.
+  void Write(const std::function<void(std::string_view)>& write);
+
+ private:
+  struct TOpenPiece {
+    std::string Bytes;  // the occurrences after the first, which is joined with its delta
+    std::int32_t First = -1, Last = 0;
+    bool InGroup = false;
+  };
+  struct TPiece {
+    std::uint32_t Word = 0;
+    std::uint32_t Length = 0;
+    std::uint64_t Offset = 0;
+    std::int32_t First = 0, Last = 0;
+    bool InGroup = false;
+  };
+  struct TPart {
+    std::int32_t Order = 0;
+    bool Dropped = false;
+    std::unordered_map<std::uint32_t, TOpenPiece> Open;
+    std::vector<TPiece> Pieces;  // by word, once the part is closed
+    std::string Bytes;
+  };
+  void Close(TPart& part);
+
+  TIdxWriterOptions options_;
+  std::unordered_map<std::string, std::uint32_t> ids_;
+  std::vector<std::string> words_;
+  std::vector<TPart> parts_;
+  std::int64_t lastPosition_ = -1;
+  std::size_t openPart_ = SIZE_MAX;
+  std::vector<std::int32_t> numbers_;
+};
+
 // Writes BuildIdx to path; throws std::runtime_error "Cannot write PATH" on failure.
 void WriteIdxFile(const std::string& path, const TIdxWriterOptions& options,
                   std::span<const TIdxUnit> units);

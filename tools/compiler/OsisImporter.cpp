@@ -459,6 +459,7 @@ class TImporter {
     if (level == 1 && name == "osisText" && !sawText_) {
       sawText_ = true;
       bible_.Work = std::string(Attribute(attributes, "osisIDWork"));
+      sink_.WorkNamed(bible_.Work);
     }
     std::string_view type = Attribute(attributes, "type");
     std::string_view sID = Attribute(attributes, "sID");

@@ -70,6 +70,8 @@ struct TOsisBible {
 class IOsisSink {
  public:
   virtual ~IOsisSink() = default;
+  // The work's identifier (osisIDWork), read before any chapter.
+  virtual void WorkNamed(const std::string& work) { (void)work; }
   // A chapter of book (its Chapters empty), complete; also a chapter without verses.
   virtual void Chapter(const TOsisBook& book, TOsisChapter&& chapter) = 0;
 };
