@@ -5,6 +5,7 @@
 #include "common/scripture/BibleRefs.h"
 #include "common/bookfiles/ParseUtils.h"
 #include "compiler/CompilerTestSupport.h"
+#include "compiler/IdxWriter.h"
 #include "compiler/OsisImporter.h"
 
 namespace vm {
@@ -255,6 +256,121 @@ TEST(OsisImporter, DeepNestingIsImportedUpToTheLimitAndRefusedBeyondIt) {
     EXPECT_EQ(std::string(e.what()),
               "in.xml:4:4111: elements are nested more than 256 levels deep");
   }
+}
+
+TEST(OsisImporter, InvalidUtf8IsReadAsReplacementWithItsPlaceAndRefusedWhenStrict) {
+  // A stray continuation byte, an overlong "/" and a surrogate (each of their bytes one
+  // replacement, as the bytes could begin nothing valid), a sequence cut off by a tag.
+  const std::string body =
+      "<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\">\n"
+      "<verse osisID=\"Gen.1.1\">caf\xC3\xA9 \x80"
+      "bad \xC0\xAF \xED\xA0\x80 end\xE2\x80</verse>"
+      "</chapter></div>";
+  TOsisBible bible = Import(body);
+  EXPECT_EQ(bible.InvalidUtf8, 7u);
+  ASSERT_EQ(bible.Warnings.size(), 7u);
+  // Columns count characters: "café" is four.
+  EXPECT_EQ(bible.Warnings[0], "in.xml:5:30: invalid UTF-8, read as U+FFFD");
+  EXPECT_EQ(bible.Warnings[6], "in.xml:5:45: invalid UTF-8, read as U+FFFD");
+  const std::string& html = VerseOf(bible, MakeVerseRef(1, 1, 1)).Html;
+  const std::string r = "\xEF\xBF\xBD";
+  EXPECT_THAT(html,
+              HasSubstr("caf&#233; " + r + "bad " + r + r + " " + r + r + r + " end" + r + " "));
+  EXPECT_EQ(Words(html), (std::vector<std::string>{"cafe\xCC\x81", "bad", "end"}));
+
+  TOsisOptions strict;
+  strict.StrictUtf8 = true;
+  try {
+    ImportOsis(Osis(body), strict, "in.xml");
+    ADD_FAILURE() << "invalid UTF-8 went through";
+  } catch (const EOsisError& e) {
+    EXPECT_STREQ(e.what(), "in.xml:5:30: invalid UTF-8");
+  }
+}
+
+TEST(OsisImporter, InvalidUtf8SplitAcrossReadsIsFoundOnce) {
+  // The input is read in pieces of 1 MiB: a valid sequence across the boundary stays whole.
+  std::string filler(1 << 20, ' ');
+  std::string head = Osis(
+      "<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\"><verse "
+      "osisID=\"Gen.1.1\">");
+  std::string xml = head.substr(0, head.rfind("</osisText>"));
+  xml = xml.substr(0, xml.rfind('\n'));
+  xml += filler.substr(0, (1 << 20) - xml.size() - 1) +
+         "\xC3\xA9\xFF</verse></chapter></div></osisText></osis>";
+  TOsisBible bible = ImportOsis(xml, {}, "in.xml");
+  EXPECT_EQ(bible.InvalidUtf8, 1u);
+  EXPECT_THAT(VerseOf(bible, MakeVerseRef(1, 1, 1)).Html, HasSubstr("&#233;\xEF\xBF\xBD"));
+}
+
+TEST(OsisImporter, RefusesWhatTheBookOrTheIndexCannotHoldAsItIsRead) {
+  auto verse = [](const std::string& text) {
+    return "<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\"><verse "
+           "osisID=\"Gen.1.1\">" +
+           text + "</verse></chapter></div>";
+  };
+  const std::string longest(255, 'a');
+  EXPECT_THAT(VerseOf(Import(verse("x " + longest + " y")), MakeVerseRef(1, 1, 1)).Html,
+              HasSubstr(longest));
+  // Letters written as entities count as one each; markup between parts ends a word.
+  EXPECT_NO_THROW(Import(verse(longest + "<hi type=\"bold\">" + longest + "</hi>")));
+  struct Case {
+    std::string body;
+    std::string message;
+  } cases[] = {
+      {verse("x " + longest + "b"),
+       "in.xml:4:79: a word of more than 255 letters, more than the word index keeps of a word"},
+      {verse(std::string(200, 'a') + "\xC3\xA9" + std::string(60, 'b')),
+       "in.xml:4:79: a word of more than 255 letters, more than the word index keeps of a word"},
+      // A run of letters longer than a piece of text is handed on in is refused all the same.
+      {verse(std::string(3 << 16, 'a')),
+       "in.xml:4:79: a word of more than 255 letters, more than the word index keeps of a word"},
+      {verse("<w lemma=\"" + std::string((1 << 20) + 10, 'x') + "\">a</w>"),
+       "in.xml:4:79: markup (a tag with its attributes, a comment) longer than 1048576 bytes"},
+      {verse("<!--" + std::string(3 << 20, 'c') + "-->"),
+       "in.xml:4:79: markup (a tag with its attributes, a comment) longer than 1048576 bytes"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Import(c.body);
+      ADD_FAILURE() << "no error for " << c.message;
+    } catch (const EOsisError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+  // Windows-1252 books number words of any length.
+  EXPECT_NO_THROW(Import(verse(std::string(300, 'a')), oeWindows1252));
+}
+
+TEST(OsisImporter, RefusesAVerseOfTooManyWordsWhileReadingIt) {
+  std::string words;
+  for (int i = 0; i <= kMaxIdxWordNumber + 1; ++i) words += "w ";
+  TOsisOptions options;
+  options.WordSwitches = MakeWordScanSwitches(true, false, true, true);
+  struct TCounting : IOsisSink {
+    int Chapters = 0;
+    void Chapter(const TOsisBook&, TOsisChapter&&) override { ++Chapters; }
+  } sink;
+  const std::string xml = Osis(
+      "<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\"><verse osisID=\"Gen.1.1\">In"
+      "</verse><verse osisID=\"Gen.1.2\">" +
+      words + "</verse></chapter></div>");
+  try {
+    ReadOsis(xml, options, "in.xml", sink);
+    ADD_FAILURE() << "the verse went through";
+  } catch (const EOsisError& e) {
+    EXPECT_STREQ(e.what(),
+                 "Genesis 1:2 has more than 64768 words, more than the word index can number in "
+                 "one verse");
+  }
+  EXPECT_EQ(sink.Chapters, 0);
+  // The limit itself is no error.
+  words.resize(words.size() - 4);
+  EXPECT_NO_THROW(ImportOsis(
+      Osis(
+          "<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\"><verse osisID=\"Gen.1.1\">" +
+          words + "</verse></chapter></div>"),
+      options, "in.xml"));
 }
 
 TEST(OsisImporter, RejectsABookThatAppearsTwice) {

@@ -221,7 +221,7 @@ class TUtf8Filter {
       if (!repaired) out_.clear();
       repaired = true;
       out_.append(data.substr(copied, i - copied));
-      onInvalid(PlaceAt(data, i));
+      onInvalid(PlaceAt(out_, out_.size()));  // counted in what is passed on
       out_.append("\xEF\xBF\xBD");
       i += InvalidLength(data, i);
       copied = i;
@@ -347,8 +347,7 @@ class TImporter {
       if (fed_ - consumed_ > kMaxMarkupBytes) {
         const TUtf8Filter::TPlace& p = filter_.LastMarkupStart();
         throw EOsisError(source_ + ":" + std::to_string(p.Line) + ":" + std::to_string(p.Column) +
-                         ": markup (a tag with its attributes, a comment) longer than " +
-                         std::to_string(kMaxMarkupBytes) + " bytes");
+                         ": " + MarkupTooLong());
       }
       if (last) break;
     }
@@ -372,9 +371,16 @@ class TImporter {
       XML_StopParser(t.parser_, XML_FALSE);
     }
   }
+  // Notes how far the events reached; markup longer than the limit is refused here when the
+  // parser held it whole, and in Run when it is still incomplete at the end of a piece.
   void Consumed() {
-    consumed_ = static_cast<std::uint64_t>(XML_GetCurrentByteIndex(parser_)) +
-                static_cast<std::uint64_t>(XML_GetCurrentByteCount(parser_));
+    const auto count = static_cast<std::uint64_t>(XML_GetCurrentByteCount(parser_));
+    consumed_ = static_cast<std::uint64_t>(XML_GetCurrentByteIndex(parser_)) + count;
+    if (count > kMaxMarkupBytes) Fail(MarkupTooLong());
+  }
+  static std::string MarkupTooLong() {
+    return "markup (a tag with its attributes, a comment) longer than " +
+           std::to_string(kMaxMarkupBytes) + " bytes";
   }
   static void OnStart(void* self, const XML_Char* name, const XML_Char** attributes) {
     Guard(self, [&](TImporter& t) {

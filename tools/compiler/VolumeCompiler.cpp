@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -105,40 +106,41 @@ TVolumesResult CompileOsisVolumes(const std::string& input, const std::string& o
                                   const TCompileOptions& options,
                                   const std::vector<TVolumeBooks>& volumes) {
   if (volumes.empty()) throw ECompileError("No volume is given");
+  // A first reading finds the books of the input, so that the volumes are checked before
+  // anything is written; each volume then reads the input for its own books.
+  class TBookList : public IOsisSink {
+   public:
+    std::vector<int> Books;
+    void Chapter(const TOsisBook& book, TOsisChapter&&) override {
+      if (std::find(Books.begin(), Books.end(), book.Book) == Books.end())
+        Books.push_back(book.Book);
+    }
+  } list;
   TOsisOptions osis;
   osis.Encoding = options.Encoding;
-  const TOsisBible bible = ImportOsisFile(input, osis);
+  osis.StrictUtf8 = options.StrictUtf8;
+  const TOsisBible bible = ReadOsisFile(input, osis, list);
+  std::sort(list.Books.begin(), list.Books.end());
 
   // Every book of the input goes to exactly one volume, and every volume gets a book.
-  std::vector<TOsisBible> parts(volumes.size());
+  std::vector<std::vector<int>> parts(volumes.size());
   for (std::size_t v = 0; v < volumes.size(); ++v) {
-    TOsisBible& part = parts[v];
-    part.Title = bible.Title;
-    part.Work = bible.Work;
-    part.Rights = bible.Rights;
-    part.HasRedWords = bible.HasRedWords;
-    part.HasStrongs = bible.HasStrongs;
-    for (const TOsisBook& book : bible.Books) {
-      bool listed = false;
-      for (int b : volumes[v].Books) listed = listed || b == book.Book;
-      if (!listed) continue;
-      part.Books.push_back(book);
-      for (const TOsisChapter& chapter : book.Chapters) part.VerseCount += chapter.Verses.size();
-    }
-    if (part.Books.empty())
+    for (int book : list.Books)
+      if (std::find(volumes[v].Books.begin(), volumes[v].Books.end(), book) !=
+          volumes[v].Books.end())
+        parts[v].push_back(book);
+    if (parts[v].empty())
       throw ECompileError("Volume " + std::to_string(v + 1) + " holds no book of " + input);
   }
-  for (const TOsisBook& book : bible.Books) {
+  for (int book : list.Books) {
     bool listed = false;
     for (const TVolumeBooks& volume : volumes)
-      for (int b : volume.Books) listed = listed || b == book.Book;
+      for (int b : volume.Books) listed = listed || b == book;
     if (!listed)
-      throw ECompileError(GetBibleName(book.Book, bnsFull) + " of " + input + " is in no volume");
+      throw ECompileError(GetBibleName(book, bnsFull) + " of " + input + " is in no volume");
   }
   if (options.BookID.BookNumber + static_cast<std::int64_t>(volumes.size()) - 1 > INT32_MAX)
     throw ECompileError("The book identifiers of the volumes run out of range");
-  parts.front().IgnoredPassages = bible.IgnoredPassages;
-  parts.front().FirstIgnored = bible.FirstIgnored;
 
   const std::string title = options.Title.empty() ? bible.Title : options.Title;
   const std::string shortName = options.ShortName.empty() ? bible.Work : options.ShortName;
@@ -148,8 +150,15 @@ TVolumesResult CompileOsisVolumes(const std::string& input, const std::string& o
     volume.BookID.BookNumber += static_cast<std::int32_t>(v);
     volume.Title = title + ", volume " + std::to_string(v + 1);
     volume.ShortName = shortName;  // the pages' titles are the one-volume book's
-    result.Volumes.push_back(
-        CompileBible(parts[v], VolumePackagePath(output, static_cast<int>(v + 1)), volume));
+    TCompileResult compiled = CompileOsisBooks(
+        input, VolumePackagePath(output, static_cast<int>(v + 1)), volume, parts[v]);
+    if (v > 0) {  // what the input leaves out is told once
+      compiled.IgnoredPassages = 0;
+      compiled.FirstIgnored.clear();
+      compiled.InvalidUtf8 = 0;
+      compiled.Warnings.clear();
+    }
+    result.Volumes.push_back(std::move(compiled));
   }
 
   // The set file last, so that a set is only announced once all its volumes are there.

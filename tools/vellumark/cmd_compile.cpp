@@ -34,6 +34,8 @@ const Command kCompile{
     "                             is OUTPUT with N before \".hbp\" and the book number of\n"
     "                             --book-id plus N - 1; the set file is Sets/NAME.set\n"
     "                             beside OUTPUT\n"
+    "  --strict                   refuse invalid UTF-8 in the input (by default it is read\n"
+    "                             as U+FFFD, with a warning naming its place)\n"
     "  --quiet                    print nothing on success\n",
     RunCompile};
 
@@ -69,6 +71,8 @@ int RunCompile(const std::vector<std::string>& args) {
       options.Compress = false;
     } else if (a == "--quiet") {
       quiet = true;
+    } else if (a == "--strict") {
+      options.StrictUtf8 = true;
     } else if (a == "--encoding") {
       if (!value(v)) return UsageError(kCompile, "--encoding needs a value");
       if (v == "utf8" || v == "utf-8") {
@@ -99,6 +103,13 @@ int RunCompile(const std::vector<std::string>& args) {
       results = std::move(set.Volumes);
       setFile = set.SetFile;
     }
+    for (const TCompileResult& r : results) {
+      for (const std::string& warning : r.Warnings)
+        std::fprintf(stderr, "vellumark: warning: %s\n", warning.c_str());
+      if (r.InvalidUtf8 > r.Warnings.size())
+        std::fprintf(stderr, "vellumark: warning: %zu more invalid UTF-8 sequences\n",
+                     r.InvalidUtf8 - r.Warnings.size());
+    }
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!quiet) {
@@ -107,6 +118,8 @@ int RunCompile(const std::vector<std::string>& args) {
                     r.Files.front().c_str(), r.Books, r.Chapters, r.Verses, r.StrongsRecords);
         if (setFile.empty()) std::printf(" in %.2f s", seconds);
         std::printf("\n");
+        if (r.InvalidUtf8 > 0)
+          std::printf("%zu invalid UTF-8 sequences were read as U+FFFD\n", r.InvalidUtf8);
         if (r.IgnoredPassages > 0)
           std::printf("%zu pieces of text outside every chapter were left out (the first at %s)\n",
                       r.IgnoredPassages, r.FirstIgnored.c_str());
