@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "app/library/BookProperties.h"
 #include "common/bookfiles/FileOpeners.h"
@@ -100,30 +107,60 @@ TEST(BookCompiler, WritesABookTheReaderFindsEveryVerseIn) {
   EXPECT_EQ(occ.WordIndex, 2);
 }
 
-TEST(BookCompiler, WordIndexNumberedInRunsEqualsTheOneOfAllUnitsAtOnce) {
-  // Enough verses for several runs; words recur across runs and within verses.
-  std::string body = "<div type=\"book\" osisID=\"Ps\">";
-  for (int chapter = 1; chapter <= 40; ++chapter) {
-    body += "<chapter osisID=\"Ps." + std::to_string(chapter) + "\">";
-    for (int verse = 1; verse <= 100; ++verse)
-      body += "<verse osisID=\"Ps." + std::to_string(chapter) + "." + std::to_string(verse) +
-              "\">word" + std::to_string(verse % 7) + " <w lemma=\"strong:H" +
-              std::to_string(chapter) + "\">praise</w> the praise w" +
-              std::to_string(chapter * verse) + "</verse>";
-    body += "</chapter>";
-  }
-  body += "</div>";
-  TCompiled c(Osis(body), {});
-  TOsisBible bible = ImportOsis(Osis(body), {}, "in.xml");
+// The index of a compiled OSIS text as the one-piece writer makes it from every verse at once.
+std::string IdxOfAllUnitsAtOnce(const std::string& osis) {
+  TOsisBible bible = ImportOsis(osis, {}, "in.xml");
   std::vector<TIdxUnit> units;
   std::int32_t position = 0;
-  for (const TOsisChapter& chapter : bible.Books[0].Chapters)
-    for (const TOsisVerse& verse : chapter.Verses) units.push_back({++position, verse.Html});
+  for (const TOsisBook& book : bible.Books)
+    for (const TOsisChapter& chapter : book.Chapters)
+      for (const TOsisVerse& verse : chapter.Verses) units.push_back({++position, verse.Html});
   TIdxWriterOptions options;
   options.BookID = {1, 1};
   options.Version = kDefaultCompilerVersion;
   options.Switches = BookWordScanSwitches(kDefaultCompilerVersion, true, true, false);
-  EXPECT_EQ(test::ReadFile(ChangeFileExt(c.Package, ".idx")), BuildIdx(options, units));
+  return BuildIdx(options, units);
+}
+
+TEST(BookCompiler, WordIndexBuiltBookByBookEqualsTheOneOfAllUnitsAtOnce) {
+  // Many pages of one book; words recur across pages and within verses.
+  std::string psalms = "<div type=\"book\" osisID=\"Ps\">";
+  for (int chapter = 1; chapter <= 40; ++chapter) {
+    psalms += "<chapter osisID=\"Ps." + std::to_string(chapter) + "\">";
+    for (int verse = 1; verse <= 100; ++verse)
+      psalms += "<verse osisID=\"Ps." + std::to_string(chapter) + "." + std::to_string(verse) +
+                "\">word" + std::to_string(verse % 7) + " <w lemma=\"strong:H" +
+                std::to_string(chapter) + "\">praise</w> the praise w" +
+                std::to_string(chapter * verse) + "</verse>";
+    psalms += "</chapter>";
+  }
+  psalms += "</div>";
+  // Books out of book order; a word twice in the last verse of one book and in the first of
+  // the next (a group open where two books' parts join); a word far apart (longer deltas).
+  std::string books;
+  for (const char* id : {"Mal", "Gen", "Tob", "Exod"}) {
+    books += std::string("<div type=\"book\" osisID=\"") + id + "\">";
+    for (int chapter = 1; chapter <= 3; ++chapter) {
+      books += std::string("<chapter osisID=\"") + id + "." + std::to_string(chapter) + "\">";
+      for (int verse = 1; verse <= 120; ++verse)
+        books += std::string("<verse osisID=\"") + id + "." + std::to_string(chapter) + "." +
+                 std::to_string(verse) + "\">" + (verse == 1 || verse == 120 ? "amen amen " : "") +
+                 "and " + id + (verse % 50 == 0 ? " selah" : "") + "</verse>";
+      books += "</chapter>";
+    }
+    books += "</div>";
+  }
+  for (const std::string& body : {psalms, books}) {
+    TCompiled c(Osis(body), {});
+    EXPECT_EQ(test::ReadFile(ChangeFileExt(c.Package, ".idx")), IdxOfAllUnitsAtOnce(Osis(body)));
+    // The same book compiled from the imported text, books in order.
+    TempDir dir;
+    CompileBible(ImportOsis(Osis(body), {}, "in.xml"), dir.Path("test.hbp"), {});
+    for (const char* ext : {".hbp", ".dat", ".map", ".idx"})
+      EXPECT_EQ(test::ReadFile(dir.Path(std::string("test") + ext)),
+                test::ReadFile(ChangeFileExt(c.Package, ext)))
+          << ext;
+  }
 }
 
 TEST(BookCompiler, PackageStatesWhatTheInputHolds) {
@@ -277,6 +314,206 @@ TEST(BookCompiler, RefusesAVerseWithMoreWordsThanTheIndexCanNumber) {
                  "one verse");
   }
   EXPECT_EQ(test::FileCount(dir), 0);
+}
+
+// The name of the file an open descriptor writes ("" when it has none).
+std::string FileOf(int fd) {
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).filename();
+}
+
+TEST(BookCompiler, AWriteErrorNamesTheFileAndLeavesNoTemporaryFileAndTheEarlierBook) {
+  TempDir dir;
+  const std::string package = dir.Path("b.hbp");
+  const std::string input = dir.Write("in.xml", kBible);
+  CompileOsisFile(input, package, {});
+  const std::vector<std::string> before = BookFiles(package);
+
+  // Every write of another book, counted; then each kind of error at the first, a middle and
+  // the last of them.
+  const std::string other =
+      dir.Write("other.xml", Osis("<div type=\"book\" osisID=\"Ruth\"><chapter osisID=\"Ruth.1\">"
+                                  "<verse osisID=\"Ruth.1.1\">Now it came to pass</verse>"
+                                  "</chapter></div>"));
+  std::vector<std::string> writes;
+  TCompileOptions counting;
+  counting.WriteCall = [&](int fd, const void* data, std::size_t size) {
+    writes.push_back(FileOf(fd));
+    return ::write(fd, data, size);
+  };
+  TempDir scratch;
+  CompileOsisFile(other, scratch.Path("b.hbp"), counting);
+  ASSERT_GE(writes.size(), 5u);
+  struct Case {
+    int error;
+    std::size_t at;
+  } cases[] = {{ENOSPC, 0},
+               {ENOSPC, writes.size() / 2},
+               {EIO, 1},
+               {EFBIG, writes.size() - 1},
+               {EDQUOT, writes.size() - 2}};
+  for (const Case& c : cases) {
+    std::size_t calls = 0;
+    TCompileOptions failing;
+    failing.WriteCall = [&](int fd, const void* data, std::size_t size) -> ssize_t {
+      if (calls++ == c.at) {
+        errno = c.error;
+        return -1;
+      }
+      return ::write(fd, data, size);
+    };
+    const std::string where = writes[c.at];
+    try {
+      CompileOsisFile(other, package, failing);
+      ADD_FAILURE() << "the compile went through";
+    } catch (const ECompileError& e) {
+      // The message names the file the bytes were for: ".b.dat.XXXXXX" is b.dat's.
+      const std::string final = where.substr(
+          1, where.find(".XXXXXX") == std::string::npos ? where.rfind('.') - 1 : std::string::npos);
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot write " + dir.Path(final) + ": " + std::strerror(c.error))
+          << where;
+    }
+    EXPECT_EQ(BookFiles(package), before) << c.at;
+    EXPECT_EQ(test::FileCount(dir), 2 + 4) << c.at;  // the inputs and the book, nothing else
+  }
+
+  // Short writes are carried on; the result is the book written in one go.
+  TCompileOptions trickling;
+  trickling.WriteCall = [](int fd, const void* data, std::size_t size) {
+    return ::write(fd, data, std::min<std::size_t>(size, 7));
+  };
+  CompileOsisFile(other, package, trickling);
+  EXPECT_EQ(BookFiles(package), BookFiles(scratch.Path("b.hbp")));
+}
+
+// Runs f in a child process (after limit there) and returns what it printed and its exit code.
+template <class F>
+std::pair<std::string, int> InChild(F&& f) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return {"no pipe", -1};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    std::string out;
+    int code = f(out);
+    ssize_t written = ::write(pipeFds[1], out.data(), out.size());
+    (void)written;
+    ::_exit(code);
+  }
+  ::close(pipeFds[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+// A Bible whose compiled text is far larger than 64 KiB: words that do not repeat.
+std::string BigBible() {
+  std::string body = "<div type=\"book\" osisID=\"Gen\">";
+  std::uint32_t seed = 1;
+  for (int chapter = 1; chapter <= 20; ++chapter) {
+    body += "<chapter osisID=\"Gen." + std::to_string(chapter) + "\">";
+    for (int verse = 1; verse <= 50; ++verse) {
+      body +=
+          "<verse osisID=\"Gen." + std::to_string(chapter) + "." + std::to_string(verse) + "\">";
+      for (int w = 0; w < 20; ++w) {
+        seed = seed * 1103515245u + 12345u;
+        body += "w" + std::to_string(seed % 1000003) + " ";
+      }
+      body += "</verse>";
+    }
+    body += "</chapter>";
+  }
+  return Osis(body + "</div>");
+}
+
+TEST(BookCompiler, AFileSizeLimitEndsInAMessageNotASignalAndLeavesTheEarlierBook) {
+  TempDir dir;
+  const std::string package = dir.Path("b.hbp");
+  const std::string input = dir.Write("in.xml", BigBible());
+  CompileOsisFile(dir.Write("small.xml", kBible), package, {});
+  const std::vector<std::string> before = BookFiles(package);
+  auto [message, code] = InChild([&](std::string& out) {
+    struct rlimit limit {
+      64 << 10, 64 << 10
+    };
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      CompileOsisFile(input, package, {});
+    } catch (const ECompileError& e) {
+      out = e.what();
+      return 1;
+    }
+    return 0;
+  });
+  EXPECT_EQ(code, 1);  // not killed by SIGXFSZ
+  EXPECT_EQ(message,
+            "Cannot write " + ChangeFileExt(package, ".dat") + ": " + std::strerror(EFBIG));
+  EXPECT_EQ(BookFiles(package), before);
+  EXPECT_EQ(test::FileCount(dir), 2 + 4);
+}
+
+TEST(BookCompiler, AReadOnlyFolderIsRefusedWithItsFileNamed) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
+  TempDir dir;
+  const std::string folder = dir.Path("ro");
+  std::filesystem::create_directory(folder);
+  std::filesystem::permissions(
+      folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  try {
+    CompileOsisFile(dir.Write("in.xml", kBible), folder + "/b.hbp", {});
+    ADD_FAILURE() << "the compile went through";
+  } catch (const ECompileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot write " + folder + "/b.dat: " + std::strerror(EACCES));
+  }
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST(BookCompiler, RefusesAManyWordVerseWithMemoryFarBelowTheFileSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  // A verse of 160 MiB of words, compiled with 48 MiB of data memory and one core.
+  TempDir dir;
+  const std::string input = dir.Path("big.xml");
+  {
+    std::ofstream out(input, std::ios::binary);
+    out << "<osis><osisText><div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\">"
+           "<verse osisID=\"Gen.1.1\">In</verse><verse osisID=\"Gen.1.2\">";
+    std::string words;
+    for (int i = 0; i < (1 << 19); ++i) words += "w ";
+    for (int i = 0; i < 160; ++i) out << words;
+    out << "</verse></chapter></div></osisText></osis>\n";
+  }
+  ASSERT_GT(std::filesystem::file_size(input), 160u << 20);
+  auto [message, code] = InChild([&](std::string& out) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(0, &one);
+    ::sched_setaffinity(0, sizeof one, &one);
+    struct rlimit limit {
+      48u << 20, 48u << 20
+    };
+    ::setrlimit(RLIMIT_DATA, &limit);
+    try {
+      CompileOsisFile(input, dir.Path("b.hbp"), {});
+    } catch (const std::exception& e) {
+      out = e.what();
+      return 1;
+    }
+    return 0;
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(message,
+            "Genesis 1:2 has more than 64768 words, more than the word index can number in one "
+            "verse");
+  EXPECT_EQ(test::FileCount(dir), 1);
 }
 
 TEST(BookCompiler, RefusesOptionsThatMakeAnUnreadableBook) {
