@@ -19,6 +19,7 @@
 #include "common/util/HtmlText.h"
 #include "compiler/BookCompiler.h"
 #include "compiler/CompilerTestSupport.h"
+#include "support/ToolRunner.h"
 
 namespace vm {
 namespace {
@@ -280,6 +281,42 @@ TEST_P(SampleBibles, EveryVerseIsFoundAndHoldsItsWords) {
     EXPECT_EQ(check.Verses, 31102u);
   } else {
     EXPECT_GT(check.Verses, 37000u);  // the deuterocanonical books included
+  }
+}
+
+// The sample books as the build compiles them, byte for byte the books compiled before the
+// compiler read its input in pieces (the sample's options; module and zlib of the build
+// machine's Debian release).
+TEST_P(SampleBibles, CompileToTheSameBytesAsBefore) {
+  std::string path = OsisPath(GetParam());
+  if (path.empty()) GTEST_SKIP() << "the build has not exported " << GetParam() << ".xml";
+  const bool kjv = std::string_view(GetParam()) == "kjv";
+  TCompileOptions options;
+  options.BookID = {1, kjv ? 1 : 2};
+  options.Title = kjv ? "King James Version" : "World English Bible";
+  options.ShortName = kjv ? "KJV" : "WEB";
+  options.Copyright = "Public domain";
+  test::TempDir dir;
+  CompileOsisFile(path, dir.Path("bible.hbp"), options);
+  const std::map<std::string, std::string> expected =
+      kjv ? std::map<
+                std::string,
+                std::string>{{".dat",
+                              "acff1aae56311db9e2ce72b71dcb25dd154e44ebb0f580772d1625a2ca42cf04"},
+                             {".hbp",
+                              "cf1c172e4292009dcaeeb72bb05e5638a29427a3972072109295baaa314ab0f2"},
+                             {".idx",
+                              "a6402a1f900816afd5417faa7b35ff73edf2ac22c80cc0c7d18db06df55fec5e"},
+                             {".map",
+                              "7c7cc6ab5325817aa565b4a25924e4b0197660faf4f270f6f8d1b73a4f670528"}}
+          : std::map<std::string, std::string>{
+                {".dat", "42c0d236cd8847877b2dda56f9ff1654dd204973e47c0962f5edb094213bda15"},
+                {".hbp", "6d90c821f3d7e2b40c617dc09341ce7fff50af8b92826cf7b20b3e778a4849b0"},
+                {".idx", "d89c8b6937417046af088bede57d2458749de22d825cfacc4dc124dfeb7c1a13"},
+                {".map", "6d1a10697fb865ebe2a72e441a57ee00287d2679def651d3d75648c427688ef4"}};
+  for (const auto& [ext, digest] : expected) {
+    test::TToolRun run = test::RunCommand("sha256sum '" + dir.Path("bible" + ext) + "'");
+    EXPECT_EQ(run.out.substr(0, 64), digest) << GetParam() << ext;
   }
 }
 
