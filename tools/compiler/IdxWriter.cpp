@@ -274,19 +274,27 @@ void TIdxParts::Write(const std::function<void(std::string_view)>& write) {
     return text(a.second) < text(b.second);
   });
 
-  // Each word's stream: its pieces in part order, each first delta counted from the piece
-  // before (a group left open by it closed first).
+  // Each word's pieces in part order (a table from word to its pieces, built in one sweep).
+  std::vector<std::uint32_t> first(words_.size() + 1, 0);
+  for (const TPart* p : parts)
+    for (const TPiece& piece : p->Pieces) ++first[piece.Word + 1];
+  for (std::size_t w = 0; w < words_.size(); ++w) first[w + 1] += first[w];
+  std::vector<std::pair<const TPart*, const TPiece*>> pieces(first.back());
+  {
+    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+    for (const TPart* p : parts)
+      for (const TPiece& piece : p->Pieces) pieces[next[piece.Word]++] = {p, &piece};
+  }
+  // A word's stream: its pieces, each first delta counted from the piece before (a group left
+  // open by it closed first).
   auto stream = [&](std::uint32_t w, std::string* out) {
     std::uint64_t length = 0;
     std::int32_t last = 0;
     bool inGroup = false;
     std::string delta;
     if (w == kNoWord) return length;
-    for (const TPart* p : parts) {
-      auto at = std::lower_bound(
-          p->Pieces.begin(), p->Pieces.end(), w,
-          [](const TPiece& piece, std::uint32_t word) { return piece.Word < word; });
-      if (at == p->Pieces.end() || at->Word != w) continue;
+    for (std::uint32_t k = first[w]; k < first[w + 1]; ++k) {
+      const auto& [p, at] = pieces[k];
       if (at->First < last) throw std::invalid_argument("Index parts overlap");
       delta.clear();
       if (inGroup) delta.push_back(static_cast<char>(254));

@@ -882,7 +882,7 @@ class TImporter {
     if (references_ > 0)
       for (TFrame& f : frames_)
         if (f.End == eReference) f.Text.append(text);
-    if (text_.size() >= kTextPiece) FlushText(true);
+    if (text_.size() >= nextPiece_) FlushText(true);
   }
 
   // Hands the text read since the last element on. partial: only a part that ends at a blank
@@ -893,8 +893,12 @@ class TImporter {
       Text(text_, textContinued_);
       text_.clear();
       textContinued_ = false;
+      nextPiece_ = kTextPiece;
       return;
     }
+    // Text that cannot be cut yet is looked at again when it has doubled, so that a long run
+    // costs time in proportion to its length.
+    nextPiece_ = std::max(kTextPiece, 2 * text_.size());
     const std::size_t visible = text_.find_first_not_of(" \t\n\r");
     if (visible == std::string::npos) {
       text_.resize(1);  // blanks count as one
@@ -908,6 +912,7 @@ class TImporter {
     Text(std::string_view(text_).substr(0, blank + 1), textContinued_);
     textContinued_ = true;
     text_.erase(0, blank + 1);
+    nextPiece_ = std::max(kTextPiece, text_.size() + kTextPiece);
   }
 
   std::string TextPlace() const {
@@ -1242,6 +1247,7 @@ class TImporter {
   // Text read since the last element, and where it began.
   std::string text_;
   bool textContinued_ = false;
+  std::size_t nextPiece_ = kTextPiece;  // the size at which text_ is handed on in part
   std::uint64_t textLine_ = 0, textColumn_ = 0;
   std::size_t wordRun_ = 0;  // letters of the word being written
   int references_ = 0;       // open references without osisRef
