@@ -412,30 +412,10 @@ std::pair<std::string, int> InChild(F&& f) {
   return {out, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
 }
 
-// A Bible whose compiled text is far larger than 64 KiB: words that do not repeat.
-std::string BigBible() {
-  std::string body = "<div type=\"book\" osisID=\"Gen\">";
-  std::uint32_t seed = 1;
-  for (int chapter = 1; chapter <= 20; ++chapter) {
-    body += "<chapter osisID=\"Gen." + std::to_string(chapter) + "\">";
-    for (int verse = 1; verse <= 50; ++verse) {
-      body +=
-          "<verse osisID=\"Gen." + std::to_string(chapter) + "." + std::to_string(verse) + "\">";
-      for (int w = 0; w < 20; ++w) {
-        seed = seed * 1103515245u + 12345u;
-        body += "w" + std::to_string(seed % 1000003) + " ";
-      }
-      body += "</verse>";
-    }
-    body += "</chapter>";
-  }
-  return Osis(body + "</div>");
-}
-
 TEST(BookCompiler, AFileSizeLimitEndsInAMessageNotASignalAndLeavesTheEarlierBook) {
   TempDir dir;
   const std::string package = dir.Path("b.hbp");
-  const std::string input = dir.Write("in.xml", BigBible());
+  const std::string input = dir.Write("in.xml", test::BigBible());
   CompileOsisFile(dir.Write("small.xml", kBible), package, {});
   const std::vector<std::string> before = BookFiles(package);
   auto [message, code] = InChild([&](std::string& out) {

@@ -25,4 +25,24 @@ inline std::string Osis(const std::string& body) {
          body + "\n</osisText></osis>\n";
 }
 
+// A Bible whose compiled text is far larger than 64 KiB: words that do not repeat.
+inline std::string BigBible() {
+  std::string body = "<div type=\"book\" osisID=\"Gen\">";
+  std::uint32_t seed = 1;
+  for (int chapter = 1; chapter <= 20; ++chapter) {
+    body += "<chapter osisID=\"Gen." + std::to_string(chapter) + "\">";
+    for (int verse = 1; verse <= 50; ++verse) {
+      body +=
+          "<verse osisID=\"Gen." + std::to_string(chapter) + "." + std::to_string(verse) + "\">";
+      for (int w = 0; w < 20; ++w) {
+        seed = seed * 1103515245u + 12345u;
+        body += "w" + std::to_string(seed % 1000003) + " ";
+      }
+      body += "</verse>";
+    }
+    body += "</chapter>";
+  }
+  return Osis(body + "</div>");
+}
+
 }  // namespace vm::test
