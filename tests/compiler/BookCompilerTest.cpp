@@ -11,9 +11,9 @@
 
 #include "app/library/BookProperties.h"
 #include "common/bookfiles/FileOpeners.h"
+#include "common/bookfiles/ReadIdx.h"
 #include "common/reading/Readers.h"
 #include "common/reading/TocReaders.h"
-#include "common/bookfiles/ReadIdx.h"
 #include "common/util/HtmlText.h"
 #include "compiler/BookCompiler.h"
 #include "compiler/CompilerTestSupport.h"
@@ -153,13 +153,21 @@ TEST(BookCompiler, WordIndexBuiltBookByBookEqualsTheOneOfAllUnitsAtOnce) {
   for (const std::string& body : {psalms, books}) {
     TCompiled c(Osis(body), {});
     EXPECT_EQ(test::ReadFile(ChangeFileExt(c.Package, ".idx")), IdxOfAllUnitsAtOnce(Osis(body)));
-    // The same book compiled from the imported text, books in order.
+    // The same book compiled from the imported text, books in order; and with every book's
+    // occurrences kept in a file until the index is written.
     TempDir dir;
     CompileBible(ImportOsis(Osis(body), {}, "in.xml"), dir.Path("test.hbp"), {});
-    for (const char* ext : {".hbp", ".dat", ".map", ".idx"})
+    TCompileOptions onDisk;
+    onDisk.IndexMemory = 0;
+    CompileOsisFile(dir.Write("in.xml", Osis(body)), dir.Path("disk.hbp"), onDisk);
+    for (const char* ext : {".hbp", ".dat", ".map", ".idx"}) {
       EXPECT_EQ(test::ReadFile(dir.Path(std::string("test") + ext)),
                 test::ReadFile(ChangeFileExt(c.Package, ext)))
           << ext;
+      EXPECT_EQ(test::ReadFile(dir.Path(std::string("disk") + ext)),
+                test::ReadFile(ChangeFileExt(c.Package, ext)))
+          << ext;
+    }
   }
 }
 

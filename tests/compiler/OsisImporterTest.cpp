@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/links/UrlUtils.h"
-#include "common/scripture/BibleRefs.h"
 #include "common/bookfiles/ParseUtils.h"
+#include "common/scripture/BibleRefs.h"
 #include "compiler/CompilerTestSupport.h"
 #include "compiler/IdxWriter.h"
 #include "compiler/OsisImporter.h"

@@ -185,6 +185,18 @@ class TSpill {
     size_ += bytes.size();
     return at;
   }
+  void Read(std::uint64_t offset, std::size_t length, std::string& out) {
+    out.resize(length);
+    for (std::size_t done = 0; done < length;) {
+      const ssize_t n =
+          ::pread(fd_, out.data() + done, length - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0)
+        throw ECompileError("Cannot read back the text of " + path_ + ": " +
+                            std::strerror(n == 0 ? EIO : errno));
+      done += static_cast<std::size_t>(n);
+    }
+  }
   // Copies length bytes from offset to the end of out.
   void CopyTo(std::uint64_t offset, std::uint64_t length, TAtomicFiles& files, std::size_t out) {
     buffer_.resize(std::size_t(1) << 20);
@@ -433,8 +445,15 @@ class TBookBuilder : public IOsisSink {
       : options_(options),
         utf8_(options.Encoding == oeUtf8),
         spill_(options, ChangeFileExt(output, ".dat")),
+        idxSpill_(options, ChangeFileExt(output, ".idx")),
         idx_(IdxOptions(options)),
-        workers_(std::make_unique<TWorkers>(options, spill_, idx_, IdxOptions(options).Switches)) {}
+        workers_(std::make_unique<TWorkers>(options, spill_, idx_, IdxOptions(options).Switches)) {
+    idx_.SpillTo(
+        options.IndexMemory, [this](std::string_view bytes) { return idxSpill_.Append(bytes); },
+        [this](std::uint64_t at, std::size_t length, std::string& out) {
+          idxSpill_.Read(at, length, out);
+        });
+  }
 
   static TIdxWriterOptions IdxOptions(const TCompileOptions& options) {
     TIdxWriterOptions o;
@@ -671,7 +690,8 @@ class TBookBuilder : public IOsisSink {
  private:
   const TCompileOptions& options_;
   bool utf8_;
-  TSpill spill_;
+  TSpill spill_;     // the text blocks
+  TSpill idxSpill_;  // the index's occurrences beyond IndexMemory
   TIdxParts idx_;
   std::unique_ptr<TWorkers> workers_;
   std::deque<TBookPart> parts_;

@@ -38,6 +38,9 @@ struct TCompileOptions {
   TOsisEncoding Encoding = oeUtf8;
   TCompilerVersion Version = kDefaultCompilerVersion;
   bool StrictUtf8 = false;  // invalid UTF-8 in the input is an error, not a warning
+  // How much of the word index's occurrences is kept in memory; the books after go to a file
+  // beside the output until the index is written.
+  std::size_t IndexMemory = std::size_t(16) << 20;
   // The call the files are written with (::write when empty): tests put failures in its place.
   std::function<ssize_t(int fd, const void* data, std::size_t size)> WriteCall;
 };

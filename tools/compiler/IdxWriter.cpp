@@ -240,6 +240,13 @@ void TIdxParts::Close(TPart& part) {
   std::sort(part.Pieces.begin(), part.Pieces.end(),
             [](const TPiece& a, const TPiece& b) { return a.Word < b.Word; });
   std::unordered_map<std::uint32_t, TOpenPiece>().swap(part.Open);
+  if (store_ && held_ + part.Bytes.size() > budget_) {
+    part.StoredAt = store_(part.Bytes);
+    part.Stored = true;
+    std::string().swap(part.Bytes);
+  } else {
+    held_ += part.Bytes.size();
+  }
 }
 
 void TIdxParts::Write(const std::function<void(std::string_view)>& write) {
@@ -285,6 +292,7 @@ void TIdxParts::Write(const std::function<void(std::string_view)>& write) {
     for (const TPart* p : parts)
       for (const TPiece& piece : p->Pieces) pieces[next[piece.Word]++] = {p, &piece};
   }
+  std::string loaded;
   // A word's stream: its pieces, each first delta counted from the piece before (a group left
   // open by it closed first).
   auto stream = [&](std::uint32_t w, std::string* out) {
@@ -302,7 +310,12 @@ void TIdxParts::Write(const std::function<void(std::string_view)>& write) {
       length += delta.size() + at->Length;
       if (out) {
         out->append(delta);
-        out->append(p->Bytes, at->Offset, at->Length);
+        if (p->Stored) {
+          load_(p->StoredAt + at->Offset, at->Length, loaded);
+          out->append(loaded);
+        } else {
+          out->append(p->Bytes, at->Offset, at->Length);
+        }
       }
       last = at->Last;
       inGroup = at->InGroup;

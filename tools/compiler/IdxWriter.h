@@ -100,6 +100,15 @@ class TIdxParts {
   // larger than 4 GiB.
   void Write(const std::function<void(std::string_view)>& write);
 
+  // Once the closed parts hold more than budget bytes, the next ones go to a file: store
+  // appends bytes and returns where they begin; load reads length bytes from there into out.
+  void SpillTo(std::size_t budget, std::function<std::uint64_t(std::string_view)> store,
+               std::function<void(std::uint64_t, std::size_t, std::string&)> load) {
+    budget_ = budget;
+    store_ = std::move(store);
+    load_ = std::move(load);
+  }
+
  private:
   struct TOpenPiece {
     std::string Bytes;  // the occurrences after the first, which is joined with its delta
@@ -119,6 +128,8 @@ class TIdxParts {
     std::unordered_map<std::uint32_t, TOpenPiece> Open;
     std::vector<TPiece> Pieces;  // by word, once the part is closed
     std::string Bytes;
+    bool Stored = false;  // Bytes are in the file at StoredAt
+    std::uint64_t StoredAt = 0;
   };
   void Close(TPart& part);
 
@@ -128,6 +139,9 @@ class TIdxParts {
   std::vector<TPart> parts_;
   std::int64_t lastPosition_ = -1;
   std::size_t openPart_ = SIZE_MAX;
+  std::size_t budget_ = SIZE_MAX, held_ = 0;
+  std::function<std::uint64_t(std::string_view)> store_;
+  std::function<void(std::uint64_t, std::size_t, std::string&)> load_;
   std::vector<std::int32_t> numbers_;
 };
 
