@@ -118,6 +118,16 @@ TEST(OsisImporter, NotesStayOutOfTheTextAndCrossReferencesBecomeVerseLinks) {
 
 // A note between two words keeps them apart, whatever ends the word before; punctuation that
 // closes stays with the word before it.
+TEST(OsisImporter, AReferenceInTheTextLinksThePassageItNames) {
+  TOsisBible bible = Import(
+      "<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\"><verse osisID=\"Gen.1.1\">"
+      "<reference>John 3:16</reference> and <reference osisRef=\"Heb.11.3\">Hebrews</reference> "
+      "and <reference>no passage</reference></verse></chapter></div>");
+  EXPECT_THAT(VerseOf(bible, MakeVerseRef(1, 1, 1)).Html,
+              HasSubstr("data-n=\"1\"></span><a href=\"verse.asp?ref=John+3:16\">John 3:16</a> and "
+                        "<a href=\"verse.asp?ref=Heb+11:3\">Hebrews</a> and no passage "));
+}
+
 TEST(OsisImporter, ANoteBetweenTwoWordsKeepsThemApart) {
   const std::string note = "<note placement=\"foot\">n</note>";
   const std::string marker = "<a class=\"fn\" title=\"n\">*</a>";
