@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -252,17 +251,6 @@ std::string ChapterHeading(int book, int chapter) {
   return "Chapter " + std::to_string(chapter);
 }
 
-std::string Deflated(const std::string& data) {
-  uLongf length = compressBound(static_cast<uLong>(data.size()));
-  std::string out(length, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &length,
-                reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                Z_BEST_COMPRESSION) != Z_OK)
-    throw ECompileError("Cannot compress a text block");
-  out.resize(length);
-  return out;
-}
-
 // The processors this process may run on.
 unsigned UsableCores() {
   cpu_set_t set;
@@ -390,7 +378,7 @@ class TWorkers {
   }
 
   void Make(TJob& job) {
-    job.Stored = options_.Compress ? Deflated(job.Text) : job.Text;
+    job.Stored = options_.Compress ? DeflateBlock(job.Text) : job.Text;
     job.Words.resize(job.Units.size());
     std::string_view text = job.Text;
     for (std::size_t i = 0; i < job.Units.size(); ++i) {

@@ -44,17 +44,6 @@ bool LessNoCase(std::string_view a, std::string_view b) {
   });
 }
 
-std::string Deflate(const std::string& data) {
-  uLongf length = compressBound(static_cast<uLong>(data.size()));
-  std::string out(length, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &length,
-                reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                Z_BEST_COMPRESSION) != Z_OK)
-    throw std::runtime_error("cannot compress a block");
-  out.resize(length);
-  return out;
-}
-
 // Groups: 12-byte records {NameOffset; First; Last} followed by their NUL-terminated names.
 // Name offsets count from `base` (an offset into `out`).
 void PutGroups(std::string& out, const std::vector<TWriterGroup>& groups, std::size_t base) {
@@ -86,6 +75,17 @@ void PutNamedRecords(std::string& out,
 }
 
 }  // namespace
+
+std::string DeflateBlock(const std::string& data) {
+  uLongf length = compressBound(static_cast<uLong>(data.size()));
+  std::string out(length, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &length,
+                reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
+                Z_BEST_COMPRESSION) != Z_OK)
+    throw std::runtime_error("cannot compress a block");
+  out.resize(length);
+  return out;
+}
 
 std::string BuildTocList(const TWriterTocList& list) {
   std::string out;
@@ -224,7 +224,7 @@ std::string TBookWriter::BuildDat() const {
   std::vector<std::uint32_t> lengths;
   for (const TBlock& b : blocks_) {
     if (b.ExternalLength) throw std::logic_error("BuildDat of a book with external blocks");
-    stored.push_back(b.Stored ? *b.Stored : (Compressed ? Deflate(b.Data) : b.Data));
+    stored.push_back(b.Stored ? *b.Stored : (Compressed ? DeflateBlock(b.Data) : b.Data));
     lengths.push_back(Size32(stored.back()));
   }
   std::string out = DatHead(lengths);

@@ -197,6 +197,10 @@ class TBookWriter {
   std::vector<TBlock> blocks_;
 };
 
+// A block as a compressed book stores it: one zlib stream at the best compression. Throws
+// std::runtime_error.
+std::string DeflateBlock(const std::string& data);
+
 // Serialises one contents list (item table, sorted title index, string pool, groups).
 std::string BuildTocList(const TWriterTocList& list);
 

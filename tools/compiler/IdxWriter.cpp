@@ -55,6 +55,17 @@ void PutWord(std::string& out, std::int32_t value, bool marked) {
   out.push_back(static_cast<char>(value % 253));
 }
 
+// The header: the book's identifier and version, section 0 right after it.
+std::string IdxHeader(const TIdxWriterOptions& options) {
+  std::string out(kSection0, '\0');
+  SetU32(out, 0, static_cast<std::uint32_t>(options.BookID.PublisherID));
+  SetU32(out, 4, static_cast<std::uint32_t>(options.BookID.BookNumber));
+  SetU32(out, 9, options.Version.High);
+  SetU32(out, 13, options.Version.Low);
+  SetU32(out, 22, kSection0);
+  return out;
+}
+
 }  // namespace
 
 std::uint32_t BookWordScanSwitches(TCompilerVersion version, bool utf8Text, bool isBible,
@@ -133,12 +144,7 @@ std::string BuildIdxFromWords(const TIdxWriterOptions& options, std::vector<TIdx
     return words[a.second].Word < words[b.second].Word;
   });
 
-  std::string out(kSection0, '\0');
-  SetU32(out, 0, static_cast<std::uint32_t>(options.BookID.PublisherID));
-  SetU32(out, 4, static_cast<std::uint32_t>(options.BookID.BookNumber));
-  SetU32(out, 9, options.Version.High);
-  SetU32(out, 13, options.Version.Low);
-  SetU32(out, 22, kSection0);
+  std::string out = IdxHeader(options);
 
   std::string texts;
   for (const auto& [form, i] : order) texts += words[i].Word;
@@ -323,12 +329,7 @@ void TIdxParts::Write(const std::function<void(std::string_view)>& write) {
     return length;
   };
 
-  std::string out(kSection0, '\0');
-  SetU32(out, 0, static_cast<std::uint32_t>(options_.BookID.PublisherID));
-  SetU32(out, 4, static_cast<std::uint32_t>(options_.BookID.BookNumber));
-  SetU32(out, 9, options_.Version.High);
-  SetU32(out, 13, options_.Version.Low);
-  SetU32(out, 22, kSection0);
+  std::string out = IdxHeader(options_);
   std::uint64_t textSize = 0;
   for (const auto& [form, w] : order) textSize += text(w).size();
   const std::uint64_t l = 4 + textSize;
