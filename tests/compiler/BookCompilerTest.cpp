@@ -481,10 +481,15 @@ TEST(BookCompiler, RefusesAManyWordVerseWithMemoryFarBelowTheFileSize) {
   }
   ASSERT_GT(std::filesystem::file_size(input), 160u << 20);
   auto [message, code] = InChild([&](std::string& out) {
-    cpu_set_t one;
+    cpu_set_t allowed, one;
     CPU_ZERO(&one);
-    CPU_SET(0, &one);
-    ::sched_setaffinity(0, sizeof one, &one);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+      for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+          CPU_SET(cpu, &one);
+          break;
+        }
+    ::sched_setaffinity(0, sizeof one, &one);  // one worker: one thread stack
     struct rlimit limit {
       48u << 20, 48u << 20
     };
