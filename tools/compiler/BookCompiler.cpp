@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/library/BookPackageWriter.h"
+#include "common/reading/BookLookups.h"
 #include "common/reading/Readers.h"
 #include "common/util/HtmlText.h"
 #include "compiler/BookWriter.h"
@@ -294,7 +295,7 @@ struct TBookPart {
     bool Located;  // a verse record with a location (the first of a combined verse)
   };
   std::vector<TVerse> Verses;
-  std::vector<std::pair<std::string, std::int32_t>> Strongs;
+  std::vector<TWriterStrongs> Strongs;
   std::size_t PageCount = 0;
   bool Titled = false;  // its first page carries the book title
   bool Dropped = false;
@@ -490,8 +491,10 @@ class TBookBuilder : public IOsisSink {
       // A combined verse has one location: its first reference.
       part.Verses.push_back({verse.Ref, position, true});
       for (TVerseRef more : verse.MoreRefs) part.Verses.push_back({more, position, false});
-      for (std::string& number : verse.Strongs)
-        part.Strongs.push_back({std::move(number), position});
+      for (const std::string& number : verse.Strongs) {
+        const TStrongsRecord r = ParseStrongsNumber(number);
+        part.Strongs.push_back({r.Number, position, r.Suffix});
+      }
     }
     html += "\r\n";
     job->LastPosition = part.Base + part.Count;
@@ -566,7 +569,7 @@ class TBookBuilder : public IOsisSink {
         else
           writer.Verses.push_back({v.Ref, v.Position});
       }
-      for (const auto& [number, position] : part.Strongs) writer.AddStrongs(number, position);
+      writer.Strongs.insert(writer.Strongs.end(), part.Strongs.begin(), part.Strongs.end());
       ++result.Books;
       result.Chapters += part.PageCount;
       result.Verses += part.Verses.size();
