@@ -347,7 +347,8 @@ class TWorkers {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;
-      auto [serial, job] = std::move(queue_.front());
+      const std::uint64_t serial = queue_.front().first;
+      std::unique_ptr<TJob> job = std::move(queue_.front().second);
       queue_.pop_front();
       bool failed = error_ != nullptr;
       lock.unlock();
