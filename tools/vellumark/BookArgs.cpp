@@ -12,6 +12,7 @@
 #include "common/util/Encodings.h"
 #include "common/util/IniFiles.h"
 #include "common/util/UIServices.h"
+#include "vellumark/BookNames.h"
 
 namespace vm::cli {
 
@@ -55,18 +56,38 @@ class TLibraryFolder : public IPathSupplier {
   std::string folder_;
 };
 
-// Loads the library of `paths` as the reader does and finds the book `id` in it.
-bool FindInLibrary(std::shared_ptr<IPathSupplier> paths, TBookID id, TBookArgument& book,
-                   std::string& error) {
+// Loads the library of `paths` as the reader does and finds the book `name` in it: a PUB-BOOK
+// identifier, else a short name or title (BooksNamed).
+bool FindInLibrary(std::shared_ptr<IPathSupplier> paths, const std::string& name,
+                   TBookArgument& book, std::string& error) {
   std::string folder = paths->GetPath(kLibraryPathKind);
   IsUKLocale = UserLocaleIsUK();
   auto ui = std::make_shared<TConsoleUIServices>(stderr);
   TLibraryManager manager(paths, ui, {"-nodups"});
   manager.Load(std::make_shared<TLibraryBuilder>(ui), 0);
-  const TLibraryBook* found = manager.Books.FindByID(id);
-  if (!found) {
-    error = "book " + BookIDToStr(id) + " is not in the library " + folder;
-    return false;
+  const TLibraryBook* found = nullptr;
+  const TBookID id = StrToBookID(name);
+  if (IsValidBookID(id)) {
+    found = manager.Books.FindByID(id);
+    if (!found) {
+      error = "book " + BookIDToStr(id) + " is not in the library " + folder;
+      return false;
+    }
+  } else {
+    std::vector<const TLibraryBook*> named = BooksNamed(manager.Books, name);
+    if (named.empty()) {
+      error = "no book of the library " + folder + " has the identifier, short name or title '" +
+              name + "'";
+      return false;
+    }
+    if (named.size() > 1) {
+      error = "'" + name + "' names " + std::to_string(named.size()) + " books:";
+      for (std::size_t i = 0; i < named.size(); ++i)
+        error += (i ? "; " : " ") + DescribeWork(manager.Books, *named[i]);
+      error += "; give one's PUB-BOOK";
+      return false;
+    }
+    found = named.front();
   }
   book.FileName = AbsolutePath(found->FileName);
   book.BookID = found->BookID;
@@ -104,7 +125,7 @@ bool ResolveBookArgument(ParsedArgs& parsed, TBookArgument& book, std::string& e
   const std::string* id = parsed.Get("--book");
   if (!parsed.words.empty() && EndsWithPackageExt(parsed.words.front())) {
     if (library || id) {
-      error = "give either a package path or --library and --book, not both";
+      error = "give either a package path or --book, not both";
       return false;
     }
     book.FileName = AbsolutePath(parsed.words.front());
@@ -118,21 +139,18 @@ bool ResolveBookArgument(ParsedArgs& parsed, TBookArgument& book, std::string& e
     const std::string library = SetLibraryOfPackage(book.FileName, id);
     if (library.empty()) return true;
     TBookArgument volume;
-    if (!FindInLibrary(std::make_shared<TLibraryFolder>(library), id, volume, error)) return false;
+    if (!FindInLibrary(std::make_shared<TLibraryFolder>(library), BookIDToStr(id), volume, error))
+      return false;
     if (AbsolutePath(volume.FileName) == book.FileName) book = std::move(volume);
     return true;
   }
-  if (library || id) {
-    if (!library || !id) {
-      error = "--library and --book go together";
-      return false;
-    }
-    TBookID wanted = StrToBookID(*id);
-    if (!IsValidBookID(wanted)) {
-      error = "--book needs PUB-BOOK, not '" + *id + "'";
-      return false;
-    }
-    return FindInLibrary(std::make_shared<TLibraryFolder>(*library), wanted, book, error);
+  if (library && !id) {
+    error = "--library needs --book NAME";
+    return false;
+  }
+  if (id) {
+    if (library) return FindInLibrary(std::make_shared<TLibraryFolder>(*library), *id, book, error);
+    return FindInLibrary(std::make_shared<TPathSupplier>(ProgramFolder()), *id, book, error);
   }
   std::string config = ProgramFolder() + kConfigFileName;
   TBookID configured = StrToBookID(TIniFile::Load(config).ReadString("General", "BookID", ""));
@@ -140,7 +158,8 @@ bool ResolveBookArgument(ParsedArgs& parsed, TBookArgument& book, std::string& e
     error = "no BOOK given and no [General] BookID in " + config;
     return false;
   }
-  return FindInLibrary(std::make_shared<TPathSupplier>(ProgramFolder()), configured, book, error);
+  return FindInLibrary(std::make_shared<TPathSupplier>(ProgramFolder()), BookIDToStr(configured),
+                       book, error);
 }
 
 std::shared_ptr<IBookReader> OpenBookArgument(const TBookArgument& book) {
@@ -159,8 +178,16 @@ bool ParseRangeArgument(const std::vector<std::string>& words, TBibleRange& rang
     range = {*ref, 0};
     return true;
   }
-  return FindBibleRefInText(Utf8ToWindows1252(joined), NullVerseRef, false, range) &&
-         range.StartRef != NullVerseRef;
+  // The first reference, as FindBibleRefInText reads it, with the typed reading of its book.
+  const std::string text = Utf8ToWindows1252(joined);
+  std::vector<TTypedMatch> matches = ScanTypedRefs(text, kFindRefOptions, NullVerseRef, false);
+  if (matches.empty() || matches.front().StartRef == NullVerseRef) return false;
+  const TTypedMatch& m = matches.front();
+  if (m.Reversed)
+    throw EReversedRange{"the range " + Windows1252ToUtf8(text.substr(m.Offset, m.Length)) +
+                         " ends before it starts"};
+  range = {m.StartRef, m.EndRef};
+  return true;
 }
 
 }  // namespace vm::cli

@@ -1,8 +1,9 @@
 // The BOOK and REFERENCE arguments of the reading commands (page, show, toc, search, ...).
 //
-// BOOK is one of: a package path (a word ending ".hbp"); --library DIR --book PUB-BOOK, looked
-// up in the library folder DIR as the reader loads its library; or neither: the book named by
-// [General] BookID of "vellumark-reader.ini" in Library/ beside the program.
+// BOOK is one of: a package path (a word ending ".hbp"); --book NAME (PUB-BOOK, short name or
+// title; BooksNamed) in the library folder of --library DIR, else Library/ beside the program,
+// loaded as the reader loads its library; or neither: the book named by [General] BookID of
+// "vellumark-reader.ini" beside the program, in Library/ beside it.
 #pragma once
 
 #include <memory>
@@ -12,12 +13,10 @@
 #include "common/reading/ReaderIntf.h"
 #include "common/scripture/BibleUtils.h"
 #include "common/util/BookTypes.h"
+#include "vellumark/Commands.h"
 #include "vellumark/ScriptureArgs.h"
 
 namespace vm::cli {
-
-// The option names that take a value for BOOK, to pass to SplitArgs.
-inline const std::vector<std::string> kBookOptions = {"--library", "--book"};
 
 struct TBookArgument {
   std::string FileName;  // the package path
@@ -36,8 +35,13 @@ bool ResolveBookArgument(ParsedArgs& parsed, TBookArgument& book, std::string& e
 // The reader of a resolved BOOK: its set reader, or a TBookReader opened on the package.
 std::shared_ptr<IBookReader> OpenBookArgument(const TBookArgument& book);
 
-// The scripture range a REFERENCE of several words names ("John 3:16-18", "Ps 23", "0x2B0310");
-// false when it names none.
+// Thrown for a reference whose range ends before it starts ("John 3:18-16"): a usage error.
+struct EReversedRange {
+  std::string Message;
+};
+
+// The scripture range a REFERENCE of several words names ("John 3:16-18", "Ps 23", "John3:16",
+// "0x2B0310"), its book read as typed; false when it names none. Throws EReversedRange.
 bool ParseRangeArgument(const std::vector<std::string>& words, TBibleRange& range);
 
 }  // namespace vm::cli

@@ -9,13 +9,7 @@
 
 namespace vm::cli {
 
-int RunReaderCommand(const Command& command, const std::vector<std::string>& args,
-                     const std::vector<std::string>& withValue,
-                     const std::vector<std::string>& flags, const TReaderCommandBody& body) {
-  std::vector<std::string> options = kBookOptions;
-  options.insert(options.end(), withValue.begin(), withValue.end());
-  ParsedArgs parsed = SplitArgs(args, options, flags);
-  if (!parsed.error.empty()) return UsageError(command, parsed.error);
+int RunReaderCommand(const Command& command, ParsedArgs& parsed, const TReaderCommandBody& body) {
   try {
     TBookArgument book;
     std::string error;
@@ -24,7 +18,10 @@ int RunReaderCommand(const Command& command, const std::vector<std::string>& arg
     return body(*reader, parsed);
   } catch (const EUsage& usage) {
     return UsageError(command, usage.Message);
+  } catch (const EReversedRange& reversed) {
+    return UsageError(command, reversed.Message);
   } catch (const std::exception& e) {
+    std::fflush(stdout);
     std::fprintf(stderr, "vellumark: %s\n", e.what());
     return kExitFailure;
   }

@@ -13,24 +13,17 @@
 #include "vellumark/Commands.h"
 #include "vellumark/ScriptureArgs.h"
 
-// The closing paragraph of every reading command's usage text.
-#define VM_CLI_BOOK_HELP                                                                      \
-  "\n"                                                                                        \
-  "BOOK is a package path (ending .hbp), or --library DIR --book PUB-BOOK, or neither: the\n" \
-  "book configured in vellumark-reader.ini in Library/ beside the program.\n"
-
 namespace vm::cli {
 
 // What a command's body is given: the open reader (a set reader for a volume of a set, positions
 // and pages then the set's) and the arguments left after BOOK.
 using TReaderCommandBody = std::function<int(IBookReader& reader, ParsedArgs& parsed)>;
 
-// Splits args (withValue and flags besides the BOOK options), resolves BOOK, opens its reader
-// (OpenBookArgument) and runs body. Usage errors return kExitUsage with the command's usage; any
-// exception prints "vellumark: MESSAGE" to stderr and returns kExitFailure.
-int RunReaderCommand(const Command& command, const std::vector<std::string>& args,
-                     const std::vector<std::string>& withValue,
-                     const std::vector<std::string>& flags, const TReaderCommandBody& body);
+// Resolves BOOK from the parsed arguments (the command has the ogBook options), opens its reader
+// (OpenBookArgument) and runs body. Usage errors (EUsage, EReversedRange, a BOOK not found)
+// return UsageError's kExitUsage; any other exception prints "vellumark: MESSAGE" to stderr and
+// returns kExitFailure.
+int RunReaderCommand(const Command& command, ParsedArgs& parsed, const TReaderCommandBody& body);
 
 // The book reader that holds a position of reader: reader itself for a single book, the volume
 // for a set, Position then becoming the volume's own. Asserts for a position beyond the set.

@@ -1,9 +1,12 @@
 #include "vellumark/ScriptureArgs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "common/scripture/BibleRefs.h"
+#include "common/scripture/RunningTextRefs.h"
+#include "common/scripture/TypedRefs.h"
 #include "common/util/Encodings.h"
 
 namespace vm::cli {
@@ -43,54 +46,93 @@ std::string HexRef(TVerseRef ref) {
   return buf;
 }
 
-const std::string* ParsedArgs::Get(const std::string& name) const {
-  for (const auto& [key, value] : options)
-    if (key == name) return &value;
-  return nullptr;
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether text begins with a word of letters (after a numeral 1-4) that runs into a digit:
+// "John3:16", "1Cor13:4".
+bool BeginsGlued(std::string_view text) {
+  std::size_t p = 0;
+  if (p < text.size() && text[p] >= '1' && text[p] <= '4') ++p;
+  std::size_t letters = p;
+  while (p < text.size() && (IsLetter(text[p]) || text[p] == '.')) ++p;
+  return p > letters && p < text.size() && IsDigit(text[p]);
 }
 
-ParsedArgs SplitArgs(const std::vector<std::string>& args,
-                     const std::vector<std::string>& withValue,
-                     const std::vector<std::string>& flags) {
-  ParsedArgs parsed;
-  auto contains = [](const std::vector<std::string>& list, const std::string& s) {
-    return std::find(list.begin(), list.end(), s) != list.end();
-  };
-  bool optionsDone = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (optionsDone || a.size() < 3 || a.compare(0, 2, "--") != 0) {
-      parsed.words.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      optionsDone = true;
-      continue;
-    }
-    std::string name = a, value;
-    bool hasValue = false;
-    if (auto eq = a.find('='); eq != std::string::npos) {
-      name = a.substr(0, eq);
-      value = a.substr(eq + 1);
-      hasValue = true;
-    }
-    if (contains(flags, name) && !hasValue) {
-      parsed.options.emplace_back(name, "");
-    } else if (contains(withValue, name)) {
-      if (!hasValue) {
-        if (i + 1 >= args.size()) {
-          parsed.error = "option " + name + " needs a value";
-          return parsed;
-        }
-        value = args[++i];
+// Whether a match's text holds a range mark: "-", an en or em dash, "through" or "thru".
+bool HasRangeMark(std::string_view match) {
+  if (match.find_first_of("-\x96\x97") != std::string_view::npos) return true;
+  std::string lower;
+  for (char c : match) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("through") != std::string::npos || lower.find("thru") != std::string::npos;
+}
+
+}  // namespace
+
+std::vector<TTypedMatch> ScanTypedRefs(std::string_view text, TRefParseOptions options,
+                                       TVerseRef defaultRef, bool gluedOnly) {
+  std::vector<TTypedMatch> found;
+  std::string buffer(text);
+  // origin[i]: the byte of text that byte i of buffer stands for (the size at the end).
+  std::vector<std::size_t> origin(buffer.size() + 1);
+  for (std::size_t i = 0; i < origin.size(); ++i) origin[i] = i;
+  TBibleRef ref;
+  ref.StartRef = defaultRef;
+  std::size_t start = 0;
+  while (start < buffer.size()) {
+    std::string_view rest = std::string_view(buffer).substr(start);
+    if (!gluedOnly || BeginsGlued(rest)) {
+      std::string typed = TypedRefText(rest);
+      if (typed != rest) {
+        // Only the bytes between the common head and tail changed.
+        std::size_t head = 0, tail = 0;
+        while (head < typed.size() && head < rest.size() && typed[head] == rest[head]) ++head;
+        while (tail + head < typed.size() && tail + head < rest.size() &&
+               typed[typed.size() - 1 - tail] == rest[rest.size() - 1 - tail])
+          ++tail;
+        const std::size_t matchOffset =
+            ref.MatchStart ? std::size_t(ref.MatchStart - buffer.data()) : 0;
+        const std::size_t from = start + head, oldEnd = start + rest.size() - tail;
+        const std::size_t newSize = typed.size() - head - tail;
+        std::vector<std::size_t> inserted(newSize, origin[from]);
+        origin.erase(origin.begin() + std::ptrdiff_t(from), origin.begin() + std::ptrdiff_t(oldEnd));
+        origin.insert(origin.begin() + std::ptrdiff_t(from), inserted.begin(), inserted.end());
+        buffer = buffer.substr(0, start) + typed;
+        if (ref.MatchStart) ref.MatchStart = buffer.data() + matchOffset;
       }
-      parsed.options.emplace_back(name, value);
-    } else {
-      parsed.error = "unknown option " + a;
-      return parsed;
     }
+    std::size_t next;
+    if (ParseBibleRef(buffer, start, ref, options)) {
+      const std::size_t offset = std::size_t(ref.MatchStart - buffer.data());
+      const std::size_t end = offset + std::size_t(ref.MatchLen);
+      TTypedMatch match{origin[offset], origin[end] - origin[offset], ref.StartRef, ref.EndRef};
+      match.Reversed = ref.EndRef != 0
+                           ? ref.EndRef < ref.StartRef
+                           : HasRangeMark(std::string_view(buffer).substr(offset, end - offset));
+      found.push_back(match);
+      next = end;
+      while (next < buffer.size() && (buffer[next] == ' ' || buffer[next] == '\t' ||
+                                      buffer[next] == '\n' || buffer[next] == '\r'))
+        ++next;
+    } else {
+      next = std::size_t(ref.MatchStart - buffer.data());
+    }
+    start = next > start ? next : start + 1;
   }
-  return parsed;
+  return found;
+}
+
+std::vector<TTypedMatch> ScanGluedRunningText(std::string_view text, TVerseRef defaultRef) {
+  std::vector<TTypedMatch> found;
+  for (const TRefMatch& m : ScanRunningText(text, defaultRef)) {
+    TTypedMatch match{m.Offset, m.Length, m.StartRef, m.EndRef};
+    match.Reversed = m.EndRef != 0 ? m.EndRef < m.StartRef
+                                   : HasRangeMark(text.substr(m.Offset, m.Length));
+    found.push_back(match);
+  }
+  return found;
 }
 
 }  // namespace vm::cli

@@ -1,10 +1,13 @@
 // Argument helpers shared by the scripture commands (ref, refs, format, book-name, verses).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/scripture/BibleRefs.h"
 #include "common/scripture/BibleUtils.h"
 
 namespace vm::cli {
@@ -20,17 +23,25 @@ std::optional<TVerseRef> ParseRefArgument(const std::string& arg);
 // "%06X" of a reference.
 std::string HexRef(TVerseRef ref);
 
-// Splits args into options and positional words. An option named in withValue takes the next
-// argument (or "--name=value"); flags are stored with an empty value. Unknown options and
-// missing values give an error message in `error`.
-struct ParsedArgs {
-  std::vector<std::pair<std::string, std::string>> options;
-  std::vector<std::string> words;
-  std::string error;
-  const std::string* Get(const std::string& name) const;
+// One reference of a typed list, at its place in the text.
+struct TTypedMatch {
+  std::size_t Offset = 0;  // byte offset and length of the match in the text given
+  std::size_t Length = 0;
+  TVerseRef StartRef = 0;
+  TVerseRef EndRef = 0;
+  bool Reversed = false;  // the text names a range that ends before it starts ("John 3:18-16")
 };
-ParsedArgs SplitArgs(const std::vector<std::string>& args,
-                     const std::vector<std::string>& withValue,
-                     const std::vector<std::string>& flags);
+
+// Every reference of text as ScanBibleRefs finds them, the book that begins each reference read
+// with the typed reading (TypedRefText: "John3:16", "1Cor13:4", "song 5", "The Revelation 1"),
+// so that "John3:16 Rom8:28; 9" gives John 3:16, Romans 8:28 and Romans 9. With gluedOnly only a
+// name that runs into its number ("John3:16") is read so; other words keep the parser's reading
+// of running text. Offsets and lengths are bytes of text.
+std::vector<TTypedMatch> ScanTypedRefs(std::string_view text, TRefParseOptions options,
+                                       TVerseRef defaultRef, bool gluedOnly);
+
+// The running-text reading of text (ScanRunningText) as TTypedMatch records, a reversed range
+// marked as ScanTypedRefs marks it.
+std::vector<TTypedMatch> ScanGluedRunningText(std::string_view text, TVerseRef defaultRef);
 
 }  // namespace vm::cli

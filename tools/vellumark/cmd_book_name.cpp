@@ -10,9 +10,7 @@ namespace {
 
 extern const Command kBookName;
 
-int RunBookName(const std::vector<std::string>& args) {
-  ParsedArgs parsed = SplitArgs(args, {}, {"--partial"});
-  if (!parsed.error.empty()) return UsageError(kBookName, parsed.error);
+int RunBookName(ParsedArgs& parsed) {
   if (parsed.words.empty()) return UsageError(kBookName, "missing NAME");
   int book = 0;
   if (LookupBookName(JoinAsWindows1252(parsed.words), book, parsed.Get("--partial") != nullptr))
@@ -23,13 +21,15 @@ int RunBookName(const std::vector<std::string>& args) {
 }
 
 const Command kBookName = {
-    "book-name", "look up a typed book name (1 Jn -> 62)",
-    "usage: vellumark book-name [--partial] NAME...\n"
-    "\n"
+    "book-name",
+    "look up a typed book name (1 Jn -> 62)",
+    "NAME...",
     "Looks NAME up among the accepted book names and prints true<TAB>BOOK or false.\n"
-    "BOOK is 1-84, 0 for a number word (\"first\"), 85 for a work outside the Bible.\n"
-    "With --partial a prefix matches too, and a prefix too short to be sure gives the\n"
-    "negated book (Phi -> -50).\n",
+    "BOOK is 1-84, 0 for a number word (\"first\"), 85 for a work outside the Bible.",
+    {{"--partial", "", "a prefix matches too; one too short to be sure gives the negated book "
+                       "(Phi -> -50)", ""}},
+    0,
+    {{"vellumark book-name 1 Jn", "true<TAB>62"}},
     RunBookName};
 VM_REGISTER_COMMAND(kBookName);
 

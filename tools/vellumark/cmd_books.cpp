@@ -14,15 +14,6 @@ namespace vm::cli {
 
 namespace {
 
-const char* kUsage =
-    "usage: vellumark books [--library DIR] [--nodups]\n"
-    "\n"
-    "Loads the library as the reader does and prints one line per book in list order:\n"
-    "PUB-BOOK TYPE SUBTYPE TITLE SHORTNAME SETINDEX SETSHORT SETLONG PATH (TAB-separated).\n"
-    "\n"
-    "  --library DIR  the library folder (default: Library/ beside the program)\n"
-    "  --nodups       drop duplicate copies without an error line for each\n";
-
 // The library folder given on the command line; its parent receives "duplicatebooks.txt", as
 // the program folder does for the reader's own Library/.
 class TFolderPathSupplier : public IPathSupplier {
@@ -52,19 +43,12 @@ std::string Field(std::string text) {
 
 extern const Command kBooks;
 
-int RunBooks(const std::vector<std::string>& args) {
-  std::string library;
+int RunBooks(ParsedArgs& parsed) {
+  if (!parsed.words.empty()) return UsageError(kBooks, "unexpected argument '" + parsed.words[0] + "'");
+  const std::string* given = parsed.Get("--library");
+  std::string library = given ? *given : std::string();
   std::vector<std::string> switches;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--library") {
-      if (i + 1 >= args.size()) return UsageError(kBooks, "--library needs a folder");
-      library = args[++i];
-    } else if (args[i] == "--nodups") {
-      switches.push_back("-nodups");
-    } else {
-      return UsageError(kBooks, "unknown argument '" + args[i] + "'");
-    }
-  }
+  if (parsed.Get("--nodups")) switches.push_back("-nodups");
   std::shared_ptr<IPathSupplier> paths;
   if (library.empty())
     paths = std::make_shared<TPathSupplier>(ProgramFolder());
@@ -91,7 +75,18 @@ int RunBooks(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const Command kBooks{"books", "list the installed books of a library", kUsage, &RunBooks};
+const Command kBooks{
+    "books",
+    "list the installed books of a library",
+    "",
+    "Loads the library as the reader does and prints one line per book in list order:\n"
+    "PUB-BOOK TYPE SUBTYPE TITLE SHORTNAME SETINDEX SETSHORT SETLONG PATH (TAB-separated).\n"
+    "PUB-BOOK, SHORTNAME, TITLE and SETSHORT are the names --book takes.",
+    {{"--library", "DIR", "the library folder (default: Library/ beside the program)", ""},
+     {"--nodups", "", "drop duplicate copies without an error line for each", ""}},
+    ogPager,
+    {{"vellumark books --library dist/Library", "1-1<TAB>btBible<TAB>...<TAB>King James Version<TAB>KJV ..."}},
+    &RunBooks};
 
 }  // namespace
 

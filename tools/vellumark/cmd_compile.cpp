@@ -10,87 +10,71 @@
 namespace vm::cli {
 namespace {
 
-int RunCompile(const std::vector<std::string>& args);
+int RunCompile(ParsedArgs& args);
 
 const Command kCompile{
-    "compile", "compile an OSIS XML Bible into a book package (.hbp, .dat, .map, .idx)",
-    "usage: vellumark compile [options] [--volumes LIST] INPUT.xml OUTPUT.hbp\n"
-    "\n"
+    "compile",
+    "compile an OSIS XML Bible into a book package (.hbp, .dat, .map, .idx)",
+    "INPUT.xml OUTPUT.hbp",
     "Reads the OSIS Bible INPUT.xml and writes the package OUTPUT.hbp with its .dat, .map and\n"
     ".idx files beside it. Nothing is replaced unless the whole book compiled.\n"
     "\n"
-    "options:\n"
-    "  --book-id PUB-BOOK         the book's identifier (default 1-1)\n"
-    "  --title TEXT               the title (default: the work title of the OSIS header)\n"
-    "  --short-name TEXT          the short name (default: the OSIS work identifier)\n"
-    "  --copyright TEXT           the copyright text (default: the header's rights)\n"
-    "  --no-compress              store the text blocks uncompressed\n"
-    "  --encoding utf8|windows-1252   the text encoding (default utf8)\n"
-    "  --compiler-version A.B.C.D the version stamped in the files (default 8.0.0.0), which\n"
-    "                             chooses the reader's encoding, word and index rules\n"
-    "  --volumes LIST             write the Bible as a set of volumes: LIST gives each\n"
-    "                             volume's books, volumes separated by \";\", books or\n"
-    "                             ranges by \",\" (\"Gen-Mal;Matt-Rev,Tob-4Macc\"). Volume N\n"
-    "                             is OUTPUT with N before \".hbp\" and the book number of\n"
-    "                             --book-id plus N - 1; the set file is Sets/NAME.set\n"
-    "                             beside OUTPUT\n"
-    "  --strict                   refuse invalid UTF-8 in the input (by default it is read\n"
-    "                             as U+FFFD, with a warning naming its place)\n"
-    "  --quiet                    print nothing on success\n",
+    "--volumes LIST writes the Bible as a set of volumes: LIST gives each volume's books,\n"
+    "volumes separated by \";\", books or ranges by \",\" (\"Gen-Mal;Matt-Rev,Tob-4Macc\").\n"
+    "Volume N is OUTPUT with N before \".hbp\" and the book number of --book-id plus N - 1;\n"
+    "the set file is Sets/NAME.set beside OUTPUT.",
+    {{"--book-id", "PUB-BOOK", "the book's identifier (default 1-1)", ""},
+     {"--title", "TEXT", "the title (default: the work title of the OSIS header)", ""},
+     {"--short-name", "TEXT", "the short name (default: the OSIS work identifier)", ""},
+     {"--copyright", "TEXT", "the copyright text (default: the header's rights)", ""},
+     {"--no-compress", "", "store the text blocks uncompressed", ""},
+     {"--encoding", "ENCODING", "the text encoding: utf8 (the default) or windows-1252", ""},
+     {"--compiler-version", "A.B.C.D",
+      "the version stamped in the files (default 8.0.0.0), which chooses the reader's encoding, "
+      "word and index rules",
+      ""},
+     {"--volumes", "LIST", "write the Bible as the volumes of one book set (see above)", ""},
+     {"--strict", "",
+      "refuse invalid UTF-8 in the input (by default it is read as U+FFFD, with a warning naming "
+      "its place)",
+      ""},
+     {"--quiet", "", "print nothing on success", ""}},
+    0,
+    {{"vellumark compile kjv.xml Library/kjv.hbp",
+      "Library/kjv.hbp: 66 books, 1189 chapters, 31102 verses, ..."},
+     {"vellumark compile --volumes '1-39;40-66' --book-id 1-3 web.xml Library/webset.hbp", ""}},
     RunCompile};
 
-int RunCompile(const std::vector<std::string>& args) {
+int RunCompile(ParsedArgs& args) {
   TCompileOptions options;
-  std::vector<std::string> files;
-  bool quiet = false;
+  std::vector<std::string> files = args.words;
+  bool quiet = args.Get("--quiet") != nullptr;
   std::vector<TVolumeBooks> volumes;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) return false;
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--book-id") {
-      if (!value(v)) return UsageError(kCompile, "--book-id needs a value");
-      options.BookID = StrToBookID(v);
-      if (!IsValidBookID(options.BookID))
-        return UsageError(kCompile, "not a book identifier: " + v);
-    } else if (a == "--title") {
-      if (!value(options.Title)) return UsageError(kCompile, "--title needs a value");
-    } else if (a == "--short-name") {
-      if (!value(options.ShortName)) return UsageError(kCompile, "--short-name needs a value");
-    } else if (a == "--copyright") {
-      if (!value(options.Copyright)) return UsageError(kCompile, "--copyright needs a value");
-    } else if (a == "--volumes") {
-      std::string error;
-      if (!value(v)) return UsageError(kCompile, "--volumes needs a value");
-      if (!ParseVolumeList(v, volumes, error)) return UsageError(kCompile, "--volumes: " + error);
-    } else if (a == "--no-compress") {
-      options.Compress = false;
-    } else if (a == "--quiet") {
-      quiet = true;
-    } else if (a == "--strict") {
-      options.StrictUtf8 = true;
-    } else if (a == "--encoding") {
-      if (!value(v)) return UsageError(kCompile, "--encoding needs a value");
-      if (v == "utf8" || v == "utf-8") {
-        options.Encoding = oeUtf8;
-      } else if (v == "windows-1252" || v == "cp1252") {
-        options.Encoding = oeWindows1252;
-      } else {
-        return UsageError(kCompile, "unknown encoding: " + v);
-      }
-    } else if (a == "--compiler-version") {
-      if (!value(v) || !ParseCompilerVersion(v, options.Version))
-        return UsageError(kCompile, "--compiler-version needs A.B.C.D");
-    } else if (a.size() > 1 && a[0] == '-') {
-      return UsageError(kCompile, "unknown option " + a);
+  if (const std::string* v = args.Get("--book-id")) {
+    options.BookID = StrToBookID(*v);
+    if (!IsValidBookID(options.BookID)) return UsageError(kCompile, "not a book identifier: " + *v);
+  }
+  if (const std::string* v = args.Get("--title")) options.Title = *v;
+  if (const std::string* v = args.Get("--short-name")) options.ShortName = *v;
+  if (const std::string* v = args.Get("--copyright")) options.Copyright = *v;
+  if (const std::string* v = args.Get("--volumes")) {
+    std::string error;
+    if (!ParseVolumeList(*v, volumes, error)) return UsageError(kCompile, "--volumes: " + error);
+  }
+  if (args.Get("--no-compress")) options.Compress = false;
+  if (args.Get("--strict")) options.StrictUtf8 = true;
+  if (const std::string* v = args.Get("--encoding")) {
+    if (*v == "utf8" || *v == "utf-8") {
+      options.Encoding = oeUtf8;
+    } else if (*v == "windows-1252" || *v == "cp1252") {
+      options.Encoding = oeWindows1252;
     } else {
-      files.push_back(a);
+      return UsageError(kCompile, "unknown encoding: " + *v);
     }
   }
+  if (const std::string* v = args.Get("--compiler-version"))
+    if (!ParseCompilerVersion(*v, options.Version))
+      return UsageError(kCompile, "--compiler-version needs A.B.C.D");
   if (files.size() != 2) return UsageError(kCompile, "expected INPUT.xml and OUTPUT.hbp");
   auto start = std::chrono::steady_clock::now();
   try {

@@ -24,8 +24,8 @@ void AppendDay(IBookReader& reader, const std::uint8_t* record, std::string& out
   }
 }
 
-int RunDates(const std::vector<std::string>& args) {
-  return RunReaderCommand(kDates, args, {}, {}, [](IBookReader& reader, ParsedArgs& parsed) {
+int RunDates(ParsedArgs& args) {
+  return RunReaderCommand(kDates, args, [](IBookReader& reader, ParsedArgs& parsed) {
     const std::vector<std::string>& w = parsed.words;
     std::int32_t month = 0, day = 0, group = 0;
     const bool find = !w.empty();
@@ -53,13 +53,16 @@ int RunDates(const std::vector<std::string>& args) {
 }
 
 const Command kDates{
-    "dates", "list the days of a date-indexed book, or find the reading of a day",
-    "usage: vellumark dates BOOK [MONTH DAY [GROUP]]\n"
-    "\n"
+    "dates",
+    "list the days of a date-indexed book, or find the reading of a day",
+    "[BOOK] [MONTH DAY [GROUP]]",
     "Prints MONTH<TAB>DAY<TAB>GROUP<TAB>DATE for every day record (DATE as \"Jan 15\"), each\n"
     "followed by one line \"  POSITION<TAB>TITLE\" per reading. With MONTH DAY only the record\n"
     "found for that day in GROUP (0 unless given): the next later day when that day is absent.\n"
-    "A plan counted in days has MONTH 0.\n" VM_CLI_BOOK_HELP,
+    "A plan counted in days has MONTH 0.",
+    {},
+    ogBook | ogPager,
+    {},
     RunDates};
 
 }  // namespace

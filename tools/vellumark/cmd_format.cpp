@@ -10,9 +10,7 @@ namespace {
 
 extern const Command kFormat;
 
-int RunFormat(const std::vector<std::string>& args) {
-  ParsedArgs parsed = SplitArgs(args, {"--style"}, {"--omit-book"});
-  if (!parsed.error.empty()) return UsageError(kFormat, parsed.error);
+int RunFormat(ParsedArgs& parsed) {
   if (parsed.words.empty() || parsed.words.size() > 2)
     return UsageError(kFormat, "expected START [END]");
   TBookNameStyle style = bnsFull;
@@ -21,10 +19,8 @@ int RunFormat(const std::vector<std::string>& args) {
       style = bnsFull;
     else if (*s == "abbrev")
       style = bnsAbbrev;
-    else if (*s == "short")
-      style = bnsShort;
     else
-      return UsageError(kFormat, "--style is full, abbrev or short");
+      style = bnsShort;
   }
   bool omitBook = parsed.Get("--omit-book") != nullptr;
   TVerseRef refs[2] = {0, 0};
@@ -44,14 +40,17 @@ int RunFormat(const std::vector<std::string>& args) {
 }
 
 const Command kFormat = {
-    "format", "print a reference or range as text (0x2B0310 -> John 3:16)",
-    "usage: vellumark format [--style full|abbrev|short] [--omit-book] START [END]\n"
-    "\n"
-    "Prints START, or the range START-END, in the given name style (default full).\n"
-    "START and END are hexadecimal (0x2B0310) or reference texts.\n"
-    "\n"
-    "  vellumark format 0x2B0310 0x2B0312        John 3:16-18\n"
-    "  vellumark format --style short 0x510103   Ps151 1:3\n",
+    "format",
+    "print a reference or range as text (0x2B0310 -> John 3:16)",
+    "START [END]",
+    "Prints START, or the range START-END, in the given name style.\n"
+    "START and END are hexadecimal (0x2B0310) or reference texts.",
+    {{"--style", "STYLE", "the book names: full (the default), abbrev or short",
+      "full|abbrev|short"},
+     {"--omit-book", "", "leave the book name out", ""}},
+    0,
+    {{"vellumark format 0x2B0310 0x2B0312", "John 3:16-18"},
+     {"vellumark format --style short 0x510103", "Ps151 1:3"}},
     RunFormat};
 VM_REGISTER_COMMAND(kFormat);
 

@@ -9,15 +9,18 @@
 namespace vm::cli {
 namespace {
 
-int RunInfo(const std::vector<std::string>& args);
+int RunInfo(ParsedArgs& args);
 
 const Command kInfo{
-    "info", "show the format fields and record counts of a book's data files",
-    "usage: vellumark info BOOK\n"
-    "\n"
-    "BOOK is a package path; its .dat and .map files lie beside it. Prints key: value lines:\n"
+    "info",
+    "show the format fields and record counts of a book's data files",
+    "PACKAGE",
+    "PACKAGE is a package path; its .dat and .map files lie beside it. Prints key: value lines:\n"
     "book-id, book-type, format-version, compiler-version, utf8, compressed, blocks,\n"
-    "head-blocks, positions, verses, ranges, locations, strongs, map-sections.\n",
+    "head-blocks, positions, verses, ranges, locations, strongs, map-sections.",
+    {},
+    0,
+    {{"vellumark info Library/kjv.hbp", "book-id: 1-1 ..."}},
     RunInfo};
 
 std::uint32_t CountAt(const TMapFile& map, int section) {
@@ -25,10 +28,10 @@ std::uint32_t CountAt(const TMapFile& map, int section) {
   return map.Bytes().U32(map.SectionOffset(section), "a section count");
 }
 
-int RunInfo(const std::vector<std::string>& args) {
-  if (args.size() != 1) return UsageError(kInfo, "expected one BOOK");
+int RunInfo(ParsedArgs& args) {
+  if (args.words.size() != 1) return UsageError(kInfo, "expected one PACKAGE");
   TBookReader reader;
-  reader.Open(args[0], GetFileOpener(), {0, 0});
+  reader.Open(args.words[0], GetFileOpener(), {0, 0});
   const TDatFile& dat = reader.DatFile();
   const TMapFile& map = reader.MapFile();
   std::string type = BookTypeToText(static_cast<TBookType>(dat.BookType()));

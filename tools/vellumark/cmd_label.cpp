@@ -10,8 +10,8 @@ namespace {
 
 extern const Command kLabel;
 
-int RunLabel(const std::vector<std::string>& args) {
-  return RunReaderCommand(kLabel, args, {}, {}, [](IBookReader& reader, ParsedArgs& parsed) {
+int RunLabel(ParsedArgs& args) {
+  return RunReaderCommand(kLabel, args, [](IBookReader& reader, ParsedArgs& parsed) {
     const std::vector<std::string>& w = parsed.words;
     std::int32_t position = 0, end = 0;
     if (w.empty() || w.size() > 2 || !ParseNumberArgument(w[0], position) ||
@@ -36,13 +36,16 @@ int RunLabel(const std::vector<std::string>& args) {
 }
 
 const Command kLabel{
-    "label", "show the location label of a text position",
-    "usage: vellumark label BOOK POSITION [END]\n"
-    "\n"
+    "label",
+    "show the location label of a text position",
+    "[BOOK] POSITION [END]",
     "Prints two lines, \"short: SHORT\" and \"label: LABEL\": the short and the full (HTML) label\n"
     "of the place POSITION to END (END = POSITION unless given) belongs to: the scripture\n"
     "range for Bibles and commentaries, the day and reading for date-indexed books, else the\n"
-    "contents title or path.\n" VM_CLI_BOOK_HELP,
+    "contents title or path.",
+    {},
+    ogBook,
+    {},
     RunLabel};
 
 }  // namespace

@@ -8,20 +8,23 @@
 namespace vm::cli {
 namespace {
 
-int RunLocate(const std::vector<std::string>& args);
+int RunLocate(ParsedArgs& args);
 int Locate(IBookReader& reader, TVerseRef ref);
 
 const Command kLocate{
-    "locate", "find a scripture reference in a book: position, page, location, scroll steps",
-    "usage: vellumark locate BOOK REFERENCE...\n"
-    "\n"
+    "locate",
+    "find a scripture reference in a book: position, page, location, scroll steps",
+    "[BOOK] REFERENCE...",
     "Parses REFERENCE (several words allowed) and prints reference, normalized, position,\n"
     "nearest and, for the position found (else the nearest), page, location, prev-chapter,\n"
-    "next-chapter, prev-verse and next-verse.\n" VM_CLI_BOOK_HELP,
+    "next-chapter, prev-verse and next-verse.",
+    {},
+    ogBook,
+    {},
     RunLocate};
 
-int RunLocate(const std::vector<std::string>& args) {
-  return RunReaderCommand(kLocate, args, {}, {}, [](IBookReader& reader, ParsedArgs& parsed) {
+int RunLocate(ParsedArgs& args) {
+  return RunReaderCommand(kLocate, args, [](IBookReader& reader, ParsedArgs& parsed) {
     if (parsed.words.empty()) throw EUsage{"expected BOOK and a REFERENCE"};
     return Locate(reader, StrToVerseRef(JoinAsWindows1252(parsed.words)));
   });

@@ -11,9 +11,8 @@ namespace {
 
 extern const Command kPage;
 
-int RunPage(const std::vector<std::string>& args) {
-  return RunReaderCommand(kPage, args, {}, {"--verse-layout", "--no-red", "--strongs"},
-                          [](IBookReader& reader, ParsedArgs& parsed) {
+int RunPage(ParsedArgs& args) {
+  return RunReaderCommand(kPage, args, [](IBookReader& reader, ParsedArgs& parsed) {
                             TBibleRange range;
                             if (parsed.words.empty()) throw EUsage{"expected a REFERENCE"};
                             if (!ParseRangeArgument(parsed.words, range))
@@ -40,13 +39,19 @@ int RunPage(const std::vector<std::string>& args) {
 }
 
 const Command kPage{
-    "page", "the complete HTML page of the chapter holding a reference",
-    "usage: vellumark page [--verse-layout] [--no-red] [--strongs] BOOK REFERENCE...\n"
-    "\n"
+    "page",
+    "the complete HTML page of the chapter holding a reference",
+    "[BOOK] REFERENCE...",
     "Writes the exact bytes of the page the reader shows for REFERENCE (several words allowed,\n"
-    "or hexadecimal 0xBBCCVV): the page holding the nearest reference the book has. Paragraph\n"
-    "layout and red words are on unless switched off; Strong's numbers are hidden unless\n"
-    "--strongs.\n" VM_CLI_BOOK_HELP,
+    "or hexadecimal 0xBBCCVV; the book read as typed: \"John3:16\", \"1Cor13:4\"): the page\n"
+    "holding the nearest reference the book has. Paragraph layout and red words are on unless\n"
+    "switched off; Strong's numbers are hidden unless --strongs. A range that ends before it\n"
+    "starts is a usage error.",
+    {{"--verse-layout", "", "one verse a line instead of paragraphs", ""},
+     {"--no-red", "", "the words of Jesus in the text's colour", ""},
+     {"--strongs", "", "show the Strong's numbers", ""}},
+    ogBook,
+    {{"vellumark page Library/kjv.hbp John 3:16 > john3.html", ""}},
     RunPage};
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "common/util/StrUtils.h"
 #include "vellumark/BookArgs.h"
 #include "vellumark/ReaderCommands.h"
+#include "vellumark/TerminalOutput.h"
 
 namespace vm::cli {
 namespace {
@@ -258,19 +259,18 @@ int TerminalWidth() {
   return 80;
 }
 
-int RunRead(const std::vector<std::string>& args) {
+int RunRead(ParsedArgs& args) {
   return RunReaderCommand(
-      kRead, args, {}, {"--all", "--notes", "--paragraphs", "--no-color", "--html"},
-      [](IBookReader& bookOrSet, ParsedArgs& parsed) {
+      kRead, args, [](IBookReader& bookOrSet, ParsedArgs& parsed) {
         TReadOptions options;
         options.Html = parsed.Get("--html") != nullptr;
         options.Layout.Paragraphs = parsed.Get("--paragraphs") != nullptr;
         options.Layout.Notes = parsed.Get("--notes") != nullptr;
-        if (!options.Html && ::isatty(STDOUT_FILENO)) {
-          options.Layout.Width = TerminalWidth();
-          const char* noColor = std::getenv("NO_COLOR");
-          options.Layout.Color =
-              !parsed.Get("--no-color") && (noColor == nullptr || *noColor == '\0');
+        const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+        if (!options.Html) {
+          if (terminal) options.Layout.Width = TerminalWidth();
+          options.Layout.Color = ColorWanted(ColorOption(parsed), terminal,
+                                             std::getenv("NO_COLOR"), std::getenv("TERM"));
         }
         const bool all = parsed.Get("--all") != nullptr;
         if (all && !parsed.words.empty()) throw EUsage{"give either --all or REFERENCE"};
@@ -301,11 +301,15 @@ int RunRead(const std::vector<std::string>& args) {
           title = volumes.front().first->GetBookName();
         } else {
           std::string text = JoinAsWindows1252(parsed.words);
-          std::vector<TRefMatch> matches = ScanBibleRefs(text, kReadOptions);
+          std::vector<TTypedMatch> matches = ScanTypedRefs(text, kReadOptions, NullVerseRef, false);
           if (matches.empty())
             throw EUsage{"not a scripture reference: " + Windows1252ToUtf8(text)};
+          for (const TTypedMatch& m : matches)
+            if (m.Reversed)
+              throw EUsage{"the range " + Windows1252ToUtf8(text.substr(m.Offset, m.Length)) +
+                           " ends before it starts"};
           bool missing = false;
-          for (const TRefMatch& m : matches) {
+          for (const TTypedMatch& m : matches) {
             TVerseRef last = LastOf(m.EndRef != 0 ? m.EndRef : m.StartRef);
             bool found = false;
             for (const auto& volume : volumes) {
@@ -352,22 +356,27 @@ int RunRead(const std::vector<std::string>& args) {
 }
 
 const Command kRead{
-    "read", "the text of chapters, books and ranges, for people to read",
-    "usage: vellumark read [--paragraphs] [--notes] [--no-color] [--html] BOOK REFERENCE...\n"
-    "       vellumark read [--paragraphs] [--notes] [--no-color] [--html] BOOK --all\n"
-    "\n"
+    "read",
+    "the text of chapters, books and ranges, for people to read",
+    "[BOOK] REFERENCE...\n[BOOK] --all",
     "Prints the verses of every reference in REFERENCE (the words joined with blanks): a\n"
-    "chapter (\"John 3\"), a verse or range (\"Jn 3:16-18\", \"Gen 1:1-2:3\"), a book\n"
-    "(\"Jude\"), a range of books (\"Gen-Deut\"), several at once (\"John 3 Rom 8\"); with\n"
-    "--all the whole book in its own order. Plain UTF-8 text: a heading line for each book\n"
-    "and chapter, then one verse a line, its number, a blank and its text.\n"
+    "chapter (\"John 3\"), a verse or range (\"Jn 3:16-18\", \"John3:16\", \"Gen 1:1-2:3\"), a\n"
+    "book (\"Jude\"), a range of books (\"Gen-Deut\"), several at once (\"John 3 Rom 8\"); each\n"
+    "reference's book is read as typed (\"1Cor13:4\", \"song 5\"). With --all the whole book in\n"
+    "its own order. Plain UTF-8 text: a heading line for each book and chapter, then one verse\n"
+    "a line, its number, a blank and its text. A range that ends before it starts\n"
+    "(\"John 3:18-16\") is a usage error.\n"
     "\n"
-    "  --paragraphs  verses run on in paragraphs; poetry keeps its lines\n"
-    "  --notes       each verse's notes and cross-references on lines after it\n"
-    "  --no-color    no red words of Jesus on a terminal (also when NO_COLOR is set)\n"
-    "  --html        one complete HTML document, the book's style sheets inlined\n"
-    "\n"
-    "On a terminal the lines are wrapped to its width.\n" VM_CLI_BOOK_HELP,
+    "On a terminal the lines are wrapped to its width and the words of Jesus are red (see\n"
+    "--color); output longer than the screen goes through the pager.",
+    {{"--all", "", "the whole book instead of REFERENCE", ""},
+     {"--paragraphs", "", "verses run on in paragraphs; poetry keeps its lines", ""},
+     {"--notes", "", "each verse's notes and cross-references on lines after it", ""},
+     {"--html", "", "one complete HTML document, the book's style sheets inlined", ""}},
+    ogBook | ogColor | ogPager,
+    {{"vellumark read John 3", ""},
+     {"vellumark read --book KJV Jude 24-25", "Jude / Chapter 1 / 24 Now unto him that is able ..."},
+     {"vellumark read --paragraphs --color=always Ps 23 | less -R", ""}},
     RunRead};
 
 }  // namespace

@@ -10,9 +10,7 @@ namespace {
 
 extern const Command kRef;
 
-int RunRef(const std::vector<std::string>& args) {
-  ParsedArgs parsed = SplitArgs(args, {"--default"}, {});
-  if (!parsed.error.empty()) return UsageError(kRef, parsed.error);
+int RunRef(ParsedArgs& parsed) {
   if (parsed.words.empty()) return UsageError(kRef, "missing TEXT");
   TVerseRef defaultRef = NullVerseRef;
   if (const std::string* d = parsed.Get("--default")) {
@@ -27,18 +25,19 @@ int RunRef(const std::vector<std::string>& args) {
 }
 
 const Command kRef = {
-    "ref", "read a typed scripture reference (jn 3:16 -> 2B0310 John 3:16)",
-    "usage: vellumark ref [--default REF] TEXT...\n"
-    "\n"
+    "ref",
+    "read a typed scripture reference (jn 3:16 -> 2B0310 John 3:16)",
+    "TEXT...",
     "Reads TEXT (the words joined with blanks) as a typed reference, as the entry box does:\n"
     "a missing book, chapter or verse comes from REF, and a book name in any letter case or a\n"
-    "full title (\"song 5\", \"The Revelation 1:1\") names its book. Prints HEX<TAB>FULL: the\n"
-    "packed reference as six hex digits and its full name (000000 and nothing when no reference\n"
-    "was found).\n"
-    "REF is hexadecimal (0x2B0101) or a reference text.\n"
-    "\n"
-    "  vellumark ref jn 3:16                      2B0310\tJohn 3:16\n"
-    "  vellumark ref --default 0x2B0101 3:16      2B0310\tJohn 3:16\n",
+    "full title (\"song 5\", \"The Revelation 1:1\", \"John3:16\") names its book. Prints\n"
+    "HEX<TAB>FULL: the packed reference as six hex digits and its full name (000000 and nothing\n"
+    "when no reference was found).",
+    {{"--default", "REF", "the reference that supplies a missing part: hexadecimal (0x2B0101) or a "
+                          "reference text", ""}},
+    0,
+    {{"vellumark ref jn 3:16", "2B0310<TAB>John 3:16"},
+     {"vellumark ref --default 0x2B0101 3:16", "2B0310<TAB>John 3:16"}},
     RunRef};
 VM_REGISTER_COMMAND(kRef);
 

@@ -23,12 +23,19 @@ using TScanOptions = std::optional<TRefParseOptions>;
 
 // Appends one output line per reference of text; a line number above 0 is the LINE field. With
 // sources (the input byte of each byte of text), offsets and lengths are bytes of the input.
+// A name that runs into its number ("John3:16", "1Cor13:4") is read as typed (ScanTypedRefs).
+// With reversed, a range that ends before it starts is not printed: its text goes there.
 void AppendMatches(std::string& out, std::size_t line, std::string_view text,
                    const std::vector<std::size_t>* sources, std::size_t inputSize,
-                   TScanOptions options, TVerseRef defaultRef) {
-  const std::vector<TRefMatch> matches =
-      options ? ScanBibleRefs(text, *options, defaultRef) : ScanRunningText(text, defaultRef);
-  for (const TRefMatch& m : matches) {
+                   TScanOptions options, TVerseRef defaultRef, std::string* reversed = nullptr) {
+  const std::vector<TTypedMatch> matches = options
+                                               ? ScanTypedRefs(text, *options, defaultRef, true)
+                                               : ScanGluedRunningText(text, defaultRef);
+  for (const TTypedMatch& m : matches) {
+    if (reversed && m.Reversed) {
+      *reversed = std::string(text.substr(m.Offset, m.Length));
+      return;
+    }
     std::size_t offset = m.Offset, length = m.Length;
     if (sources) {
       std::size_t end = m.Offset + m.Length;
@@ -89,9 +96,7 @@ int RefsOfStream(std::FILE* in, TScanOptions options, TVerseRef defaultRef) {
   return kExitOk;
 }
 
-int RunRefs(const std::vector<std::string>& args) {
-  ParsedArgs parsed = SplitArgs(args, {"--options", "--default", "--file"}, {});
-  if (!parsed.error.empty()) return UsageError(kRefs, parsed.error);
+int RunRefs(ParsedArgs& parsed) {
   const std::string* file = parsed.Get("--file");
   const bool fromStdin = parsed.words.size() == 1 && parsed.words[0] == "-";
   if (file && !parsed.words.empty()) return UsageError(kRefs, "give either --file or TEXT");
@@ -123,37 +128,42 @@ int RunRefs(const std::vector<std::string>& args) {
     return status;
   }
   std::string text = JoinAsWindows1252(parsed.words);
-  std::string out;
-  AppendMatches(out, 0, text, nullptr, text.size(), options, defaultRef);
+  std::string out, reversed;
+  AppendMatches(out, 0, text, nullptr, text.size(), options, defaultRef, &reversed);
+  if (!reversed.empty())
+    return UsageError(kRefs, "the range " + Windows1252ToUtf8(reversed) + " ends before it starts");
   std::fwrite(out.data(), 1, out.size(), stdout);
   return kExitOk;
 }
 
 const Command kRefs = {
-    "refs", "list the scripture references in a text",
-    "usage: vellumark refs [--options HEX] [--default REF] TEXT...\n"
-    "       vellumark refs [--options HEX] [--default REF] - | --file FILE\n"
-    "\n"
+    "refs",
+    "list the scripture references in a text",
+    "TEXT...\n- | --file FILE",
     "Finds every reference in TEXT (the words joined with blanks, as Windows-1252) by calling\n"
     "the parser again after each match with the same state, so that lists such as\n"
     "\"John 3:16, 18; 4\" continue. Without --options the text is read as running text: also\n"
-    "full titles (\"The Acts of the Apostles 10:34\"), \"Is 53:9\", roman chapters (\"Matt. v. "
-    "3\"),\n"
-    "lower-case names before a chapter (\"john 3:16\"), and a range that repeats its book\n"
-    "(\"John 7:53-John 8:11\"); --options gives the parser's own reading with those bits.\n"
-    "Prints one line per reference:\n"
+    "full titles (\"The Acts of the Apostles 10:34\"), \"Is 53:9\", roman chapters\n"
+    "(\"Matt. v. 3\"), lower-case names before a chapter (\"john 3:16\"), and a range that\n"
+    "repeats its book (\"John 7:53-John 8:11\"); --options gives the parser's own reading with\n"
+    "those bits. Either way a book name that runs into its number (\"John3:16\", \"1Cor13:4\")\n"
+    "is read as a typed reference reads it. Prints one line per reference:\n"
     "OFFSET<TAB>LENGTH<TAB>START<TAB>END<TAB>TEXT (byte offset and length of the match,\n"
-    "start and end as six hex digits, the range in full names).\n"
+    "start and end as six hex digits, the range in full names). A range that ends before it\n"
+    "starts (\"John 3:18-16\") is a usage error.\n"
     "\n"
     "With - (standard input) or --file FILE, each line is scanned alone (UTF-8, converted as\n"
     "TEXT is) and each reference gives LINE<TAB>OFFSET<TAB>LENGTH<TAB>START<TAB>END<TAB>TEXT,\n"
-    "LINE counted from 1, OFFSET and LENGTH in bytes of the line as read.\n"
+    "LINE counted from 1, OFFSET and LENGTH in bytes of the line as read; a reversed range\n"
+    "there prints its start, as the parser reads it.\n"
     "\n"
-    "  --options HEX   the parser's option bits: 1 relative, 2 no bare decimals,\n"
-    "                  4 space only, 10 book ranges, 20 anchored, 40 chapter words,\n"
-    "                  80 lower-case books, 100 strict, 200 drop common words\n"
-    "  --default REF   the context reference (hexadecimal or a reference text)\n"
-    "  --file FILE     read the lines of FILE (- for standard input)\n",
+    "Option bits of --options: 1 relative, 2 no bare decimals, 4 space only, 10 book ranges,\n"
+    "20 anchored, 40 chapter words, 80 lower-case books, 100 strict, 200 drop common words.",
+    {{"--options", "HEX", "the parser's option bits (default: the running-text reading)", ""},
+     {"--default", "REF", "the context reference (hexadecimal or a reference text)", ""},
+     {"--file", "FILE", "read the lines of FILE (- for standard input)", ""}},
+    0,
+    {{"vellumark refs 'John 3:16, 18; 4'", "0<TAB>9<TAB>2B0310<TAB>000000<TAB>John 3:16 ..."}},
     RunRefs};
 VM_REGISTER_COMMAND(kRefs);
 

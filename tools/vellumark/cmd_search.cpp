@@ -86,10 +86,9 @@ void AppendLine(std::string& out, const std::string& reference, std::string_view
   out.append("\n");
 }
 
-int RunSearch(const std::vector<std::string>& args) {
+int RunSearch(ParsedArgs& args) {
   return RunReaderCommand(
-      kSearch, args, {"--in"}, {"--count", "--occurrences"},
-      [](IBookReader& bookOrSet, ParsedArgs& parsed) {
+      kSearch, args, [](IBookReader& bookOrSet, ParsedArgs& parsed) {
         if (parsed.Get("--occurrences")) return ListOccurrences(bookOrSet, parsed.words);
         TSearchRange range = kWholeBible;
         if (const std::string* in = parsed.Get("--in"))
@@ -126,10 +125,9 @@ int RunSearch(const std::vector<std::string>& args) {
 }
 
 const Command kSearch{
-    "search", "the verses that hold a word, a phrase or a Strong's number",
-    "usage: vellumark search [BOOK] [--in RANGE] [--count] QUERY...\n"
-    "       vellumark search [BOOK] --occurrences WORD\n"
-    "\n"
+    "search",
+    "the verses that hold a word, a phrase or a Strong's number",
+    "[BOOK] QUERY...\n[BOOK] --occurrences WORD",
     "Prints REFERENCE<TAB>TEXT for every verse that QUERY finds, in book order: the reference\n"
     "with full book names and the verse's plain text without note markers. The words of QUERY\n"
     "are joined with blanks into one query:\n"
@@ -138,14 +136,17 @@ const Command kSearch{
     "  faith hope       every verse that holds all of the words\n"
     "  '\"in the beginning\"'   a phrase: the words adjacent and in order\n"
     "  H430  G26        a Strong's number\n"
-    "--in limits the search to OT, NT, AP (the deuterocanon), a BOOK or BOOK-BOOK "
-    "(\"Matt-John\").\n"
-    "--count prints only the number of verses found. Exit code 1 when nothing is found.\n"
+    "Exit code 1 when nothing is found.\n"
     "\n"
     "--occurrences lists the occurrences of one WORD in the book's .idx instead:\n"
     "WORD<TAB>POSITION<TAB>WORDINDEX per occurrence, WORD being the form the index stores,\n"
-    "block after block in index order (for a set, volume after volume, positions the "
-    "set's).\n" VM_CLI_BOOK_HELP,
+    "block after block in index order (for a set, volume after volume, positions the set's).",
+    {{"--in", "RANGE", "search OT, NT, AP (the deuterocanon), a BOOK or BOOK-BOOK (\"Matt-John\")",
+      ""},
+     {"--count", "", "print only the number of verses found", ""},
+     {"--occurrences", "", "list the index's occurrences of one WORD", ""}},
+    ogBook | ogPager,
+    {{"vellumark search --count --in NT love", "157"}},
     RunSearch};
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace {
 
 extern const Command kShow;
 
-int RunShow(const std::vector<std::string>& args) {
-  return RunReaderCommand(kShow, args, {}, {"--html"}, [](IBookReader& reader, ParsedArgs& parsed) {
+int RunShow(ParsedArgs& args) {
+  return RunReaderCommand(kShow, args, [](IBookReader& reader, ParsedArgs& parsed) {
     TBibleRange range;
     if (parsed.words.empty()) throw EUsage{"expected a REFERENCE"};
     if (!ParseRangeArgument(parsed.words, range))
@@ -46,14 +46,19 @@ int RunShow(const std::vector<std::string>& args) {
 }
 
 const Command kShow{
-    "show", "the text of a scripture reference or range, as the pop-ups show it",
-    "usage: vellumark show [--html] BOOK REFERENCE...\n"
-    "\n"
+    "show",
+    "the text of a scripture reference or range, as the pop-ups show it",
+    "[BOOK] REFERENCE...",
     "Prints what a scripture pop-up shows for REFERENCE (several words allowed; a range such\n"
-    "as \"John 3:16-18\"): a chapter's verses 1-9, at most ten verses of a range, all in its\n"
-    "first chapter, then \"(Click link to see entire reference)\" when it was cut. By default\n"
-    "as plain UTF-8 text (tags dropped, entities decoded, verse numbers kept); with --html as\n"
-    "the HTML. For whole chapters and books use read.\n" VM_CLI_BOOK_HELP,
+    "as \"John 3:16-18\"; the book read as typed: \"John3:16\", \"1Cor13:4\"): a chapter's verses\n"
+    "1-9, at most ten verses of a range, all in its first chapter, then \"(Click link to see\n"
+    "entire reference)\" when it was cut. By default as plain UTF-8 text (tags dropped,\n"
+    "entities decoded, verse numbers kept); with --html as the HTML. A range that ends before\n"
+    "it starts is a usage error. For whole chapters and books use read.",
+    {{"--html", "", "the HTML the pop-ups receive instead of plain text", ""}},
+    ogBook | ogPager,
+    {{"vellumark show John 3:16", " 16 For God so loved the world, ..."},
+     {"vellumark show --book WEB 1Cor13:4-7", ""}},
     RunShow};
 
 }  // namespace

@@ -6,17 +6,21 @@
 namespace vm::cli {
 namespace {
 
-int RunStrongs(const std::vector<std::string>& args);
+int RunStrongs(ParsedArgs& args);
 
-const Command kStrongs{"strongs", "list the positions of a Strong's number in a book",
-                       "usage: vellumark strongs BOOK NUMBER\n"
-                       "\n"
-                       "Prints the positions of NUMBER (H430, G3056a: a suffix letter matches\n"
-                       "that suffix and the ones after it), one per line.\n" VM_CLI_BOOK_HELP,
-                       RunStrongs};
+const Command kStrongs{
+    "strongs",
+    "list the positions of a Strong's number in a book",
+    "[BOOK] NUMBER",
+    "Prints the positions of NUMBER (H430, G3056a: a suffix letter matches that suffix and the\n"
+    "ones after it), one per line.",
+    {},
+    ogBook | ogPager,
+    {{"vellumark strongs Library/kjv.hbp H430", ""}},
+    RunStrongs};
 
-int RunStrongs(const std::vector<std::string>& args) {
-  return RunReaderCommand(kStrongs, args, {}, {}, [](IBookReader& reader, ParsedArgs& parsed) {
+int RunStrongs(ParsedArgs& args) {
+  return RunReaderCommand(kStrongs, args, [](IBookReader& reader, ParsedArgs& parsed) {
     if (parsed.words.size() != 1) throw EUsage{"expected BOOK and NUMBER"};
     std::vector<std::int32_t> positions;
     reader.FindStrongsPositions(parsed.words[0], positions);

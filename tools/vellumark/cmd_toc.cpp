@@ -18,8 +18,8 @@ int Depth(IBookReader& reader, std::int32_t item) {
   return depth;
 }
 
-int RunToc(const std::vector<std::string>& args) {
-  return RunReaderCommand(kToc, args, {"--path"}, {}, [](IBookReader& reader, ParsedArgs& parsed) {
+int RunToc(ParsedArgs& args) {
+  return RunReaderCommand(kToc, args, [](IBookReader& reader, ParsedArgs& parsed) {
     if (!parsed.words.empty()) throw EUsage{"unexpected argument: " + parsed.words[0]};
     ITOCReader& toc = *reader.GetTOCReader();
     if (const std::string* path = parsed.Get("--path")) {
@@ -44,13 +44,16 @@ int RunToc(const std::vector<std::string>& args) {
 }
 
 const Command kToc{
-    "toc", "list the table of contents of a book, or find the item at a path",
-    "usage: vellumark toc BOOK [--path PATH]\n"
-    "\n"
+    "toc",
+    "list the table of contents of a book, or find the item at a path",
+    "[BOOK]",
     "Prints INDEX<TAB>POSITION<TAB>TITLE for every item in document order, the title indented\n"
-    "two spaces per ancestor. With --path (titles separated by backslashes, as in\n"
-    "\"Genesis\\Chapter 1\") prints INDEX<TAB>POSITION<TAB>PATH of that item, the path's titles\n"
-    "joined by \" - \"; exit code 1 when there is none.\n" VM_CLI_BOOK_HELP,
+    "two spaces per ancestor. With --path prints INDEX<TAB>POSITION<TAB>PATH of that item, the\n"
+    "path's titles joined by \" - \"; exit code 1 when there is none.",
+    {{"--path", "PATH", "the item at PATH: titles separated by backslashes (\"Genesis\\Chapter 1\")",
+      ""}},
+    ogBook | ogPager,
+    {{"vellumark toc --book KJV --path 'Genesis\\Chapter 2'", ""}},
     RunToc};
 
 }  // namespace

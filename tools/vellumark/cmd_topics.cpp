@@ -10,8 +10,8 @@ namespace {
 
 extern const Command kTopics;
 
-int RunTopics(const std::vector<std::string>& args) {
-  return RunReaderCommand(kTopics, args, {}, {}, [](IBookReader& reader, ParsedArgs& parsed) {
+int RunTopics(ParsedArgs& args) {
+  return RunReaderCommand(kTopics, args, [](IBookReader& reader, ParsedArgs& parsed) {
     if (parsed.words.size() > 1) throw EUsage{"expected at most one PREFIX"};
     std::shared_ptr<IMainTopics> topics = reader.GetMainTopics();
     if (!parsed.words.empty()) topics->SetFilter(parsed.words[0], nullptr);
@@ -27,12 +27,15 @@ int RunTopics(const std::vector<std::string>& args) {
 }
 
 const Command kTopics{
-    "topics", "list the main topics of a book, or those starting with a prefix",
-    "usage: vellumark topics BOOK [PREFIX]\n"
-    "\n"
+    "topics",
+    "list the main topics of a book, or those starting with a prefix",
+    "[BOOK] [PREFIX]",
     "Prints INDEX<TAB>POSITION<TAB>NAME for every topic in display order (numbers in numeric\n"
     "order). With PREFIX only the topics whose name starts with it, accents, letter case and\n"
-    "characters other than letters ignored (\"abra\" finds \"Ab-raham\").\n" VM_CLI_BOOK_HELP,
+    "characters other than letters ignored (\"abra\" finds \"Ab-raham\").",
+    {},
+    ogBook | ogPager,
+    {},
     RunTopics};
 
 }  // namespace

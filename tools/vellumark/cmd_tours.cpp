@@ -10,8 +10,8 @@ namespace {
 
 extern const Command kTours;
 
-int RunTours(const std::vector<std::string>& args) {
-  return RunReaderCommand(kTours, args, {}, {}, [](IBookReader& reader, ParsedArgs& parsed) {
+int RunTours(ParsedArgs& args) {
+  return RunReaderCommand(kTours, args, [](IBookReader& reader, ParsedArgs& parsed) {
     if (!parsed.words.empty()) throw EUsage{"unexpected argument: " + parsed.words[0]};
     std::shared_ptr<IToursReader> tours = reader.GetToursReader();
     const bool utf8 = reader.IsUtf8();
@@ -32,12 +32,16 @@ int RunTours(const std::vector<std::string>& args) {
   });
 }
 
-const Command kTours{"tours", "list the tours of a book with their stops",
-                     "usage: vellumark tours BOOK\n"
-                     "\n"
-                     "Prints TOUR<TAB>NAME<TAB>STOPS for every tour, followed by one line\n"
-                     "\"  POSITION<TAB>TITLE\" per stop in list order.\n" VM_CLI_BOOK_HELP,
-                     RunTours};
+const Command kTours{
+    "tours",
+    "list the tours of a book with their stops",
+    "[BOOK]",
+    "Prints TOUR<TAB>NAME<TAB>STOPS for every tour, followed by one line\n"
+    "\"  POSITION<TAB>TITLE\" per stop in list order.",
+    {},
+    ogBook | ogPager,
+    {},
+    RunTours};
 
 }  // namespace
 

@@ -18,9 +18,7 @@ long ParseCount(const std::string& s) {
   return std::strtol(s.c_str(), nullptr, 10);
 }
 
-int RunVerses(const std::vector<std::string>& args) {
-  ParsedArgs parsed = SplitArgs(args, {}, {});
-  if (!parsed.error.empty()) return UsageError(kVerses, parsed.error);
+int RunVerses(ParsedArgs& parsed) {
   if (parsed.words.empty() || parsed.words.size() > 2)
     return UsageError(kVerses, "expected BOOK [CHAPTER]");
   long book = ParseCount(parsed.words[0]);
@@ -36,14 +34,14 @@ int RunVerses(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const Command kVerses = {"verses", "number of chapters of a book, or of verses of a chapter",
-                         "usage: vellumark verses BOOK [CHAPTER]\n"
-                         "\n"
+const Command kVerses = {"verses",
+                         "number of chapters of a book, or of verses of a chapter",
+                         "BOOK [CHAPTER]",
                          "Prints the number of chapters of book BOOK (1-84), or with CHAPTER the\n"
-                         "number of verses of that chapter.\n"
-                         "\n"
-                         "  vellumark verses 19        150\n"
-                         "  vellumark verses 19 119    176\n",
+                         "number of verses of that chapter.",
+                         {},
+                         0,
+                         {{"vellumark verses 19", "150"}, {"vellumark verses 19 119", "176"}},
                          RunVerses};
 VM_REGISTER_COMMAND(kVerses);
 

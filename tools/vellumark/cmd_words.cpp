@@ -11,8 +11,8 @@ namespace {
 
 extern const Command kWords;
 
-int RunWords(const std::vector<std::string>& args) {
-  return RunReaderCommand(kWords, args, {}, {}, [](IBookReader& reader, ParsedArgs& parsed) {
+int RunWords(ParsedArgs& args) {
+  return RunReaderCommand(kWords, args, [](IBookReader& reader, ParsedArgs& parsed) {
     std::int32_t position = -1;
     if (parsed.words.size() != 1 || !ParseNumberArgument(parsed.words[0], position))
       throw EUsage{"expected one POSITION"};
@@ -35,13 +35,15 @@ int RunWords(const std::vector<std::string>& args) {
 }
 
 const Command kWords{
-    "words", "number the words of one text position as the word index does",
-    "usage: vellumark words BOOK POSITION\n"
-    "\n"
+    "words",
+    "number the words of one text position as the word index does",
+    "[BOOK] POSITION",
     "Prints NUMBER<TAB>WORD for every word of the text of POSITION (from its anchor to the\n"
     "next one), numbered by the word scanner with the switches the reader derives for the\n"
-    "book. A Strong's number is shown as <G25> with the number of the word it "
-    "follows.\n" VM_CLI_BOOK_HELP,
+    "book. A Strong's number is shown as <G25> with the number of the word it follows.",
+    {},
+    ogBook | ogPager,
+    {{"vellumark words Library/kjv.hbp 1", "0<TAB>In ..."}},
     RunWords};
 
 }  // namespace
