@@ -93,8 +93,9 @@ install(FILES ${VM_PACKAGING_SOURCE}/org.vellumark.Reader.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${VM_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# Generated files: icon sizes (rsvg-convert), manual pages from --help (help2man), the Debian
-# changelog; each step is skipped with a warning when its tool is missing.
+# Generated files: icon sizes (rsvg-convert), vellumark's manual page and bash completion (from its
+# command table), the reader's manual page from --help (help2man), the Debian changelog; each
+# step is skipped with a warning when its tool is missing.
 set(VM_PACKAGING_OUTPUTS)
 find_program(VM_RSVG_CONVERT rsvg-convert)
 if(VM_RSVG_CONVERT)
@@ -115,7 +116,33 @@ endif()
 
 find_program(VM_HELP2MAN help2man)
 find_program(VM_GZIP gzip)
-set(VM_MAN_PROGRAMS "vellumark|the command-line companion of Vellumark Reader")
+# vellumark's manual page and bash completion are written from its command table; the reader's
+# page from its --help.
+if(VM_GZIP)
+  set(page ${VM_PACKAGING_DIR}/man/vellumark.1)
+  add_custom_command(
+    OUTPUT ${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VM_PACKAGING_DIR}/man
+    COMMAND vellumark_docs man ${page}
+    COMMAND ${VM_GZIP} -9nf ${page}
+    DEPENDS vellumark_docs
+    COMMENT "Writing the manual page of vellumark"
+    VERBATIM)
+  list(APPEND VM_PACKAGING_OUTPUTS ${page}.gz)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
+endif()
+set(VM_COMPLETION ${VM_PACKAGING_DIR}/bash-completion/vellumark)
+add_custom_command(
+  OUTPUT ${VM_COMPLETION}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VM_PACKAGING_DIR}/bash-completion
+  COMMAND vellumark_docs bash ${VM_COMPLETION}
+  DEPENDS vellumark_docs
+  COMMENT "Writing the bash completion of vellumark"
+  VERBATIM)
+list(APPEND VM_PACKAGING_OUTPUTS ${VM_COMPLETION})
+install(FILES ${VM_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        COMPONENT programs)
+set(VM_MAN_PROGRAMS)
 if(TARGET vellumark-reader)
   list(APPEND VM_MAN_PROGRAMS "vellumark-reader|a desktop Bible reader")
 endif()
@@ -138,7 +165,7 @@ if(VM_HELP2MAN AND VM_GZIP)
     install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()
 else()
-  message(WARNING "help2man or gzip not found (package help2man): no manual pages are installed")
+  message(WARNING "help2man or gzip not found (package help2man): the reader has no manual page")
 endif()
 
 if(VM_GZIP)

@@ -4,7 +4,8 @@
 #     links, the data in share/vellumark, the configuration in etc/vellumark), the installed
 #     programs used from a current folder elsewhere (a verse, --help and --version without a
 #     display, the reader's first chapter under a virtual display), nothing written into the
-#     installed folders, and the desktop entry and AppStream metadata valid.
+#     installed folders, vellumark's manual page documenting every command, its bash completion
+#     completing, and the desktop entry and AppStream metadata valid.
 #  2. When cpack is present: the two .deb packages built, their contents and control fields
 #     checked, and lintian -I -E --pedantic reporting nothing beyond the packages' overrides.
 #  3. When run as root (CI), and neither package is installed on the machine already: both
@@ -66,6 +67,36 @@ done
 desktop-file-validate "$PREFIX/share/applications/vellumark-reader.desktop"
 appstreamcli validate --no-net "$PREFIX/share/metainfo/org.vellumark.Reader.metainfo.xml" >/dev/null
 
+# The manual page documents every command, the exit status, the environment, the files and
+# examples; the completion completes commands, options and the library's book names.
+check_manual() {  # check_manual FILE.gz WHERE
+  zcat "$1" >"$WORK/manual.1"
+  for section in '.SH "EXIT STATUS"' '.SH ENVIRONMENT' '.SH FILES' '.SH EXAMPLES' '.B NO_COLOR' \
+                 '.B PAGER'; do
+    grep -qF "$section" "$WORK/manual.1" || fail "$2: the manual page lacks $section"
+  done
+  for command in $("$BUILD/bin/vellumark" --help | sed -n 's/^  \([a-z-]*\)  .*/\1/p'); do
+    grep -qF ".SS \"vellumark ${command//-/\\-} " "$WORK/manual.1" ||
+      fail "$2: the manual page lacks $command"
+  done
+  if command -v man >/dev/null; then
+    warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$2: the manual page warns: $warnings"
+  fi
+}
+check_manual "$PREFIX/share/man/man1/vellumark.1.gz" installed
+COMPLETION="$PREFIX/share/bash-completion/completions/vellumark"
+[ -f "$COMPLETION" ] || fail "no bash completion in share/bash-completion/completions"
+complete_line() {  # complete_line WORD... : the completions of the last word, one a line
+  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1));
+           _vellumark; printf "%s\n" "${COMPREPLY[@]}"' _ "$COMPLETION" "$@"
+}
+complete_line "$PREFIX/bin/vellumark" re | grep -qx refs || fail "completion: no command refs"
+complete_line "$PREFIX/bin/vellumark" read --co | grep -qx -- --color || fail "completion: no --color"
+complete_line "$PREFIX/bin/vellumark" read --color "" | grep -qx never || fail "completion: no never"
+complete_line "$PREFIX/bin/vellumark" read --book "" | grep -qx KJV ||
+  fail "completion: no book KJV: $(complete_line "$PREFIX/bin/vellumark" read --book "")"
+
 # The reader's first page is a chapter when the configuration names no welcome page: the
 # reader runs until that chapter is complete. Prints its stderr on failure.
 reader_shows_a_chapter() {
@@ -125,6 +156,11 @@ dpkg-deb -f "$deb" Depends | grep -q "vellumark-data (= $version)" ||
   fail "vellumark does not depend on vellumark-data (= $version)"
 [ "$(dpkg-deb --info "$deb" conffiles)" = /etc/vellumark/vellumark-reader.ini ] ||
   fail "the configuration is not vellumark's conffile"
+grep -q ' ./usr/share/bash-completion/completions/vellumark$' "$WORK/contents.txt" ||
+  fail "vellumark lacks the bash completion"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/vellumark.1.gz >"$WORK/packaged.1.gz" ||
+  fail "vellumark lacks the manual page"
+check_manual "$WORK/packaged.1.gz" "the package"
 
 if command -v lintian >/dev/null; then
   lintian -I -E --pedantic --tag-display-limit 0 "$deb" "$data_deb" >"$WORK/lintian.log" 2>&1 || true

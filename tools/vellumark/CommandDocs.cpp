@@ -18,6 +18,13 @@ constexpr std::string_view kBookHelp =
     "lists them; or neither: the book configured in vellumark-reader.ini beside the program.\n"
     "A volume of a set is read as the whole set.";
 
+// The summary as a sentence: "The text of ...".
+std::string Sentence(std::string_view summary) {
+  std::string text(summary);
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+  return text + ".";
+}
+
 bool HasOwnOptions(const Command& c) { return !c.options.empty() || c.groups != 0; }
 
 std::vector<std::string_view> Lines(std::string_view text) {
@@ -118,9 +125,7 @@ std::string CommandHelp(const Command& c) {
   std::string out;
   std::vector<std::string> usage = UsageLines(c);
   for (std::size_t i = 0; i < usage.size(); ++i) out += (i ? "       " : "usage: ") + usage[i] + "\n";
-  std::string summary = c.summary;
-  if (!summary.empty() && summary[0] >= 'a' && summary[0] <= 'z') summary[0] = char(summary[0] - 32);
-  out += "\n" + summary + ".\n";
+  out += "\n" + Sentence(c.summary) + "\n";
   if (std::string description = Description(c); !description.empty())
     out += "\n" + description + "\n";
   out += "\noptions:\n";
@@ -185,7 +190,7 @@ std::string ManualPage(const std::string& version) {
     std::vector<std::string> usage = UsageLines(c);
     out += ".SS \"" + Roff(usage.front()) + "\"\n";
     for (std::size_t i = 1; i < usage.size(); ++i) out += ".PD 0\n.SS \"" + Roff(usage[i]) + "\"\n.PD\n";
-    out += RoffParagraphs(std::string(c.summary) + ".");
+    out += RoffParagraphs(Sentence(c.summary));
     if (c.description && *c.description) out += RoffParagraphs(c.description);
     for (const TOption& o : CommandOptions(c)) {
       if (o.Name == "-h,--help") continue;
@@ -213,8 +218,8 @@ std::string ManualPage(const std::string& version) {
   out += ".SH FILES\n";
   out += ".TP\n.I vellumark\\-reader.ini\nbeside the program: [General] BookID names the book used\n"
          "when a command is given none\n";
-  out += ".TP\n.I Library/\nbeside the program: the library of book packages (*.hbp with their\n"
-         ".dat, .map and .idx files), scanned with its subfolders\n";
+  out += ".TP\n.I Library/\nbeside the program: the library of book packages (*.hbp with the\n"
+         "\\&.dat, .map and .idx files), scanned with its subfolders\n";
   out += ".TP\n.I Library/Sets/*.set\nthe book sets: several volumes read as one book\n";
   out += ".TP\n.I duplicatebooks.txt\nbeside the library folder: the packages dropped as\n"
          "duplicates by the last library scan\n";
