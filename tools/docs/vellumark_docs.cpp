@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: vellumark_docs man|bash OUTPUT\n", stderr);
     return 2;
   }
-  const std::string text = std::string(argv[1]) == "man" ? vm::cli::ManualPage(VM_VERSION)
-                                                         : vm::cli::BashCompletion();
+  const std::string text =
+      std::string(argv[1]) == "man" ? vm::cli::ManualPage(VM_VERSION) : vm::cli::BashCompletion();
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out << text;
   out.close();

@@ -124,7 +124,8 @@ std::string ShellQuoted(std::string_view text) {
 std::string CommandHelp(const Command& c) {
   std::string out;
   std::vector<std::string> usage = UsageLines(c);
-  for (std::size_t i = 0; i < usage.size(); ++i) out += (i ? "       " : "usage: ") + usage[i] + "\n";
+  for (std::size_t i = 0; i < usage.size(); ++i)
+    out += (i ? "       " : "usage: ") + usage[i] + "\n";
   out += "\n" + Sentence(c.summary) + "\n";
   if (std::string description = Description(c); !description.empty())
     out += "\n" + description + "\n";
@@ -162,8 +163,9 @@ std::string OverviewHelp() {
     name.resize(std::max<std::size_t>(name.size() + 1, 15), ' ');
     out += name + c.summary + "\n";
   }
-  out += "\n'vellumark COMMAND --help' (or 'vellumark help COMMAND') describes one command;\n"
-         "'man vellumark' describes them all.\n";
+  out +=
+      "\n'vellumark COMMAND --help' (or 'vellumark help COMMAND') describes one command;\n"
+      "'man vellumark' describes them all.\n";
   return out;
 }
 
@@ -189,7 +191,8 @@ std::string ManualPage(const std::string& version) {
   for (const Command& c : AllCommands()) {
     std::vector<std::string> usage = UsageLines(c);
     out += ".SS \"" + Roff(usage.front()) + "\"\n";
-    for (std::size_t i = 1; i < usage.size(); ++i) out += ".PD 0\n.SS \"" + Roff(usage[i]) + "\"\n.PD\n";
+    for (std::size_t i = 1; i < usage.size(); ++i)
+      out += ".PD 0\n.SS \"" + Roff(usage[i]) + "\"\n.PD\n";
     out += RoffParagraphs(Sentence(c.summary));
     if (c.description && *c.description) out += RoffParagraphs(c.description);
     for (const TOption& o : CommandOptions(c)) {
@@ -199,30 +202,38 @@ std::string ManualPage(const std::string& version) {
   }
   out += ".SH \"EXIT STATUS\"\n";
   out += ".TP\n.B 0\nsuccess\n";
-  out += ".TP\n.B 1\nthe operation failed: a book or file that cannot be opened or read, no text\n"
-         "for a reference, nothing found by search\n";
-  out += ".TP\n.B 2\na usage error: an unknown command or option, a missing or invalid value, a\n"
-         "reference that cannot be read or a reversed range, a book name that names no book or\n"
-         "more than one\n";
+  out +=
+      ".TP\n.B 1\nthe operation failed: a book or file that cannot be opened or read, no text\n"
+      "for a reference, nothing found by search\n";
+  out +=
+      ".TP\n.B 2\na usage error: an unknown command or option, a missing or invalid value, a\n"
+      "reference that cannot be read or a reversed range, a book name that names no book or\n"
+      "more than one\n";
   out += ".SH ENVIRONMENT\n";
-  out += ".TP\n.B NO_COLOR\nwhen set to a non\\-empty value, read prints no colour unless\n"
-         "\\-\\-color=always is given\n";
+  out +=
+      ".TP\n.B NO_COLOR\nwhen set to a non\\-empty value, read prints no colour unless\n"
+      "\\-\\-color=always is given\n";
   out += ".TP\n.B TERM\nwhen unset or \\fBdumb\\fR, \\-\\-color=auto prints no colour\n";
-  out += ".TP\n.B PAGER\nthe pager for output longer than the screen (run by /bin/sh); empty or\n"
-         "\\fBcat\\fR: none; default \\fBless \\-FRX\\fR when less is installed. When LESS is\n"
-         "unset the pager is given LESS=FRX\n";
+  out +=
+      ".TP\n.B PAGER\nthe pager for output longer than the screen (run by /bin/sh); empty or\n"
+      "\\fBcat\\fR: none; default \\fBless \\-FRX\\fR when less is installed. When LESS is\n"
+      "unset the pager is given LESS=FRX\n";
   out += ".TP\n.B COLUMNS\nthe width read wraps its lines to on a terminal whose size is unknown\n";
   out += ".TP\n.B LINES\nthe screen height when the terminal's size is unknown\n";
-  out += ".TP\n.B LC_ALL, LC_MESSAGES, LANG\n\\fBen_GB\\fR selects the UK edition of the books\n"
-         "that depend on the locale, as in the reader\n";
+  out +=
+      ".TP\n.B LC_ALL, LC_MESSAGES, LANG\n\\fBen_GB\\fR selects the UK edition of the books\n"
+      "that depend on the locale, as in the reader\n";
   out += ".SH FILES\n";
-  out += ".TP\n.I vellumark\\-reader.ini\nbeside the program: [General] BookID names the book used\n"
-         "when a command is given none\n";
-  out += ".TP\n.I Library/\nbeside the program: the library of book packages (*.hbp with the\n"
-         "\\&.dat, .map and .idx files), scanned with its subfolders\n";
+  out +=
+      ".TP\n.I vellumark\\-reader.ini\nbeside the program: [General] BookID names the book used\n"
+      "when a command is given none\n";
+  out +=
+      ".TP\n.I Library/\nbeside the program: the library of book packages (*.hbp with the\n"
+      "\\&.dat, .map and .idx files), scanned with its subfolders\n";
   out += ".TP\n.I Library/Sets/*.set\nthe book sets: several volumes read as one book\n";
-  out += ".TP\n.I duplicatebooks.txt\nbeside the library folder: the packages dropped as\n"
-         "duplicates by the last library scan\n";
+  out +=
+      ".TP\n.I duplicatebooks.txt\nbeside the library folder: the packages dropped as\n"
+      "duplicates by the last library scan\n";
   out += ".TP\n.I /usr/share/bash\\-completion/completions/vellumark\nthe bash completion\n";
   out += ".SH EXAMPLES\n.nf\n";
   for (const Command& c : AllCommands())
@@ -236,7 +247,8 @@ std::string ManualPage(const std::string& version) {
 
 std::string BashCompletion() {
   std::string commands;
-  for (const Command& c : AllCommands()) commands += (commands.empty() ? "" : " ") + std::string(c.name);
+  for (const Command& c : AllCommands())
+    commands += (commands.empty() ? "" : " ") + std::string(c.name);
   std::string out =
       "# bash completion for vellumark                            -*- shell-script -*-\n"
       "# Commands, options, option values and the book names of the library.\n\n"
@@ -251,7 +263,8 @@ std::string BashCompletion() {
       "    fi\n"
       "  done\n"
       "  local IFS=$'\\n'\n"
-      "  COMPREPLY=($(compgen -W \"$(\"${COMP_WORDS[0]}\" books --nodups \"${lib[@]}\" 2>/dev/null |\n"
+      "  COMPREPLY=($(compgen -W \"$(\"${COMP_WORDS[0]}\" books --nodups \"${lib[@]}\" 2>/dev/null "
+      "|\n"
       "    cut -f1,5,7 | tr '\\t' '\\n' | sed '/^$/d' | sort -u)\" -- \"$1\"))\n"
       "}\n\n"
       "_vellumark_files() {\n"
@@ -262,7 +275,9 @@ std::string BashCompletion() {
       "}\n\n"
       "_vellumark() {\n"
       "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
-      "  local commands=" + ShellQuoted(commands) + "\n"
+      "  local commands=" +
+      ShellQuoted(commands) +
+      "\n"
       "  COMPREPLY=()\n"
       "  if ((COMP_CWORD == 1)); then\n"
       "    COMPREPLY=($(compgen -W \"$commands --help --version\" -- \"$cur\"))\n"

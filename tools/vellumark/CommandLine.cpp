@@ -15,8 +15,7 @@ const TOption kPagerGroup[] = {
     {"--no-pager", "", "never page (a terminal's long output goes through $PAGER)", ""},
 };
 const TOption kColorGroup[] = {
-    {"--color", "WHEN",
-     "colour: auto (a terminal, no NO_COLOR, TERM not dumb), always, never",
+    {"--color", "WHEN", "colour: auto (a terminal, no NO_COLOR, TERM not dumb), always, never",
      "auto|always|never"},
     {"--no-color", "", "the same as --color=never", ""},
 };
@@ -54,7 +53,9 @@ const std::string* ParsedArgs::Get(std::string_view name) const {
 
 std::vector<TOption> CommandOptions(const Command& command) {
   std::vector<TOption> all = command.options;
-  auto add = [&all](const auto& group) { all.insert(all.end(), std::begin(group), std::end(group)); };
+  auto add = [&all](const auto& group) {
+    all.insert(all.end(), std::begin(group), std::end(group));
+  };
   if (command.groups & ogColor) add(kColorGroup);
   if (command.groups & ogBook) add(kBookGroup);
   if (command.groups & ogPager) add(kPagerGroup);
@@ -82,7 +83,9 @@ TParseOutcome ParseCommandLine(const Command& command, const std::vector<std::st
   }
   std::vector<std::string> words;
   app.add_option("words", words);
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  // "--" ends the options: what follows it is words, whatever it looks like.
+  auto dashes = std::find(args.begin(), args.end(), "--");
+  std::vector<std::string> reversed(std::make_reverse_iterator(dashes), args.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
@@ -121,6 +124,7 @@ TParseOutcome ParseCommandLine(const Command& command, const std::vector<std::st
     parsed.options.emplace_back(LongName(o), std::move(value));
   }
   parsed.words = std::move(words);
+  if (dashes != args.end()) parsed.words.insert(parsed.words.end(), dashes + 1, args.end());
   return TParseOutcome::Run;
 }
 

@@ -46,9 +46,9 @@ struct ParsedArgs {
 };
 
 struct Command {
-  const char* name;      // "ref"
-  const char* summary;   // one line for `vellumark --help`
-  const char* synopsis;  // the arguments after the options, one form a line: "BOOK REFERENCE..."
+  const char* name;         // "ref"
+  const char* summary;      // one line for `vellumark --help`
+  const char* synopsis;     // the arguments after the options, one form a line: "BOOK REFERENCE..."
   const char* description;  // paragraphs separated by blank lines; a line indented by two
                             // blanks is printed as it stands (a table, an example)
   std::vector<TOption> options;    // the command's own options, in help order

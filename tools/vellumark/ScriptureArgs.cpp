@@ -71,53 +71,77 @@ bool HasRangeMark(std::string_view match) {
 
 }  // namespace
 
+namespace {
+
+// The text being scanned, rewritten as the typed reading reads its books, and for each of its
+// bytes the byte of the text given it stands for.
+struct TTypedBuffer {
+  std::string Text;
+  std::vector<std::size_t> Origin;  // one entry a byte, and one for the end
+
+  explicit TTypedBuffer(std::string_view text) : Text(text), Origin(text.size() + 1) {
+    for (std::size_t i = 0; i < Origin.size(); ++i) Origin[i] = i;
+  }
+  // Reads the book at `at` as typed; only the bytes between the common head and tail of the
+  // old and the new text change. False when nothing changed.
+  bool TypeAt(std::size_t at) {
+    std::string_view rest = std::string_view(Text).substr(at);
+    std::string typed = TypedRefText(rest);
+    if (typed == rest) return false;
+    std::size_t head = 0, tail = 0;
+    while (head < typed.size() && head < rest.size() && typed[head] == rest[head]) ++head;
+    while (tail + head < typed.size() && tail + head < rest.size() &&
+           typed[typed.size() - 1 - tail] == rest[rest.size() - 1 - tail])
+      ++tail;
+    const std::size_t from = at + head, oldEnd = at + rest.size() - tail;
+    const std::vector<std::size_t> inserted(typed.size() - head - tail, Origin[from]);
+    Origin.erase(Origin.begin() + std::ptrdiff_t(from), Origin.begin() + std::ptrdiff_t(oldEnd));
+    Origin.insert(Origin.begin() + std::ptrdiff_t(from), inserted.begin(), inserted.end());
+    Text = Text.substr(0, at) + typed;
+    return true;
+  }
+};
+
+}  // namespace
+
 std::vector<TTypedMatch> ScanTypedRefs(std::string_view text, TRefParseOptions options,
                                        TVerseRef defaultRef, bool gluedOnly) {
   std::vector<TTypedMatch> found;
-  std::string buffer(text);
-  // origin[i]: the byte of text that byte i of buffer stands for (the size at the end).
-  std::vector<std::size_t> origin(buffer.size() + 1);
-  for (std::size_t i = 0; i < origin.size(); ++i) origin[i] = i;
+  TTypedBuffer buffer(text);
+  // Names that run into their numbers, wherever a word starts: the parser reads "John3:16" as
+  // one word.
+  for (std::size_t at = 0; at < buffer.Text.size(); ++at) {
+    const char before = at > 0 ? buffer.Text[at - 1] : ' ';
+    if (IsLetter(before) || IsDigit(before)) continue;
+    if (BeginsGlued(std::string_view(buffer.Text).substr(at))) buffer.TypeAt(at);
+  }
   TBibleRef ref;
   ref.StartRef = defaultRef;
   std::size_t start = 0;
-  while (start < buffer.size()) {
-    std::string_view rest = std::string_view(buffer).substr(start);
-    if (!gluedOnly || BeginsGlued(rest)) {
-      std::string typed = TypedRefText(rest);
-      if (typed != rest) {
-        // Only the bytes between the common head and tail changed.
-        std::size_t head = 0, tail = 0;
-        while (head < typed.size() && head < rest.size() && typed[head] == rest[head]) ++head;
-        while (tail + head < typed.size() && tail + head < rest.size() &&
-               typed[typed.size() - 1 - tail] == rest[rest.size() - 1 - tail])
-          ++tail;
-        const std::size_t matchOffset =
-            ref.MatchStart ? std::size_t(ref.MatchStart - buffer.data()) : 0;
-        const std::size_t from = start + head, oldEnd = start + rest.size() - tail;
-        const std::size_t newSize = typed.size() - head - tail;
-        std::vector<std::size_t> inserted(newSize, origin[from]);
-        origin.erase(origin.begin() + std::ptrdiff_t(from), origin.begin() + std::ptrdiff_t(oldEnd));
-        origin.insert(origin.begin() + std::ptrdiff_t(from), inserted.begin(), inserted.end());
-        buffer = buffer.substr(0, start) + typed;
-        if (ref.MatchStart) ref.MatchStart = buffer.data() + matchOffset;
-      }
+  while (start < buffer.Text.size()) {
+    if (!gluedOnly) {
+      // Every reference's book as typed ("song 5", "The Revelation 1").
+      const std::size_t matchOffset =
+          ref.MatchStart ? std::size_t(ref.MatchStart - buffer.Text.data()) : 0;
+      if (buffer.TypeAt(start) && ref.MatchStart) ref.MatchStart = buffer.Text.data() + matchOffset;
     }
+    const std::string& t = buffer.Text;
     std::size_t next;
-    if (ParseBibleRef(buffer, start, ref, options)) {
-      const std::size_t offset = std::size_t(ref.MatchStart - buffer.data());
+    if (ParseBibleRef(t, start, ref, options)) {
+      const std::size_t offset = std::size_t(ref.MatchStart - t.data());
       const std::size_t end = offset + std::size_t(ref.MatchLen);
-      TTypedMatch match{origin[offset], origin[end] - origin[offset], ref.StartRef, ref.EndRef};
+      TTypedMatch match{buffer.Origin[offset], buffer.Origin[end] - buffer.Origin[offset],
+                        ref.StartRef, ref.EndRef};
       match.Reversed = ref.EndRef != 0
                            ? ref.EndRef < ref.StartRef
-                           : HasRangeMark(std::string_view(buffer).substr(offset, end - offset));
+                           : HasRangeMark(std::string_view(t).substr(offset, end - offset));
       found.push_back(match);
       next = end;
-      while (next < buffer.size() && (buffer[next] == ' ' || buffer[next] == '\t' ||
-                                      buffer[next] == '\n' || buffer[next] == '\r'))
+      while (next < t.size() &&
+             (t[next] == ' ' || t[next] == '\t' || t[next] == '\n' || t[next] == '\r'))
         ++next;
     } else {
-      next = std::size_t(ref.MatchStart - buffer.data());
+      next = std::size_t(ref.MatchStart - t.data());
     }
     start = next > start ? next : start + 1;
   }

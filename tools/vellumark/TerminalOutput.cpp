@@ -24,7 +24,7 @@ TColorWhen ColorOption(const ParsedArgs& args) {
   for (const auto& [name, value] : args.options) {
     if (name == "--no-color") when = TColorWhen::Never;
     if (name == "--color")
-      when = value == "always" ? TColorWhen::Always
+      when = value == "always"  ? TColorWhen::Always
              : value == "never" ? TColorWhen::Never
                                 : TColorWhen::Auto;
   }

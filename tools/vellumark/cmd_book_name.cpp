@@ -26,8 +26,10 @@ const Command kBookName = {
     "NAME...",
     "Looks NAME up among the accepted book names and prints true<TAB>BOOK or false.\n"
     "BOOK is 1-84, 0 for a number word (\"first\"), 85 for a work outside the Bible.",
-    {{"--partial", "", "a prefix matches too; one too short to be sure gives the negated book "
-                       "(Phi -> -50)", ""}},
+    {{"--partial", "",
+      "a prefix matches too; one too short to be sure gives the negated book "
+      "(Phi -> -50)",
+      ""}},
     0,
     {{"vellumark book-name 1 Jn", "true<TAB>62"}},
     RunBookName};

@@ -44,7 +44,8 @@ std::string Field(std::string text) {
 extern const Command kBooks;
 
 int RunBooks(ParsedArgs& parsed) {
-  if (!parsed.words.empty()) return UsageError(kBooks, "unexpected argument '" + parsed.words[0] + "'");
+  if (!parsed.words.empty())
+    return UsageError(kBooks, "unexpected argument '" + parsed.words[0] + "'");
   const std::string* given = parsed.Get("--library");
   std::string library = given ? *given : std::string();
   std::vector<std::string> switches;
@@ -85,7 +86,8 @@ const Command kBooks{
     {{"--library", "DIR", "the library folder (default: Library/ beside the program)", ""},
      {"--nodups", "", "drop duplicate copies without an error line for each", ""}},
     ogPager,
-    {{"vellumark books --library dist/Library", "1-1<TAB>btBible<TAB>...<TAB>King James Version<TAB>KJV ..."}},
+    {{"vellumark books --library dist/Library",
+      "1-1<TAB>btBible<TAB>...<TAB>King James Version<TAB>KJV ..."}},
     &RunBooks};
 
 }  // namespace

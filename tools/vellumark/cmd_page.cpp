@@ -13,29 +13,28 @@ extern const Command kPage;
 
 int RunPage(ParsedArgs& args) {
   return RunReaderCommand(kPage, args, [](IBookReader& reader, ParsedArgs& parsed) {
-                            TBibleRange range;
-                            if (parsed.words.empty()) throw EUsage{"expected a REFERENCE"};
-                            if (!ParseRangeArgument(parsed.words, range))
-                              throw EUsage{"not a scripture reference: " + parsed.words.front()};
-                            reader.SetParagraphMode(!parsed.Get("--verse-layout"));
-                            reader.SetRedLetters(!parsed.Get("--no-red"));
-                            reader.SetShowStrongs(parsed.Get("--strongs") != nullptr);
-                            ForEachBook(reader, [](TBookReader& book, std::int32_t) {
-                              book.SetNoteImageURL(NoteImageURL(ProgramFolder()));
-                            });
-                            TVerseRef ref = range.StartRef;
-                            reader.NormalizeReference(ref);
-                            std::int32_t position = -1;
-                            if (!reader.FindPosition(ref, position)) {
-                              std::fprintf(stderr,
-                                           "vellumark: the book has no text for the reference\n");
-                              return kExitFailure;
-                            }
-                            std::int32_t page = reader.PageOfPosition(position);
-                            std::string html = BookOfPage(reader, page).GetPage(page, "", "");
-                            std::fwrite(html.data(), 1, html.size(), stdout);
-                            return kExitOk;
-                          });
+    TBibleRange range;
+    if (parsed.words.empty()) throw EUsage{"expected a REFERENCE"};
+    if (!ParseRangeArgument(parsed.words, range))
+      throw EUsage{"not a scripture reference: " + parsed.words.front()};
+    reader.SetParagraphMode(!parsed.Get("--verse-layout"));
+    reader.SetRedLetters(!parsed.Get("--no-red"));
+    reader.SetShowStrongs(parsed.Get("--strongs") != nullptr);
+    ForEachBook(reader, [](TBookReader& book, std::int32_t) {
+      book.SetNoteImageURL(NoteImageURL(ProgramFolder()));
+    });
+    TVerseRef ref = range.StartRef;
+    reader.NormalizeReference(ref);
+    std::int32_t position = -1;
+    if (!reader.FindPosition(ref, position)) {
+      std::fprintf(stderr, "vellumark: the book has no text for the reference\n");
+      return kExitFailure;
+    }
+    std::int32_t page = reader.PageOfPosition(position);
+    std::string html = BookOfPage(reader, page).GetPage(page, "", "");
+    std::fwrite(html.data(), 1, html.size(), stdout);
+    return kExitOk;
+  });
 }
 
 const Command kPage{

@@ -33,8 +33,10 @@ const Command kRef = {
     "full title (\"song 5\", \"The Revelation 1:1\", \"John3:16\") names its book. Prints\n"
     "HEX<TAB>FULL: the packed reference as six hex digits and its full name (000000 and nothing\n"
     "when no reference was found).",
-    {{"--default", "REF", "the reference that supplies a missing part: hexadecimal (0x2B0101) or a "
-                          "reference text", ""}},
+    {{"--default", "REF",
+      "the reference that supplies a missing part: hexadecimal (0x2B0101) or a "
+      "reference text",
+      ""}},
     0,
     {{"vellumark ref jn 3:16", "2B0310<TAB>John 3:16"},
      {"vellumark ref --default 0x2B0101 3:16", "2B0310<TAB>John 3:16"}},

@@ -50,8 +50,8 @@ const Command kToc{
     "Prints INDEX<TAB>POSITION<TAB>TITLE for every item in document order, the title indented\n"
     "two spaces per ancestor. With --path prints INDEX<TAB>POSITION<TAB>PATH of that item, the\n"
     "path's titles joined by \" - \"; exit code 1 when there is none.",
-    {{"--path", "PATH", "the item at PATH: titles separated by backslashes (\"Genesis\\Chapter 1\")",
-      ""}},
+    {{"--path", "PATH",
+      "the item at PATH: titles separated by backslashes (\"Genesis\\Chapter 1\")", ""}},
     ogBook | ogPager,
     {{"vellumark toc --book KJV --path 'Genesis\\Chapter 2'", ""}},
     RunToc};

@@ -32,16 +32,15 @@ int RunTours(ParsedArgs& args) {
   });
 }
 
-const Command kTours{
-    "tours",
-    "list the tours of a book with their stops",
-    "[BOOK]",
-    "Prints TOUR<TAB>NAME<TAB>STOPS for every tour, followed by one line\n"
-    "\"  POSITION<TAB>TITLE\" per stop in list order.",
-    {},
-    ogBook | ogPager,
-    {},
-    RunTours};
+const Command kTours{"tours",
+                     "list the tours of a book with their stops",
+                     "[BOOK]",
+                     "Prints TOUR<TAB>NAME<TAB>STOPS for every tour, followed by one line\n"
+                     "\"  POSITION<TAB>TITLE\" per stop in list order.",
+                     {},
+                     ogBook | ogPager,
+                     {},
+                     RunTours};
 
 }  // namespace
 

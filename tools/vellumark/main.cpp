@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
   }
   ParsedArgs parsed;
   std::string error;
-  switch (ParseCommandLine(*command, std::vector<std::string>(argv + 2, argv + argc), parsed,
-                           error)) {
+  switch (
+      ParseCommandLine(*command, std::vector<std::string>(argv + 2, argv + argc), parsed, error)) {
     case TParseOutcome::Help:
       std::fputs(CommandHelp(*command).c_str(), stdout);
       return kExitOk;
