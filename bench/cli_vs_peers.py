@@ -6,7 +6,10 @@ slows both alike; a run's cost is its CPU time (user + system, from wait4) unles
 wall. The script prints the median of each side and their ratio (ours / peer; below 1.0 is
 faster). A peer that is not installed, or an input that is missing, skips its line.
 
-    bench/cli_vs_peers.py [--build build] [--runs 21]
+    bench/cli_vs_peers.py [--build build] [--runs 21] [--against OTHER_VELLUMARK]
+
+With --against, the start-up lines also run this build's tool against another build of it (an
+earlier commit's build/bin/vellumark), so that a change's cost to start-up shows as a ratio.
 
 Peers: `bible` (Debian package bible-kjv; bench/read_all.py installs it and compares the whole
 Bible as text on its own) and `diatheke` (the SWORD utilities, with a KJV
@@ -80,6 +83,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--runs", type=int, default=21)
+    parser.add_argument("--against", help="another vellumark to compare start-up with")
     args = parser.parse_args()
     vm = os.path.join(args.build, "bin", "vellumark")
     kjv = os.path.join(args.build, "dist", "Library", "kjv.hbp")
@@ -89,6 +93,11 @@ def main():
     have_bible = shutil.which("bible") is not None
     have_diatheke = shutil.which("diatheke") is not None
 
+    if args.against:
+        compare("process start: vellumark verses 1 / --against",
+                [vm, "verses", "1"], [args.against, "verses", "1"], runs * 3)
+        compare('read "John 3" / --against',
+                [vm, "read", kjv, "John", "3"], [args.against, "read", kjv, "John", "3"], runs * 3)
     if have_bible:
         compare("process start: vellumark verses 1 / bible -f John3:16",
                 [vm, "verses", "1"], ["bible", "-f", "John3:16"], runs * 3)

@@ -90,7 +90,8 @@ TEST(CommandLine, OptionsRefusedAndAcceptedPerCommand) {
 
 TEST(CommandLine, EveryCommandsHelpComesFromItsTable) {
   ASSERT_GE(AllCommands().size(), 20u);
-  for (const Command& c : AllCommands()) {
+  for (const Command* command : AllCommands()) {
+    const Command& c = *command;
     const std::string help = CommandHelp(c);
     EXPECT_EQ(help.rfind("usage: vellumark " + std::string(c.name), 0), 0u) << c.name;
     for (const TOption& o : CommandOptions(c)) {

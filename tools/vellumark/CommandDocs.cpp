@@ -158,7 +158,8 @@ std::string OverviewHelp() {
       "package path (.hbp) or --book NAME (PUB-BOOK, short name or title) of the library;\n"
       "without either the book named by vellumark-reader.ini beside the program is used.\n"
       "Exit status: 0 success, 1 the operation failed, 2 usage error.\n\ncommands:\n";
-  for (const Command& c : AllCommands()) {
+  for (const Command* command : AllCommands()) {
+    const Command& c = *command;
     std::string name = "  " + std::string(c.name);
     name.resize(std::max<std::size_t>(name.size() + 1, 15), ' ');
     out += name + c.summary + "\n";
@@ -188,7 +189,8 @@ std::string ManualPage(const std::string& version) {
       "screen; output to a file or pipe never does.");
   out += ".SS BOOK\n" + RoffParagraphs(kBookHelp);
   out += ".SH COMMANDS\n";
-  for (const Command& c : AllCommands()) {
+  for (const Command* command : AllCommands()) {
+    const Command& c = *command;
     std::vector<std::string> usage = UsageLines(c);
     out += ".SS \"" + Roff(usage.front()) + "\"\n";
     for (std::size_t i = 1; i < usage.size(); ++i)
@@ -236,8 +238,8 @@ std::string ManualPage(const std::string& version) {
       "duplicates by the last library scan\n";
   out += ".TP\n.I /usr/share/bash\\-completion/completions/vellumark\nthe bash completion\n";
   out += ".SH EXAMPLES\n.nf\n";
-  for (const Command& c : AllCommands())
-    for (const TExample& e : c.examples) {
+  for (const Command* c : AllCommands())
+    for (const TExample& e : c->examples) {
       out += Roff(e.CommandLine) + "\n";
       if (!e.Result.empty()) out += "    " + Roff(e.Result) + "\n";
     }
@@ -247,8 +249,8 @@ std::string ManualPage(const std::string& version) {
 
 std::string BashCompletion() {
   std::string commands;
-  for (const Command& c : AllCommands())
-    commands += (commands.empty() ? "" : " ") + std::string(c.name);
+  for (const Command* c : AllCommands())
+    commands += (commands.empty() ? "" : " ") + std::string(c->name);
   std::string out =
       "# bash completion for vellumark                            -*- shell-script -*-\n"
       "# Commands, options, option values and the book names of the library.\n\n"
@@ -298,7 +300,8 @@ std::string BashCompletion() {
       "  local opts= files=\n"
       "  case ${COMP_WORDS[1]} in\n"
       "    help) COMPREPLY=($(compgen -W \"$commands\" -- \"$cur\")); return ;;\n";
-  for (const Command& c : AllCommands()) {
+  for (const Command* command : AllCommands()) {
+    const Command& c = *command;
     std::string opts, cases;
     for (const TOption& o : CommandOptions(c)) {
       for (std::string_view name : {std::string_view(o.Name)}) {

@@ -1,7 +1,23 @@
 #include "vellumark/CommandLine.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
+#include <istream>
+#include <ostream>
+
+// CLI11 includes <iostream> for what this tool never calls (App::exit, the warnings of deprecated
+// options); in libstdc++ 12 that header puts a static stream initialiser into the unit, which
+// set up the standard streams and locales of every vellumark process, a fifth of the start-up
+// of `vellumark verses 1`. The streams are declared here as <iostream> declares them, without it.
+#ifndef _GLIBCXX_IOSTREAM
+#define _GLIBCXX_IOSTREAM 1
+namespace std {
+extern istream cin;
+extern ostream cout;
+extern ostream cerr;
+extern ostream clog;
+}  // namespace std
+#endif
+#include <CLI/CLI.hpp>
 
 namespace vm::cli {
 
@@ -65,6 +81,14 @@ std::vector<TOption> CommandOptions(const Command& command) {
 
 TParseOutcome ParseCommandLine(const Command& command, const std::vector<std::string>& args,
                                ParsedArgs& parsed, std::string& error) {
+  // Without a word that starts with "-" there is no option to parse: every word is a word, as
+  // the parser would find. This keeps the parser's set-up (a locale among it) out of the
+  // start-up of "vellumark read John 3".
+  if (std::none_of(args.begin(), args.end(),
+                   [](const std::string& a) { return !a.empty() && a[0] == '-'; })) {
+    parsed.words = args;
+    return TParseOutcome::Run;
+  }
   const std::vector<TOption> options = CommandOptions(command);
   CLI::App app;
   app.set_help_flag();

@@ -6,27 +6,37 @@
 namespace vm::cli {
 
 namespace {
-std::vector<Command>& Table() {
-  static std::vector<Command> table;
+// The registered commands; sorted by name on first use.
+struct TTable {
+  std::vector<const Command*> Commands;
+  bool Sorted = false;
+};
+TTable& Table() {
+  static TTable table;
   return table;
 }
 }  // namespace
 
 bool RegisterCommand(const Command& command) {
-  Table().push_back(command);
+  Table().Commands.push_back(&command);
+  Table().Sorted = false;
   return true;
 }
 
-const std::vector<Command>& AllCommands() {
-  auto& table = Table();
-  std::sort(table.begin(), table.end(),
-            [](const Command& a, const Command& b) { return std::string(a.name) < b.name; });
-  return table;
+const std::vector<const Command*>& AllCommands() {
+  TTable& table = Table();
+  if (!table.Sorted) {
+    std::sort(table.Commands.begin(), table.Commands.end(), [](const Command* a, const Command* b) {
+      return std::string_view(a->name) < b->name;
+    });
+    table.Sorted = true;
+  }
+  return table.Commands;
 }
 
 const Command* FindCommand(std::string_view name) {
-  for (const Command& c : AllCommands())
-    if (name == c.name) return &c;
+  for (const Command* c : AllCommands())
+    if (name == c->name) return c;
   return nullptr;
 }
 

@@ -57,11 +57,12 @@ struct Command {
   int (*run)(ParsedArgs& args) = nullptr;
 };
 
-// Adds a command to the table; called from static initialisers.
+// Adds a command to the table; called from static initialisers. The command must outlive the
+// process's use of the table (a namespace-scope constant).
 bool RegisterCommand(const Command& command);
 
 // All commands, sorted by name.
-const std::vector<Command>& AllCommands();
+const std::vector<const Command*>& AllCommands();
 
 // The command named `name`, or nullptr.
 const Command* FindCommand(std::string_view name);

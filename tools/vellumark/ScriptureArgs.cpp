@@ -86,6 +86,15 @@ struct TTypedBuffer {
   // old and the new text change. False when nothing changed.
   bool TypeAt(std::size_t at) {
     std::string_view rest = std::string_view(Text).substr(at);
+    // A name the parser already reads as that book needs no rewriting (and the typed reading's
+    // table of written names, a parse of every book, is not built for "John 3").
+    const TTypedBook book = TypedBookName(rest);
+    if (book.Book == 0) return false;
+    const bool glued = book.End < rest.size() && IsDigit(rest[book.End]);
+    if (!glued &&
+        RefBook(StrToVerseRef(std::string(rest.substr(book.Begin, book.End - book.Begin)) +
+                              " 1")) == book.Book)
+      return false;
     std::string typed = TypedRefText(rest);
     if (typed == rest) return false;
     std::size_t head = 0, tail = 0;
