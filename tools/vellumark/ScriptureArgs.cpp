@@ -73,19 +73,27 @@ bool HasRangeMark(std::string_view match) {
 
 namespace {
 
-// The text being scanned, rewritten as the typed reading reads its books, and for each of its
-// bytes the byte of the text given it stands for.
+// The text being scanned, rewritten as the typed reading reads its books, and where each of its
+// bytes came from in the text given.
 struct TTypedBuffer {
   std::string Text;
-  std::vector<std::size_t> Origin;  // one entry a byte, and one for the end
 
-  explicit TTypedBuffer(std::string_view text) : Text(text), Origin(text.size() + 1) {
-    for (std::size_t i = 0; i < Origin.size(); ++i) Origin[i] = i;
+  explicit TTypedBuffer(std::string_view text) : Text(text) { Pieces.push_back({0, 0, false}); }
+
+  // The byte of the text given that byte i of Text stands for (a rewritten name: its first).
+  std::size_t Origin(std::size_t i) const {
+    auto next = std::upper_bound(Pieces.begin(), Pieces.end(), i,
+                                 [](std::size_t at, const TPiece& p) { return at < p.Buffer; });
+    const TPiece& p = *std::prev(next);
+    return p.Rewritten ? p.Given : p.Given + (i - p.Buffer);
   }
+
   // Reads the book at `at` as typed; only the bytes between the common head and tail of the
   // old and the new text change. False when nothing changed.
   bool TypeAt(std::size_t at) {
-    std::string_view rest = std::string_view(Text).substr(at);
+    // The name lies in the first words: the typed reading sees a window, so that a long line
+    // is not copied at every word.
+    std::string_view rest = std::string_view(Text).substr(at, kWindow);
     // A name the parser already reads as that book needs no rewriting (and the typed reading's
     // table of written names, a parse of every book, is not built for "John 3").
     const TTypedBook book = TypedBookName(rest);
@@ -95,20 +103,90 @@ struct TTypedBuffer {
         RefBook(StrToVerseRef(std::string(rest.substr(book.Begin, book.End - book.Begin)) +
                               " 1")) == book.Book)
       return false;
-    std::string typed = TypedRefText(rest);
-    if (typed == rest) return false;
-    std::size_t head = 0, tail = 0;
-    while (head < typed.size() && head < rest.size() && typed[head] == rest[head]) ++head;
-    while (tail + head < typed.size() && tail + head < rest.size() &&
-           typed[typed.size() - 1 - tail] == rest[rest.size() - 1 - tail])
-      ++tail;
-    const std::size_t from = at + head, oldEnd = at + rest.size() - tail;
-    const std::vector<std::size_t> inserted(typed.size() - head - tail, Origin[from]);
-    Origin.erase(Origin.begin() + std::ptrdiff_t(from), Origin.begin() + std::ptrdiff_t(oldEnd));
-    Origin.insert(Origin.begin() + std::ptrdiff_t(from), inserted.begin(), inserted.end());
-    Text = Text.substr(0, at) + typed;
+    TChange change;
+    if (!Typed(rest, change)) return false;
+    const std::size_t from = at + change.Head, oldEnd = at + change.OldEnd;
+    const std::size_t newEnd = from + change.Bytes.size();
+    const std::size_t givenFrom = Origin(from), givenEnd = Origin(oldEnd);
+    // The pieces after the change move with it; those inside it are replaced.
+    std::vector<TPiece> pieces;
+    for (const TPiece& p : Pieces) {
+      if (p.Buffer < from) {
+        pieces.push_back(p);
+      } else if (p.Buffer >= oldEnd) {
+        pieces.push_back({p.Buffer - oldEnd + newEnd, p.Given, p.Rewritten});
+      }
+    }
+    auto after = std::find_if(pieces.begin(), pieces.end(),
+                              [&](const TPiece& p) { return p.Buffer > from; });
+    after = pieces.insert(after, {from, givenFrom, true});
+    if (std::next(after) == pieces.end() || std::next(after)->Buffer != newEnd)
+      pieces.insert(std::next(after), {newEnd, givenEnd, false});
+    Pieces = std::move(pieces);
+    Text.replace(from, oldEnd - from, change.Bytes);
     return true;
   }
+
+  // The text with every name that runs into its number read as typed, wherever a word starts
+  // ("John3:16" -> "John 3:16"): the parser reads such a name as one word. One pass.
+  static TTypedBuffer Glued(std::string_view text) {
+    TTypedBuffer buffer(std::string_view{});
+    buffer.Pieces.clear();
+    std::size_t copied = 0;  // bytes of text already in the buffer
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const char before = at > 0 ? text[at - 1] : ' ';
+      if (IsLetter(before) || IsDigit(before)) continue;
+      const std::string_view rest = text.substr(at);
+      if (!BeginsGlued(rest)) continue;
+      TChange change;
+      if (!Typed(rest.substr(0, kWindow), change)) continue;
+      const std::size_t from = at + change.Head;
+      if (from > copied) {
+        buffer.Pieces.push_back({buffer.Text.size(), copied, false});
+        buffer.Text.append(text.substr(copied, from - copied));
+      }
+      buffer.Pieces.push_back({buffer.Text.size(), from, true});
+      buffer.Text += change.Bytes;
+      copied = at + change.OldEnd;
+      at = copied - 1;
+    }
+    buffer.Pieces.push_back({buffer.Text.size(), copied, false});
+    buffer.Text.append(text.substr(copied));
+    return buffer;
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 256;
+
+  // A change of the window: its bytes [Head, OldEnd) become Bytes.
+  struct TChange {
+    std::size_t Head = 0, OldEnd = 0;
+    std::string Bytes;
+  };
+  // What the typed reading changes in window (the bytes between the common head and tail of the
+  // old and the new text); false when nothing.
+  static bool Typed(std::string_view window, TChange& change) {
+    std::string typed = TypedRefText(window);
+    if (typed == window) return false;
+    std::size_t head = 0, tail = 0;
+    while (head < typed.size() && head < window.size() && typed[head] == window[head]) ++head;
+    while (tail + head < typed.size() && tail + head < window.size() &&
+           typed[typed.size() - 1 - tail] == window[window.size() - 1 - tail])
+      ++tail;
+    change.Head = head;
+    change.OldEnd = window.size() - tail;
+    change.Bytes = typed.substr(head, typed.size() - head - tail);
+    return true;
+  }
+
+  // From byte Buffer of Text on, the bytes stand for the text given from byte Given (all for
+  // Given itself when Rewritten), up to the next piece.
+  struct TPiece {
+    std::size_t Buffer;
+    std::size_t Given;
+    bool Rewritten;
+  };
+  std::vector<TPiece> Pieces;
 };
 
 }  // namespace
@@ -116,14 +194,7 @@ struct TTypedBuffer {
 std::vector<TTypedMatch> ScanTypedRefs(std::string_view text, TRefParseOptions options,
                                        TVerseRef defaultRef, bool gluedOnly) {
   std::vector<TTypedMatch> found;
-  TTypedBuffer buffer(text);
-  // Names that run into their numbers, wherever a word starts: the parser reads "John3:16" as
-  // one word.
-  for (std::size_t at = 0; at < buffer.Text.size(); ++at) {
-    const char before = at > 0 ? buffer.Text[at - 1] : ' ';
-    if (IsLetter(before) || IsDigit(before)) continue;
-    if (BeginsGlued(std::string_view(buffer.Text).substr(at))) buffer.TypeAt(at);
-  }
+  TTypedBuffer buffer = TTypedBuffer::Glued(text);
   TBibleRef ref;
   ref.StartRef = defaultRef;
   std::size_t start = 0;
@@ -139,7 +210,7 @@ std::vector<TTypedMatch> ScanTypedRefs(std::string_view text, TRefParseOptions o
     if (ParseBibleRef(t, start, ref, options)) {
       const std::size_t offset = std::size_t(ref.MatchStart - t.data());
       const std::size_t end = offset + std::size_t(ref.MatchLen);
-      TTypedMatch match{buffer.Origin[offset], buffer.Origin[end] - buffer.Origin[offset],
+      TTypedMatch match{buffer.Origin(offset), buffer.Origin(end) - buffer.Origin(offset),
                         ref.StartRef, ref.EndRef};
       match.Reversed = ref.EndRef != 0
                            ? ref.EndRef < ref.StartRef
