@@ -2,6 +2,7 @@
 // one-line usage errors the built tool prints.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -128,6 +129,38 @@ TEST(CommandLine, UsageErrorsAreOneLineAndTheHint) {
   const test::TToolRun help = test::RunVellumark("help read");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: vellumark read [OPTIONS] [BOOK] REFERENCE...\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace vm::cli
+
+namespace vm::cli {
+namespace {
+
+// read, show, page and refs take what the typed reading takes, and refuse a reversed range.
+TEST(CommandLine, ReadingCommandsTakeTypedReferencesAndRefuseReversedRanges) {
+  const char* build = std::getenv("VM_BUILD_DIR");
+  const std::string kjv =
+      (std::filesystem::path(build ? build : "build") / "dist" / "Library" / "kjv.hbp").string();
+  if (!std::filesystem::exists(test::VellumarkPath()) || !std::filesystem::exists(kjv))
+    GTEST_SKIP() << "vellumark or the sample KJV is not built";
+  for (const char* command : {"read", "show", "page"}) {
+    const std::string head = std::string(command) + " '" + kjv + "' ";
+    const test::TToolRun spaced = test::RunVellumark(head + "'John 3:16'");
+    ASSERT_EQ(spaced.status, 0) << command;
+    EXPECT_EQ(test::RunVellumark(head + "John3:16").out, spaced.out) << command;
+    EXPECT_EQ(test::RunVellumark(head + "1Cor13:4").out,
+              test::RunVellumark(head + "'1 Corinthians 13:4'").out)
+        << command;
+    const test::TToolRun reversed = test::RunCommand("'" + test::VellumarkPath() + "' " + head +
+                                                     "'John 3:18-16' 2>&1 >/dev/null");
+    EXPECT_EQ(reversed.status, 2) << command;
+    EXPECT_EQ(reversed.out, "vellumark " + std::string(command) +
+                                ": the range John 3:18-16 ends before it starts\nTry 'vellumark " +
+                                command + " --help'.\n");
+  }
+  EXPECT_EQ(test::RunVellumark("refs 1Cor13:4").out, "0\t8\t2E0D04\t000000\t1 Corinthians 13:4\n");
+  EXPECT_EQ(test::RunVellumark("refs 'John 3:18-16'").status, 2);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "support/Fixtures.h"
 #include "support/Files.h"
+#include "support/Fixtures.h"
 #include "support/ToolRunner.h"
 
 namespace vm {
