@@ -260,96 +260,100 @@ int TerminalWidth() {
 }
 
 int RunRead(ParsedArgs& args) {
-  return RunReaderCommand(kRead, args, [](IBookReader& bookOrSet, ParsedArgs& parsed) {
-    TReadOptions options;
-    options.Html = parsed.Get("--html") != nullptr;
-    options.Layout.Paragraphs = parsed.Get("--paragraphs") != nullptr;
-    options.Layout.Notes = parsed.Get("--notes") != nullptr;
-    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
-    if (!options.Html) {
-      if (terminal) options.Layout.Width = TerminalWidth();
-      options.Layout.Color =
-          ColorWanted(ColorOption(parsed), terminal, std::getenv("NO_COLOR"), std::getenv("TERM"));
-    }
-    const bool all = parsed.Get("--all") != nullptr;
-    if (all && !parsed.words.empty()) throw EUsage{"give either --all or REFERENCE"};
-    if (!all && parsed.words.empty()) throw EUsage{"expected a REFERENCE or --all"};
-
-    // The book's volumes (one for a single book); a set's volumes hold different books.
-    std::vector<std::pair<TBookReader*, std::int32_t>> volumes;
-    ForEachBook(bookOrSet, [&](TBookReader& volume, std::int32_t firstPosition) {
-      volumes.push_back({&volume, firstPosition});
-    });
-    // What to print, in the order asked for: runs of units of one volume each.
-    std::vector<TUnitRun> runs;
-    auto add = [&](const std::pair<TBookReader*, std::int32_t>& volume,
-                   std::vector<TUnit>&& units) {
-      if (units.empty()) return;
-      if (!runs.empty() && runs.back().Volume == volume.first)
-        runs.back().Units.insert(runs.back().Units.end(), units.begin(), units.end());
-      else
-        runs.push_back({volume.first, volume.second, std::move(units)});
-    };
-    std::string title;
-    if (all) {
-      for (const auto& volume : volumes) {
-        std::vector<TUnit> units;
-        CollectAll(volume.first->MapFile(), units);
-        add(volume, std::move(units));
-      }
-      title = volumes.front().first->GetBookName();
-    } else {
-      std::string text = JoinAsWindows1252(parsed.words);
-      std::vector<TTypedMatch> matches = ScanTypedRefs(text, kReadOptions, NullVerseRef, false);
-      if (matches.empty()) throw EUsage{"not a scripture reference: " + Windows1252ToUtf8(text)};
-      for (const TTypedMatch& m : matches)
-        if (m.Reversed)
-          throw EUsage{"the range " + Windows1252ToUtf8(text.substr(m.Offset, m.Length)) +
-                       " ends before it starts"};
-      bool missing = false;
-      for (const TTypedMatch& m : matches) {
-        TVerseRef last = LastOf(m.EndRef != 0 ? m.EndRef : m.StartRef);
-        bool found = false;
-        for (const auto& volume : volumes) {
-          std::vector<TUnit> units;
-          CollectVerses(volume.first->MapFile(), m.StartRef, last, units);
-          found = found || !units.empty();
-          add(volume, std::move(units));
+  return RunReaderCommand(
+      kRead, args,  // options, BOOK and help from kRead's table
+      [](IBookReader& bookOrSet, ParsedArgs& parsed) {
+        TReadOptions options;
+        options.Html = parsed.Get("--html") != nullptr;
+        options.Layout.Paragraphs = parsed.Get("--paragraphs") != nullptr;
+        options.Layout.Notes = parsed.Get("--notes") != nullptr;
+        const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+        if (!options.Html) {
+          if (terminal) options.Layout.Width = TerminalWidth();
+          options.Layout.Color = ColorWanted(ColorOption(parsed), terminal, std::getenv("NO_COLOR"),
+                                             std::getenv("TERM"));
         }
-        if (!found) {
-          std::string name = Windows1252ToUtf8(FormatVerseRange({m.StartRef, m.EndRef}, bnsFull));
-          std::fprintf(stderr, "vellumark read: the book has no text for %s\n", name.c_str());
-          missing = true;
-        }
-      }
-      if (missing) return kExitFailure;
-      for (std::string& w : parsed.words) title += (title.empty() ? "" : " ") + w;
-    }
-    if (runs.empty()) {
-      std::fprintf(stderr, "vellumark read: the book has no text\n");
-      return kExitFailure;
-    }
+        const bool all = parsed.Get("--all") != nullptr;
+        if (all && !parsed.words.empty()) throw EUsage{"give either --all or REFERENCE"};
+        if (!all && parsed.words.empty()) throw EUsage{"expected a REFERENCE or --all"};
 
-    std::string out;
-    TBookReader& reader = *runs.front().Volume;
-    if (options.Html) {
-      std::int32_t first = reader.PageOfPosition(runs.front().Units.front().Position);
-      std::string page = reader.GetPage(first, "", "");
-      std::string_view head(page);
-      head = head.substr(0, std::min(head.find("</head>"), head.size()));
-      std::string folder = reader.GetFileName();
-      folder = folder.substr(0, folder.find_last_of('/') + 1);
-      out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
-      out += HtmlEscape(title) + "</title>\n<style>\n";
-      out += InlineStyleSheets(head, folder);
-      out += ".esHide{display:none}\n.esstrongs{display:none}\n</style>\n</head>\n";
-      out += "<body class=\"bible\">\n";
-    }
-    PrintUnits(runs, options, out);
-    if (options.Html) out += "</body>\n</html>\n";
-    Drain(out);
-    return kExitOk;
-  });
+        // The book's volumes (one for a single book); a set's volumes hold different books.
+        std::vector<std::pair<TBookReader*, std::int32_t>> volumes;
+        ForEachBook(bookOrSet, [&](TBookReader& volume, std::int32_t firstPosition) {
+          volumes.push_back({&volume, firstPosition});
+        });
+        // What to print, in the order asked for: runs of units of one volume each.
+        std::vector<TUnitRun> runs;
+        auto add = [&](const std::pair<TBookReader*, std::int32_t>& volume,
+                       std::vector<TUnit>&& units) {
+          if (units.empty()) return;
+          if (!runs.empty() && runs.back().Volume == volume.first)
+            runs.back().Units.insert(runs.back().Units.end(), units.begin(), units.end());
+          else
+            runs.push_back({volume.first, volume.second, std::move(units)});
+        };
+        std::string title;
+        if (all) {
+          for (const auto& volume : volumes) {
+            std::vector<TUnit> units;
+            CollectAll(volume.first->MapFile(), units);
+            add(volume, std::move(units));
+          }
+          title = volumes.front().first->GetBookName();
+        } else {
+          std::string text = JoinAsWindows1252(parsed.words);
+          std::vector<TTypedMatch> matches = ScanTypedRefs(text, kReadOptions, NullVerseRef, false);
+          if (matches.empty())
+            throw EUsage{"not a scripture reference: " + Windows1252ToUtf8(text)};
+          for (const TTypedMatch& m : matches)
+            if (m.Reversed)
+              throw EUsage{"the range " + Windows1252ToUtf8(text.substr(m.Offset, m.Length)) +
+                           " ends before it starts"};
+          bool missing = false;
+          for (const TTypedMatch& m : matches) {
+            TVerseRef last = LastOf(m.EndRef != 0 ? m.EndRef : m.StartRef);
+            bool found = false;
+            for (const auto& volume : volumes) {
+              std::vector<TUnit> units;
+              CollectVerses(volume.first->MapFile(), m.StartRef, last, units);
+              found = found || !units.empty();
+              add(volume, std::move(units));
+            }
+            if (!found) {
+              std::string name =
+                  Windows1252ToUtf8(FormatVerseRange({m.StartRef, m.EndRef}, bnsFull));
+              std::fprintf(stderr, "vellumark read: the book has no text for %s\n", name.c_str());
+              missing = true;
+            }
+          }
+          if (missing) return kExitFailure;
+          for (std::string& w : parsed.words) title += (title.empty() ? "" : " ") + w;
+        }
+        if (runs.empty()) {
+          std::fprintf(stderr, "vellumark read: the book has no text\n");
+          return kExitFailure;
+        }
+
+        std::string out;
+        TBookReader& reader = *runs.front().Volume;
+        if (options.Html) {
+          std::int32_t first = reader.PageOfPosition(runs.front().Units.front().Position);
+          std::string page = reader.GetPage(first, "", "");
+          std::string_view head(page);
+          head = head.substr(0, std::min(head.find("</head>"), head.size()));
+          std::string folder = reader.GetFileName();
+          folder = folder.substr(0, folder.find_last_of('/') + 1);
+          out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
+          out += HtmlEscape(title) + "</title>\n<style>\n";
+          out += InlineStyleSheets(head, folder);
+          out += ".esHide{display:none}\n.esstrongs{display:none}\n</style>\n</head>\n";
+          out += "<body class=\"bible\">\n";
+        }
+        PrintUnits(runs, options, out);
+        if (options.Html) out += "</body>\n</html>\n";
+        Drain(out);
+        return kExitOk;
+      });
 }
 
 const Command kRead{

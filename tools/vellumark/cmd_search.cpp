@@ -87,40 +87,42 @@ void AppendLine(std::string& out, const std::string& reference, std::string_view
 }
 
 int RunSearch(ParsedArgs& args) {
-  return RunReaderCommand(kSearch, args, [](IBookReader& bookOrSet, ParsedArgs& parsed) {
-    if (parsed.Get("--occurrences")) return ListOccurrences(bookOrSet, parsed.words);
-    TSearchRange range = kWholeBible;
-    if (const std::string* in = parsed.Get("--in"))
-      if (!ParseSearchRange(*in, range))
-        throw EUsage{"--in expects OT, NT, AP, BOOK or BOOK-BOOK, not '" + *in + "'"};
-    std::string text;
-    for (const std::string& word : parsed.words) text += (text.empty() ? "" : " ") + word;
-    const TSearchQuery query = ParseSearchQuery(text);
-    if (!query.IsValid()) throw EUsage{query.Error};
+  return RunReaderCommand(
+      kSearch, args,  // options, BOOK and help from kSearch's table
+      [](IBookReader& bookOrSet, ParsedArgs& parsed) {
+        if (parsed.Get("--occurrences")) return ListOccurrences(bookOrSet, parsed.words);
+        TSearchRange range = kWholeBible;
+        if (const std::string* in = parsed.Get("--in"))
+          if (!ParseSearchRange(*in, range))
+            throw EUsage{"--in expects OT, NT, AP, BOOK or BOOK-BOOK, not '" + *in + "'"};
+        std::string text;
+        for (const std::string& word : parsed.words) text += (text.empty() ? "" : " ") + word;
+        const TSearchQuery query = ParseSearchQuery(text);
+        if (!query.IsValid()) throw EUsage{query.Error};
 
-    // A set is searched as one book, through its volumes' indexes read as one. The reader
-    // lives as long as this call; the job does not keep it beyond.
-    std::shared_ptr<IBookReader> reader(&bookOrSet, [](IBookReader*) {});
-    TSearchJob job(reader, OpenSearchIndex(bookOrSet, GetFileOpener()), query, range);
-    job.RunToEnd();
-    const std::vector<TSearchVerse>& verses = job.Verses();
-    if (parsed.Get("--count")) {
-      PrintLine(std::to_string(verses.size()));
-      return verses.empty() ? kExitFailure : kExitOk;
-    }
-    std::string out;
-    for (const TSearchVerse& verse : verses) {
-      AppendLine(out, FormatVerseRange(verse.Range),
-                 PlainText(BuildVerseText(bookOrSet, verse, false), bookOrSet.IsUtf8(),
-                           {.VerseNumbers = false, .NoteMarkers = false}));
-      if (out.size() > (1u << 16)) {
+        // A set is searched as one book, through its volumes' indexes read as one. The reader
+        // lives as long as this call; the job does not keep it beyond.
+        std::shared_ptr<IBookReader> reader(&bookOrSet, [](IBookReader*) {});
+        TSearchJob job(reader, OpenSearchIndex(bookOrSet, GetFileOpener()), query, range);
+        job.RunToEnd();
+        const std::vector<TSearchVerse>& verses = job.Verses();
+        if (parsed.Get("--count")) {
+          PrintLine(std::to_string(verses.size()));
+          return verses.empty() ? kExitFailure : kExitOk;
+        }
+        std::string out;
+        for (const TSearchVerse& verse : verses) {
+          AppendLine(out, FormatVerseRange(verse.Range),
+                     PlainText(BuildVerseText(bookOrSet, verse, false), bookOrSet.IsUtf8(),
+                               {.VerseNumbers = false, .NoteMarkers = false}));
+          if (out.size() > (1u << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+          }
+        }
         std::fwrite(out.data(), 1, out.size(), stdout);
-        out.clear();
-      }
-    }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return verses.empty() ? kExitFailure : kExitOk;
-  });
+        return verses.empty() ? kExitFailure : kExitOk;
+      });
 }
 
 const Command kSearch{
