@@ -227,7 +227,8 @@ std::string ManualPage(const std::string& version) {
       "that depend on the locale, as in the reader\n";
   out += ".SH FILES\n";
   out +=
-      ".TP\n.I vellumark\\-reader.ini\nbeside the program: [General] BookID names the book used\n"
+      ".TP\n.I vellumark\\-reader.ini\nbeside the program (installed: a link to\n"
+      "/etc/vellumark/vellumark\\-reader.ini): [General] BookID names the book used\n"
       "when a command is given none\n";
   out +=
       ".TP\n.I Library/\nbeside the program: the library of book packages (*.hbp with the\n"
