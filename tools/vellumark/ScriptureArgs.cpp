@@ -230,10 +230,14 @@ std::vector<TTypedMatch> ScanTypedRefs(std::string_view text, TRefParseOptions o
 
 std::vector<TTypedMatch> ScanGluedRunningText(std::string_view text, TVerseRef defaultRef) {
   std::vector<TTypedMatch> found;
-  for (const TRefMatch& m : ScanRunningText(text, defaultRef)) {
-    TTypedMatch match{m.Offset, m.Length, m.StartRef, m.EndRef};
+  TTypedBuffer buffer = TTypedBuffer::Glued(text);
+  const std::string& t = buffer.Text;
+  for (const TRefMatch& m : ScanRunningText(t, defaultRef)) {
+    const std::size_t end = m.Offset + m.Length;
+    TTypedMatch match{buffer.Origin(m.Offset), buffer.Origin(end) - buffer.Origin(m.Offset),
+                      m.StartRef, m.EndRef};
     match.Reversed = m.EndRef != 0 ? m.EndRef < m.StartRef
-                                   : HasRangeMark(text.substr(m.Offset, m.Length));
+                                   : HasRangeMark(std::string_view(t).substr(m.Offset, m.Length));
     found.push_back(match);
   }
   return found;

@@ -40,8 +40,8 @@ struct TTypedMatch {
 std::vector<TTypedMatch> ScanTypedRefs(std::string_view text, TRefParseOptions options,
                                        TVerseRef defaultRef, bool gluedOnly);
 
-// The running-text reading of text (ScanRunningText) as TTypedMatch records, a reversed range
-// marked as ScanTypedRefs marks it.
+// The running-text reading of text (ScanRunningText), a name that runs into its number read as
+// typed first ("John3:16"), a reversed range marked as ScanTypedRefs marks it; offsets in text.
 std::vector<TTypedMatch> ScanGluedRunningText(std::string_view text, TVerseRef defaultRef);
 
 }  // namespace vm::cli

@@ -28,9 +28,8 @@ using TScanOptions = std::optional<TRefParseOptions>;
 void AppendMatches(std::string& out, std::size_t line, std::string_view text,
                    const std::vector<std::size_t>* sources, std::size_t inputSize,
                    TScanOptions options, TVerseRef defaultRef, std::string* reversed = nullptr) {
-  const std::vector<TTypedMatch> matches = options
-                                               ? ScanTypedRefs(text, *options, defaultRef, true)
-                                               : ScanGluedRunningText(text, defaultRef);
+  const std::vector<TTypedMatch> matches = options ? ScanTypedRefs(text, *options, defaultRef, true)
+                                                   : ScanGluedRunningText(text, defaultRef);
   for (const TTypedMatch& m : matches) {
     if (reversed && m.Reversed) {
       *reversed = std::string(text.substr(m.Offset, m.Length));
