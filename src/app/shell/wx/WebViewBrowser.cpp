@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -332,6 +333,29 @@ std::shared_ptr<IHTMLDocument> TWebPopup::Document() {
   return Wrap<TWebDocument>(Call("popupDocument"));
 }
 
+// WebKit's website data (cookies, local storage, HSTS, its caches) kept in memory only.
+// wxWebView builds its views on WebKit's default context, which would keep that data under the
+// user's data and cache folders; the context's construction is given an ephemeral data manager
+// instead, as webkit_web_context_new_ephemeral() would, before the first view creates it.
+GObject* (*gContextConstructor)(GType, guint, GObjectConstructParam*) = nullptr;
+
+GObject* ConstructEphemeralContext(GType type, guint count, GObjectConstructParam* params) {
+  for (guint i = 0; i < count; ++i) {
+    if (std::strcmp(g_param_spec_get_name(params[i].pspec), "website-data-manager") == 0 &&
+        g_value_get_object(params[i].value) == nullptr)
+      g_value_take_object(params[i].value, webkit_website_data_manager_new_ephemeral());
+  }
+  return gContextConstructor(type, count, params);
+}
+
+void MakeWebsiteDataEphemeral() {
+  auto* contextClass = G_OBJECT_CLASS(g_type_class_ref(WEBKIT_TYPE_WEB_CONTEXT));
+  if (contextClass->constructor != &ConstructEphemeralContext) {
+    gContextConstructor = contextClass->constructor;
+    contextClass->constructor = &ConstructEphemeralContext;
+  }
+}
+
 }  // namespace
 
 void PrepareWebKitEnvironment() { setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0); }
@@ -340,6 +364,7 @@ std::string FileURLFromPath(const std::string& path) { return FileURLOfPath(path
 
 TWebViewBrowser::TWebViewBrowser(wxWindow* parent) : bridge_(std::make_shared<TScriptBridge>()) {
   PrepareWebKitEnvironment();
+  MakeWebsiteDataEphemeral();
   view_ = wxWebView::New(parent, wxID_ANY, "about:blank");
   if (!view_) throw EBrowserError("The web view could not be created");
   bridge_->View = view_;
