@@ -278,6 +278,23 @@ TEST(ReaderProgram, AReferenceOnTheCommandLineOpensThere) {
   ExpectSignalEndsIt(run, SIGTERM);
 }
 
+// The desktop entry takes what a launcher hands it: a reference given to it opens there.
+TEST(ReaderProgram, TheDesktopEntryPassesAReferenceThrough) {
+  TTempFolder program;
+  TReaderProcess run;
+  const fs::path exe = ProgramCopy(program.Path);
+  fs::create_symlink(exe, run.Bin() / "vellumark-reader");
+  std::string output;
+  ASSERT_EQ(run.RunToEnd("gio", {"launch", VM_DESKTOP_ENTRY, "Ps 23:1"}, {}, output), 0) << output;
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_regular_file(PageFolder(run) / "Ps_23.1.html"); }))
+      << "the launched window shows the reference";
+  const pid_t reader = run.ProcessOf(exe);
+  ASSERT_GT(reader, 0);
+  kill(reader, SIGTERM);
+  EXPECT_TRUE(run.WaitForNoLeftovers()) << run.LeftoverNames();
+  EXPECT_TRUE(fs::is_empty(run.Temp()));
+}
+
 // A second launch hands its reference to the window already open for the same program folder,
 // which shows it; it opens no window and makes no page folder of its own.
 TEST(ReaderProgram, ASecondLaunchShowsItsReferenceInTheFirstWindow) {

@@ -58,6 +58,8 @@ class TReaderProcess {
   std::filesystem::path Home() const { return root_ / "home"; }
   std::filesystem::path Runtime() const { return root_ / "run"; }
   std::filesystem::path Temp() const { return root_ / "tmp"; }
+  // A folder at the front of the run's PATH.
+  std::filesystem::path Bin() const { return root_ / "bin"; }
   // The times GLib tried to start a session bus (dbus-launch) for this run's programs.
   std::string BusLaunches() const { return test::ReadFile(root_ / "dbus-launch-calls"); }
 
@@ -124,9 +126,17 @@ class TReaderProcess {
     const pid_t pid = Spawn(argv, Environment(extra), &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
+    // Read as it comes: a program it started may hold the pipe open after it ended.
+    fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+    char buffer[512];
+    auto drain = [&] {
+      for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    };
     int status = -1;
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (pid > 0 && waitpid(pid, &status, WNOHANG) == 0) {
+      drain();
       if (Clock::now() > end) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
@@ -135,9 +145,7 @@ class TReaderProcess {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    char buffer[512];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-      output.append(buffer, static_cast<std::size_t>(n));
+    drain();
     close(pipeFds[0]);
     return pid > 0 && status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -165,8 +173,13 @@ class TReaderProcess {
   // The reader's own process (inside dbus-run-session in bus mode); -1 when none runs.
   pid_t ReaderPid() const {
     if (!bus_) return ended_ ? -1 : pid_;
+    return ProcessOf(exe_);
+  }
+
+  // The process of this run running the program `program`; -1 when there is none.
+  pid_t ProcessOf(const std::filesystem::path& program) const {
     std::error_code error;
-    const std::filesystem::path exe = std::filesystem::canonical(exe_, error);
+    const std::filesystem::path exe = std::filesystem::canonical(program, error);
     for (pid_t pid : Leftovers()) {
       const std::filesystem::path self =
           std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);

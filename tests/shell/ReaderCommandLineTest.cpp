@@ -1,5 +1,6 @@
-// The reader's command line: a reference in one or more words, the library's switch in its every
-// form, the options it answers, and the ones it refuses.
+// The reader's command line: a reference in one or more words (also as a desktop launcher hands
+// it over), the library's switch in its every form, the options it answers, and the ones it
+// refuses.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,6 +48,10 @@ TEST(ReaderCommandLine, ReadsTheReferenceTheSwitchAndTheOptions) {
        "unknown option '--nodups' (see vellumark-reader --help)"},
       {{"--", "--bogus"}, "--bogus", false, false, false, ""},
       {{"", "Gen 1"}, "Gen 1", false, false, false, ""},
+      // What desktop launchers make of "John 3:16" given to the desktop entry.
+      {{"/home/me/John 3:16"}, "John 3:16", false, false, false, ""},
+      {{"file:///home/me/1%20Cor%2013:4-8"}, "1 Cor 13:4-8", false, false, false, ""},
+      {{"file:///tmp/Ps%2G3"}, "Ps%2G3", false, false, false, ""},
   };
   for (const Case& c : cases) {
     std::string shown;

@@ -20,6 +20,40 @@ const char* const kReaderUsage =
     "\n"
     "The command-line companion, vellumark, reads the same books without a window.\n";
 
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A desktop launcher hands what the user gave as a file: "John 3:16" becomes
+// "/home/me/John 3:16" or "file:///home/me/John%203:16". No reference holds a "/", so the last
+// part of such a word is the reference given.
+std::string LauncherWord(const std::string& arg) {
+  std::string word = arg;
+  if (word.rfind("file://", 0) == 0) {
+    std::string decoded;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      const int high = i + 2 < word.size() ? HexDigit(word[i + 1]) : -1;
+      const int low = high >= 0 ? HexDigit(word[i + 2]) : -1;
+      if (word[i] == '%' && low >= 0) {
+        decoded += static_cast<char>(high * 16 + low);
+        i += 2;
+      } else {
+        decoded += word[i];
+      }
+    }
+    word = decoded.substr(7);
+  }
+  if (!word.empty() && word[0] == '/') word = word.substr(word.find_last_of('/') + 1);
+  return word;
+}
+
+}  // namespace
+
 TReaderCommandLine ParseReaderCommandLine(const std::vector<std::string>& args) {
   TReaderCommandLine line;
   bool options = true;
@@ -43,9 +77,10 @@ TReaderCommandLine ParseReaderCommandLine(const std::vector<std::string>& args) 
       }
       continue;
     }
-    if (arg.empty()) continue;
+    const std::string word = LauncherWord(arg);
+    if (word.empty()) continue;
     if (!line.Reference.empty()) line.Reference += ' ';
-    line.Reference += arg;
+    line.Reference += word;
   }
   return line;
 }

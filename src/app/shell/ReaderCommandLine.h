@@ -1,6 +1,8 @@
 // The reader's command line: `vellumark-reader [-nodups] [REFERENCE]`. The switch "nodups" (after
 // "-" or "/", any letter case) is the library's; the other words, joined by single spaces, are a
-// reference the window opens at as if typed into the navigator; "--" ends the options.
+// reference the window opens at as if typed into the navigator; "--" ends the options. A word
+// that is an absolute path or a file: URI is what a desktop launcher made of a word given to it
+// (the desktop entry's %u): its last part is the word.
 #pragma once
 
 #include <string>
