@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libdeflate-dev libicu-dev libpugixml-dev libinih-dev
+  zlib1g-dev libdeflate-dev libicu-dev libpugixml-dev libinih-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev xvfb xauth
   openbox dbus-daemon  # the window tests' window manager (the close button) and dbus-run-session

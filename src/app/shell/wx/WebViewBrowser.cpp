@@ -685,18 +685,25 @@ bool TWebViewBrowser::OnNavigating(const std::string& url, TNavigationFacts fact
   return cancel;
 }
 
-void TWebViewBrowser::OnLoadStarted() {
+bool TWebViewBrowser::IsStaleBlank(const std::string& url) const {
+  return (url.empty() || url == "about:blank") && !expectUrl_.empty() && expectUrl_ != url;
+}
+
+void TWebViewBrowser::OnLoadStarted(const std::string& url) {
   loading_ = true;
-  expectLoad_ = false;
+  if (!IsStaleBlank(url)) expectLoad_ = false;
   replacing_ = true;
   // A completion still held for the page before this load is of a document that is going.
   loadedQueued_ = false;
 }
 
-void TWebViewBrowser::OnLoadChanged(void*, int loadEvent, void* self) {
+void TWebViewBrowser::OnLoadChanged(void* webView, int loadEvent, void* self) {
   auto* browser = static_cast<TWebViewBrowser*>(self);
   browser->documentCurrent_ = false;
-  if (loadEvent == WEBKIT_LOAD_STARTED) browser->OnLoadStarted();
+  if (loadEvent == WEBKIT_LOAD_STARTED) {
+    const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(webView));
+    browser->OnLoadStarted(uri ? uri : "");
+  }
   if (loadEvent == WEBKIT_LOAD_COMMITTED) browser->replacing_ = false;
   if (loadEvent == WEBKIT_LOAD_FINISHED) {
     browser->loading_ = false;
@@ -708,17 +715,17 @@ void TWebViewBrowser::OnLoaded(wxWebViewEvent& event) {
   documentCurrent_ = false;
   // Complete before the handler runs: it may wait for the browser itself.
   loading_ = false;
-  expectLoad_ = false;
+  loadedUrl_ = event.GetURL().utf8_string();
+  if (!IsStaleBlank(loadedUrl_)) expectLoad_ = false;
   swallowBlank_ = false;
   loadedQueued_ = true;
-  loadedUrl_ = event.GetURL().utf8_string();
   if (bridge_->Depth == 0) DeliverQueued();
 }
 
-void TWebViewBrowser::OnError(wxWebViewEvent&) {
+void TWebViewBrowser::OnError(wxWebViewEvent& event) {
   documentCurrent_ = false;
   loading_ = false;
-  expectLoad_ = false;
+  if (!IsStaleBlank(event.GetURL().utf8_string())) expectLoad_ = false;
   replacing_ = false;
 }
 
