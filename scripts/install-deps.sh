@@ -7,8 +7,10 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libdeflate-dev libicu-dev libpugixml-dev libinih-dev libexpat1-dev libcli11-dev
+  nlohmann-json3-dev
   clang libclang-rt-14-dev
   libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev xvfb xauth
+  openbox dbus-daemon  # the window tests' window manager (the close button) and dbus-run-session
   sword-text-kjv sword-text-web libsword-utils
   fonts-sil-gentiumplus  # the reading face the sample's style sheets name first
   desktop-file-utils appstream lintian help2man librsvg2-bin dpkg-dev

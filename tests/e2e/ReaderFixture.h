@@ -67,7 +67,8 @@ inline void SaveScreenshot(wxWindow* window, const std::string& name) {
   g_object_unref(shot);
 }
 
-// A program folder over the sample distribution: its Data, Help and Library, and its
+// A program folder over the sample distribution: its Data, Help and Library (those the folder
+// does not have yet), and its
 // configuration with every line starting with one of `drop` removed, `extra` added to [General]
 // and the lines of `sections` to theirs ("[CustomMenu]" -> "Item4=...\n"); sections the sample
 // lacks are added at the end.
@@ -75,7 +76,7 @@ inline fs::path MakeProgramFolder(const fs::path& folder, const std::vector<std:
                                   const std::string& extra = "",
                                   std::map<std::string, std::string> sections = {}) {
   for (const char* name : {"Data", "Help", "Library"})
-    fs::create_directory_symlink(DistDir() / name, folder / name);
+    if (!fs::exists(folder / name)) fs::create_directory_symlink(DistDir() / name, folder / name);
   std::istringstream in(ReadFile(DistDir() / "vellumark-reader.ini"));
   std::ofstream out(folder / "vellumark-reader.ini");
   for (std::string line; std::getline(in, line);) {

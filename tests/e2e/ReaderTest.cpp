@@ -3,10 +3,6 @@
 // history, error pages, the keys of the window and shut-down; and the program itself started as a
 // process.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/display.h>
@@ -35,7 +31,7 @@
 #include "common/locations/controls/ScriptureCombos.h"
 #include "common/locations/controls/SuggestionLists.h"
 #include "e2e/ReaderFixture.h"
-#include "support/ToolRunner.h"
+#include "e2e/ReaderProcess.h"
 
 namespace vm::e2e {
 namespace {
@@ -279,69 +275,20 @@ TEST_F(ReaderWindowTest, AClosedWindowStartsNoMoreWork) {
 // The program itself: started in a folder of its own, it finds its configuration beside the
 // executable, shows the first chapter, and leaves no page folder behind when it closes.
 TEST(ReaderProgram, StartsFromItsOwnFolderAndCleansUpOnExit) {
-  TTempFolder program, temp;
+  TTempFolder program;
   const fs::path exe = DistDir() / "vellumark-reader";
   ASSERT_TRUE(fs::exists(exe));
   MakeProgramFolder(program.Path, {"Intro="});
   fs::copy_file(exe, program.Path / "vellumark-reader");
-  const std::string command = "TMPDIR='" + temp.Path.string() +
-                              "' VM_STARTUP_TRACE=quit timeout 30 '" +
-                              (program.Path / "vellumark-reader").string() + "' 2>&1";
-  const test::TToolRun run = test::RunCommand(command);
-  EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("vellumark-reader: first chapter complete at "), std::string::npos)
-      << run.out;
-  EXPECT_TRUE(fs::is_empty(temp.Path)) << "the page folder is removed at exit";
-}
-
-// SIGTERM, SIGINT and SIGHUP close the program's window the normal way: it exits with 0 and
-// removes its page folder.
-TEST(ReaderProgram, StopSignalsCloseTheWindowAndRemoveThePageFolder) {
-  TTempFolder program;
-  MakeProgramFolder(program.Path, {"Intro="});
-  fs::copy_file(DistDir() / "vellumark-reader", program.Path / "vellumark-reader");
-  const std::string exe = (program.Path / "vellumark-reader").string();
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal));
-    TTempFolder temp;
-    const std::string tmpdir = "TMPDIR=" + temp.Path.string();
-    std::vector<std::string> env{tmpdir, "VM_STARTUP_TRACE=1"};
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.push_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    // Wait for the first chapter, then signal.
-    std::string output;
-    char buffer[512];
-    for (ssize_t n; output.find("first chapter complete") == std::string::npos &&
-                    (n = read(out[0], buffer, sizeof buffer)) > 0;)
-      output.append(buffer, static_cast<std::size_t>(n));
-    ASSERT_NE(output.find("first chapter complete"), std::string::npos) << output;
-    EXPECT_FALSE(fs::is_empty(temp.Path)) << "the page folder while the window is open";
-    kill(pid, signal);
-    int status = -1;
-    for (int i = 0; i < 300 && waitpid(pid, &status, WNOHANG) == 0; ++i) wxMilliSleep(50);
-    if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the program did not end";
-    }
-    close(out[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    EXPECT_TRUE(fs::is_empty(temp.Path)) << "the page folder is removed";
-  }
+  TReaderProcess run;
+  std::string output;
+  EXPECT_EQ(
+      run.RunToEnd(program.Path / "vellumark-reader", {}, {"VM_STARTUP_TRACE=quit"}, output, 30000),
+      0)
+      << output;
+  EXPECT_NE(output.find("vellumark-reader: first chapter complete at "), std::string::npos)
+      << output;
+  EXPECT_TRUE(fs::is_empty(run.Temp())) << "the page folder is removed at exit";
 }
 
 }  // namespace

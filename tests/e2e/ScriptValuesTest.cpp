@@ -23,13 +23,12 @@ TEST(ScriptValues, ParsesWhatThePageScriptReturns) {
   EXPECT_TRUE(v.Items[3].Bool);
   EXPECT_EQ(v.Items[4].Kind, TScriptValue::svNull);
   EXPECT_TRUE(v.Items[5].Items.empty());
-  // A lone surrogate cannot be written as UTF-8: it becomes U+FFFD.
-  EXPECT_EQ(ParseScriptValue(R"("\ud800x")").String, "\xEF\xBF\xBDx");
 }
 
 TEST(ScriptValues, RefusesMalformedResults) {
   for (const char* bad :
-       {"", "[1,", "[1 2]", "\"open", "{\"a\":1}", "nul", "1 1", "\"\\q\"", "\"\\u12\"", "-"}) {
+       {"", "[1,", "[1 2]", "\"open", "{\"a\":1}", "[{}]", "nul", "1 1", "\"\\q\"", "\"\\u12\"",
+        "-", "[1]//", "\"\xC3\"", "\"\\ud800x\"", "NaN", "[01]"}) {
     EXPECT_THROW(ParseScriptValue(bad), EBrowserError) << bad;
   }
 }
@@ -59,6 +58,9 @@ TEST(ScriptValues, PageMessagesAreFiveItemArrays) {
   EXPECT_EQ(m.KeyCode, 13);
   for (const char* other : {"", "[1,2,3,4]", "[\"t\",1,0,0,0,0]", "{}", "\"t\"", "[[[["})
     EXPECT_FALSE(ParsePageMessage(other, m)) << other;
+  // A message is a few dozen bytes: a longer text is none, however well formed.
+  const std::string padded = "[\"t0k\"," + std::string(kMaxPageMessageSize, ' ') + "3,7,12,13]";
+  EXPECT_FALSE(ParsePageMessage(padded, m));
 }
 
 TEST(ScriptValues, QuotesArgumentsAsScriptLiterals) {

@@ -15,7 +15,7 @@
 #include "common/scripture/BibleUtils.h"
 #include "common/util/HtmlText.h"
 #include "e2e/ReaderFixture.h"
-#include "support/ToolRunner.h"
+#include "e2e/ReaderProcess.h"
 
 namespace vm::e2e {
 namespace {
@@ -154,15 +154,14 @@ TEST_F(SetWindowTest, SearchFindsTheVersesOfBothVolumesAndOpensAResultOfTheSecon
 // The documented command: dist-set/vellumark-reader, started as it ships, shows its start
 // location from the set.
 TEST(SetProgram, StartsOnTheSetFromItsOwnFolder) {
-  TTempFolder temp;
   const fs::path exe = SetDistDir() / "vellumark-reader";
   ASSERT_TRUE(fs::exists(exe));
-  const std::string command = "TMPDIR='" + temp.Path.string() +
-                              "' VM_STARTUP_TRACE=quit timeout 30 '" + exe.string() + "' 2>&1";
-  const test::TToolRun run = test::RunCommand(command);
-  EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("vellumark-reader: first chapter complete at "), std::string::npos)
-      << run.out;
+  // In folders of its own: a window another test opened on the same program takes nothing over.
+  TReaderProcess run;
+  std::string output;
+  EXPECT_EQ(run.RunToEnd(exe, {}, {"VM_STARTUP_TRACE=quit"}, output, 30000), 0) << output;
+  EXPECT_NE(output.find("vellumark-reader: first chapter complete at "), std::string::npos)
+      << output;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 #include <wx/webview.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -115,6 +116,27 @@ TEST_F(AdapterLoadTest, ACompletionHeldBackIsDroppedOnceAnotherPageReplacedItsPa
   Pump(100);
   EXPECT_EQ(delivered, (std::vector<std::string>{"a.html", "c.html"}));
   EXPECT_TRUE(subscribable);
+}
+
+// The start page is a publisher's page the program loads itself: its script and its inline
+// handler run, as they do when a click reaches the same page.
+TEST_F(StartupTest, TheStartPageRunsItsScripts) {
+  Open({"Caption=", "Intro="}, "Intro=scripted.html\n", [](const fs::path& folder) {
+    fs::remove(folder / "Data");
+    fs::create_directory(folder / "Data");
+    for (const auto& entry : fs::directory_iterator(DistDir() / "Data"))
+      fs::create_symlink(entry.path(), folder / "Data" / entry.path().filename());
+    std::ofstream(folder / "Data" / "scripted.html")
+        << "<html><body onload=\"document.getElementById('h').textContent='handler ran'\">"
+           "<p id=\"s\">no script</p><p id=\"h\">no handler</p>"
+           "<script>document.getElementById('s').textContent='script ran';</script>"
+           "</body></html>";
+  });
+  ASSERT_TRUE(WaitForPage("/Data/scripted.html")) << Url();
+  EXPECT_TRUE(WaitUntil([&] {
+    return PageText().find("script ran") != std::string::npos &&
+           PageText().find("handler ran") != std::string::npos;
+  })) << PageText();
 }
 
 }  // namespace

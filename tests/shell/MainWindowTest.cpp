@@ -121,6 +121,113 @@ TEST_F(MainWindowTest, StartsOnTheStartLocationWithoutIntro) {
   EXPECT_EQ(browser_->DefaultEncoding, "UTF-8");
 }
 
+// A reference on the command line is read as typed, instead of the welcome page or the start
+// location; the library's switch beside it is no part of it.
+TEST_F(MainWindowTest, AReferenceOnTheCommandLineOpensThere) {
+  struct Case {
+    std::string ini;
+    std::vector<std::string> args;
+    const char* file;  // the page shown; "" for the error page
+    const char* navigator;
+  } cases[] = {
+      {test::kStandardIni, {"-nodups", "jn", "4:2"}, "Jn_4.2.html", "John 4:2"},
+      {kNoIntro, {"Jude 3", "/NODUPS"}, "Jude_1.3.html", "Jude 1:3"},
+      {kNoIntro, {"no such book 9"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    browser_ = std::make_shared<TFakeBrowser>();
+    window_ = test::TRecordingWindow();
+    commandLine_ = c.args;
+    Start(c.ini);
+    EXPECT_THAT(logic_->PendingMessages(), ElementsAre(TShellMessage{WM_SHOWTYPED}));
+    EXPECT_EQ(window_.HomeHidden, c.ini == kNoIntro);
+    Drain();
+    EXPECT_EQ(window_.Box->Text, c.navigator);
+    if (*c.file) {
+      EXPECT_EQ(CurrentFile(), c.file);
+      EXPECT_EQ(window_.ChapterControls, true);
+    } else {
+      EXPECT_THAT(LastMemoryPage(), HasSubstr("no such book 9"));
+    }
+    EXPECT_THAT(browser_->Navigations,
+                ::testing::Not(::testing::Contains(::testing::HasSubstr("welcome.html"))));
+  }
+}
+
+// A reference a later launch hands over waits for the messages before it and is shown as typed;
+// a window whose start-up failed shows nothing.
+TEST_F(MainWindowTest, AHandedOverReferenceIsShownAsTyped) {
+  Start(test::kStandardIni);
+  logic_->PostTypedReference("jn 3:2");
+  EXPECT_THAT(logic_->PendingMessages(),
+              ElementsAre(TShellMessage{WM_SHOWINTRO}, TShellMessage{WM_SHOWTYPED}));
+  Drain();
+  EXPECT_EQ(CurrentFile(), "Jn_3.2.html");
+  EXPECT_EQ(window_.Box->Text, "John 3:2");
+
+  browser_ = std::make_shared<TFakeBrowser>();
+  Start("[General]\nBookID=9:9\nAbout=about.html\n");
+  ASSERT_EQ(logic_->State, mwsFailed);
+  const std::size_t pages = browser_->MemoryPages.size();
+  logic_->PostTypedReference("jn 3:2");
+  Drain();
+  EXPECT_EQ(browser_->MemoryPages.size(), pages);
+  EXPECT_EQ(logic_->Reader, nullptr);
+}
+
+// A close asked for while a chapter page loads ends the wait for it at once.
+TEST_F(MainWindowTest, ACloseRequestEndsTheWaitForAPage) {
+  Start(kNoIntro);
+  browser_->HoldLoads = true;
+  int waits = 0;
+  browser_->OnProcessEvents = [&] {
+    if (++waits == 3) logic_->CloseRequested = true;
+  };
+  EXPECT_THROW(logic_->ProcessPostedMessages(), EWindowClosing);
+  EXPECT_EQ(waits, 3);
+  logic_->FormDestroy();
+  EXPECT_FALSE(std::filesystem::exists(logic_->PageDir));
+}
+
+// Many damaged packages give one box that names each in turn, not a box each before the first
+// page; so do duplicate packages (one error box).
+TEST_F(MainWindowTest, DamagedAndDuplicatePackagesGiveOneBoxOfEachKind) {
+  prepareDist_ = [](const test::TShellDir& dir) {
+    for (int n = 1; n <= 30; ++n) dir.Write("Library/bad" + std::to_string(n) + ".hbp", "<junk");
+    for (const char* copy : {"Library/copy1/bible.hbp", "Library/copy2/bible.hbp"}) {
+      std::filesystem::create_directories(std::filesystem::path(dir.Path(copy)).parent_path());
+      std::filesystem::copy_file(dir.Path("Library/bible.hbp"), dir.Path(copy));
+    }
+  };
+  Start(kNoIntro);
+  ASSERT_EQ(ui_->Boxes.size(), 2u);
+  EXPECT_EQ(ui_->Boxes[0].Kind, TRecordingUIServices::bkInformation);
+  EXPECT_EQ(ui_->Boxes[1].Kind, TRecordingUIServices::bkError);
+  const std::string& damaged = ui_->Boxes[0].Text;
+  std::size_t at = 0;
+  for (int n = 0; n < 30; ++n) {
+    at = damaged.find("There was a problem loading the following book:\r\n\r\n", at);
+    ASSERT_NE(at, std::string::npos) << "package " << n + 1 << " of 30";
+    at = damaged.find("\r\n\r\nThe error was: ", at);
+    ASSERT_NE(at, std::string::npos);
+  }
+  for (int n = 1; n <= 30; ++n)
+    EXPECT_THAT(damaged, HasSubstr("bad" + std::to_string(n) + ".hbp\r\n"));
+  EXPECT_EQ(damaged.find("There was a problem", at), std::string::npos) << "30 reports, no more";
+  const std::string& duplicates = ui_->Boxes[1].Text;
+  EXPECT_EQ(duplicates.rfind("Duplicate book: \r", 0), 0u) << duplicates;
+  EXPECT_THAT(duplicates, HasSubstr("\r\n\r\nDuplicate book: \r"));
+
+  // With -nodups the duplicates say nothing; the damaged packages still have their box.
+  ui_->Boxes.clear();
+  browser_ = std::make_shared<TFakeBrowser>();
+  commandLine_ = {"-nodups"};
+  Start(kNoIntro);
+  ASSERT_EQ(ui_->Boxes.size(), 1u);
+  EXPECT_EQ(ui_->Boxes[0].Kind, TRecordingUIServices::bkInformation);
+}
+
 TEST_F(MainWindowTest, ChapterPageFromTheBooksOwnPageAssembly) {
   Start(kNoIntro, true, 1, DefaultReaderAccess());
   Drain();

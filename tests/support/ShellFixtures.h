@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -234,6 +235,7 @@ class TShellFixture : public ::testing::Test {
   void Start(const std::string& ini, bool withHelp = true, std::uint8_t utf8 = 1,
              std::optional<TReaderAccess> readers = std::nullopt) {
     dist_ = std::make_unique<TDistribution>(ini, withHelp, utf8);
+    if (prepareDist_) prepareDist_(dist_->Dir);
     ServePageFiles(*browser_);
     logic_ = std::make_unique<TMainWindowLogic>(window_, browser_, ui_,
                                                 readers ? *readers : pages_.Access());
@@ -242,7 +244,7 @@ class TShellFixture : public ::testing::Test {
       launched_.push_back(argv);
       return true;
     };
-    logic_->FormCreate(dist_->ProgramPath);
+    logic_->FormCreate(dist_->ProgramPath, commandLine_);
     // No test hands an address to the system's opener.
     if (logic_->JumpManager)
       logic_->JumpManager->OnExternal = [this](const std::string& address) {
@@ -282,6 +284,8 @@ class TShellFixture : public ::testing::Test {
   std::vector<std::vector<std::string>> launched_;  // programs started by "run" links
   std::unique_ptr<TDistribution> dist_;
   std::unique_ptr<TMainWindowLogic> logic_;
+  std::vector<std::string> commandLine_;               // the program's arguments for FormCreate
+  std::function<void(const TShellDir&)> prepareDist_;  // changes the distribution before start-up
 };
 
 }  // namespace vm::test

@@ -17,6 +17,7 @@
 #include "app/shell/PageFiles.h"
 #include "app/shell/PageFolders.h"
 #include "common/bookfiles/FileOpeners.h"
+#include "app/shell/ReaderCommandLine.h"
 #include "common/reading/Readers.h"
 #include "common/scripture/BibleRefs.h"
 #include "common/scripture/TypedRefs.h"
@@ -101,6 +102,9 @@ TMainWindowLogic::TMainWindowLogic(IMainWindow& window, std::shared_ptr<IBrowser
   events.BeforeNavigate = [this](const std::string& url, bool& cancel) {
     try {
       BrowserBeforeNavigate2(url, cancel);
+    } catch (const EWindowClosing&) {
+      cancel = true;
+      throw;
     } catch (const std::exception& error) {
       // A link that cannot be decoded is not followed.
       cancel = true;
@@ -120,6 +124,9 @@ TMainWindowLogic::TMainWindowLogic(IMainWindow& window, std::shared_ptr<IBrowser
                                        const std::shared_ptr<IHTMLDocument>& document) {
     try {
       TargetBeforeNavigate(url, cancel, document);
+    } catch (const EWindowClosing&) {
+      cancel = true;
+      throw;
     } catch (const std::exception& error) {
       cancel = true;
       if (!ui_) throw;
@@ -191,29 +198,47 @@ void TMainWindowLogic::FormCreate(const std::string& programPath,
     return;
   }
   // 8-9. The file manager and the library.
+  // A library with many damaged packages or duplicates gives one box of each kind, not one box
+  // per package before the first page.
   FileManager = ProcessFileManager();
-  Library = std::make_unique<TLibraryManager>(std::make_shared<TPathSupplier>(ExeDir), ui_,
-                                              std::move(commandLine));
-  Library->Load(std::make_shared<TLibraryBuilder>(ui_, ScanProgress), 0);
+  auto libraryBoxes = std::make_shared<TGatheringUIServices>(ui_);
+  Library = std::make_unique<TLibraryManager>(std::make_shared<TPathSupplier>(ExeDir),
+                                              libraryBoxes, commandLine);
+  {
+    struct TShowGathered {
+      TGatheringUIServices& Boxes;
+      ~TShowGathered() {
+        try {
+          Boxes.Flush();
+        } catch (...) {
+          // The load's own error goes on to the caller.
+        }
+      }
+    } show{*libraryBoxes};
+    Library->Load(std::make_shared<TLibraryBuilder>(libraryBoxes, ScanProgress), 0);
+  }
   // 10. The configured book.
   if (!ConfiguredBook()) {
     ShowConfigError(kMsgBookNotInstalled);
     State = mwsFailed;
     return;
   }
-  // 11-12. The navigator and the first page: the place the user left, when it is remembered
-  // and the command line asked for none.
+  // 11-12. The navigator and the first page: a reference given on the command line, else the
+  // place the user left, when it is remembered, else the welcome page or the start location.
   window_.Navigator()->SetText(FormatVerseRef(Config.StartLoc, bnsShort));
+  const std::string typed = ParseReaderCommandLine(commandLine).Reference;
+  if (!typed.empty()) StartReferenceGiven = true;
   bool restored = false;
   if (!StartReferenceGiven)
     RaiseFeatures([&](IShellFeature& f) { restored = restored || f.ShowsFirstPage(); });
   if (!Config.Intro.empty()) {
     EnableChapterControls(false);
-    if (!restored) PostMessage({WM_SHOWINTRO});
+    if (!restored && typed.empty()) PostMessage({WM_SHOWINTRO});
   } else {
     window_.HideHomeButton();
-    if (!restored) PostMessage({WM_SHOWSCRIPTURE, srStartLocation, 0});
+    if (!restored && typed.empty()) PostMessage({WM_SHOWSCRIPTURE, srStartLocation, 0});
   }
+  if (!typed.empty()) PostTypedReference(typed);
   // 13. Pop-up manager, jump manager, toolbar.
   RaiseFeatures([](IShellFeature& f) { f.Started(); });
   JumpManager =
@@ -241,6 +266,7 @@ void TMainWindowLogic::FormDestroy() {
   if (State != mwsCreated) RaiseFeatures([](IShellFeature& f) { f.Stopping(); });
   State = mwsClosed;
   messages_.clear();
+  typed_.clear();
   if (Reader) {
     Reader->Close();
     Reader.reset();
@@ -258,6 +284,11 @@ void TMainWindowLogic::FormDestroy() {
 void TMainWindowLogic::PostMessage(const TShellMessage& message) {
   messages_.push_back(message);
   window_.MessagePosted();
+}
+
+void TMainWindowLogic::PostTypedReference(const std::string& text) {
+  typed_.push_back(text);
+  PostMessage({WM_SHOWTYPED});
 }
 
 void TMainWindowLogic::ProcessPostedMessages() {
@@ -280,6 +311,13 @@ void TMainWindowLogic::HandleMessage(const TShellMessage& message) {
       break;
     case WM_SHOWSCRIPTURE:
       ShowScripture(message.Kind, message.Ref);
+      break;
+    case WM_SHOWTYPED:
+      if (!typed_.empty()) {
+        const std::string text = std::move(typed_.front());
+        typed_.pop_front();
+        ShowTypedReference(text);
+      }
       break;
     default:
       break;
@@ -577,6 +615,12 @@ void TMainWindowLogic::NavigatorNavigate() {
   }
 }
 
+void TMainWindowLogic::ShowTypedReference(const std::string& text) {
+  if (State != mwsReady) return;
+  window_.Navigator()->SetText(text);
+  NavigatorNavigate();
+}
+
 void TMainWindowLogic::GoToReference(TVerseRef ref) {
   if (!Reader) return;
   TVerseRef adjusted = ref;
@@ -730,8 +774,11 @@ std::string TMainWindowLogic::SelectionReference(std::int32_t first, std::int32_
 void TMainWindowLogic::WaitForBrowser() {
   const auto deadline = std::chrono::steady_clock::now() + kBrowserWaitLimit;
   while (browser_->ReadyState() != READYSTATE_COMPLETE &&
-         std::chrono::steady_clock::now() < deadline)
+         std::chrono::steady_clock::now() < deadline) {
+    if (CloseRequested) throw EWindowClosing();
     browser_->ProcessEvents();
+  }
+  if (CloseRequested) throw EWindowClosing();
 }
 
 void TMainWindowLogic::ShowUnparsableReference(const std::string& text) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ class TJumpManager;
 inline constexpr int WM_SHOWINTRO = 1025;
 inline constexpr int WM_SHOWSCRIPTURE = 1026;
 inline constexpr int WM_SHOWHELP = 1027;
+// A reference given as text (the command line, a second launch), read as if typed.
+inline constexpr int WM_SHOWTYPED = 1028;
 
 // Request kinds of WM_SHOWSCRIPTURE.
 inline constexpr int srStartLocation = 0;
@@ -63,6 +66,13 @@ std::string HistoryCaption(const THistoryEntry& entry);
 // volume of a set holding a position.
 TReaderAccess DefaultReaderAccess();
 
+// A wait for the browser given up because the window is closing: the work that waited ends
+// without a word.
+class EWindowClosing : public std::runtime_error {
+ public:
+  EWindowClosing() : std::runtime_error("The window is closing.") {}
+};
+
 // The window's states from creation on.
 enum TMainWindowState { mwsCreated, mwsConfigured, mwsFailed, mwsReady, mwsClosed };
 
@@ -81,6 +91,8 @@ class TMainWindowLogic : public IFeatureHost {
   // The start-up sequence for the program at `programPath` (its folder holds the INI file,
   // Data/, Help/ and Library/). Ends in mwsReady with one message posted, or in mwsFailed with
   // the configuration error page. Errors (a library that fails to load) pass to the caller.
+  // A reference on the command line (ParseReaderCommandLine) is shown as typed (WM_SHOWTYPED)
+  // instead of the welcome page or the start location.
   void FormCreate(const std::string& programPath, std::vector<std::string> commandLine = {});
   // Closes the reader, frees the managers and deletes the page folder. Runs once; the
   // destructor calls it when the window did not.
@@ -90,6 +102,8 @@ class TMainWindowLogic : public IFeatureHost {
 
   // ---- posted messages ----
   void PostMessage(const TShellMessage& message);
+  // Posts WM_SHOWTYPED for `text`, which its handler gives to ShowTypedReference.
+  void PostTypedReference(const std::string& text);
   // Handles every posted message in order, also those posted meanwhile. Reentrant: a handler
   // that pumps events may run it again for later messages.
   void ProcessPostedMessages();
@@ -113,6 +127,9 @@ class TMainWindowLogic : public IFeatureHost {
   void CustomMenuItemClick(std::size_t index);
   // The navigator's navigate event: parse its text and go there.
   void NavigatorNavigate();
+  // `text` put into the navigator and gone to as if typed there (a reference from the command
+  // line or from a second launch). Nothing before start-up is done or after it failed.
+  void ShowTypedReference(const std::string& text);
   // The application's current hint changed: it goes to the status bar.
   void ApplicationEventsHint(const std::string& hint) { window_.SetStatusText(hint); }
 
@@ -157,7 +174,8 @@ class TMainWindowLogic : public IFeatureHost {
   void StepChapter(int direction);
   // The chapter a step from `position` leads to (direction < 0: previous), 0 when there is none.
   TVerseRef ChapterStepTarget(std::int32_t position, int direction);
-  // Pumps the browser's events until its document is complete.
+  // Pumps the browser's events until its document is complete. Raises EWindowClosing once
+  // CloseRequested is set: the window waits for the work in progress before it closes.
   void WaitForBrowser() override;
   void ShowUnparsableReference(const std::string& text);
   void ShowUnlocatedReference(const std::string& text);
@@ -215,6 +233,8 @@ class TMainWindowLogic : public IFeatureHost {
   std::int32_t SetIndex = -1;
   TBookID ShownBookID;
   TMainWindowState State = mwsCreated;
+  // The window was asked to close while a handler was at work: waits end (EWindowClosing).
+  bool CloseRequested = false;
   std::unique_ptr<TJumpManager> JumpManager;
   std::shared_ptr<TFileManager> FileManager;
   std::shared_ptr<IScanProgress> ScanProgress;  // handed to the library builder; may be null
@@ -257,8 +277,9 @@ class TMainWindowLogic : public IFeatureHost {
   std::shared_ptr<IUIServices> ui_;
   TReaderAccess readers_;
   std::deque<TShellMessage> messages_;
-  bool loadingPage_ = false;     // LoadPage is waiting for its own page
-  bool bookLinkPosted_ = false;  // OnBookLink posted a chapter for the link being handled
+  std::deque<std::string> typed_;  // the texts of the WM_SHOWTYPED messages posted, in order
+  bool loadingPage_ = false;       // LoadPage is waiting for its own page
+  bool bookLinkPosted_ = false;    // OnBookLink posted a chapter for the link being handled
   // While a window of the publisher's menu navigates: the page its links are in.
   const std::shared_ptr<IHTMLDocument>* linkOrigin_ = nullptr;
   struct TSink {

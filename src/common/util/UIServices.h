@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vm {
@@ -65,6 +66,36 @@ class TConsoleUIServices : public IUIServices {
     std::fflush(out_);
   }
   std::FILE* out_;
+};
+
+// Gathers the boxes of a run of work that may raise many (a library scan meeting many damaged
+// packages) into one box of each kind, their texts in turn with a blank line between them, shown
+// by Flush: the information box first, then the error box. After Flush boxes go straight to
+// `target` (which may be null: nothing is shown).
+class TGatheringUIServices : public IUIServices {
+ public:
+  explicit TGatheringUIServices(std::shared_ptr<IUIServices> target) : target_(std::move(target)) {}
+  void ShowInformation(const std::string& text) override { Take(information_, text, false); }
+  void ShowError(const std::string& text) override { Take(errors_, text, true); }
+  void Flush() {
+    if (!gathering_) return;
+    gathering_ = false;
+    if (!target_) return;
+    if (!information_.empty()) target_->ShowInformation(std::exchange(information_, {}));
+    if (!errors_.empty()) target_->ShowError(std::exchange(errors_, {}));
+  }
+
+ private:
+  void Take(std::string& gathered, const std::string& text, bool error) {
+    if (gathering_) {
+      gathered += (gathered.empty() ? "" : "\r\n\r\n") + text;
+    } else if (target_) {
+      error ? target_->ShowError(text) : target_->ShowInformation(text);
+    }
+  }
+  std::shared_ptr<IUIServices> target_;
+  bool gathering_ = true;
+  std::string information_, errors_;
 };
 
 // Keeps every box in order of appearance; for tests.

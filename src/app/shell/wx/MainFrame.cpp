@@ -6,8 +6,10 @@
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/dataobj.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "app/shell/CopyText.h"
 #include "app/shell/PageFiles.h"
@@ -196,20 +199,77 @@ TFrameCommand WxKeyCommand(int keyCode, int modifiers) {
   return key == kcNone ? fcNone : FrameKeyCommand(key, ours);
 }
 
-void TWxUIServices::ShowInformation(const std::string& text) {
-  wxMessageBox(FromUtf8(text), wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(),
-               wxOK | wxICON_INFORMATION, parent_);
+namespace {
+
+// The modal boxes open now, the innermost last. A close asked for while one waits for its OK
+// ends them: a signal or the window manager's close does not wait for a click nobody gives.
+class TOpenBoxes : public wxModalDialogHook {
+ public:
+  static TOpenBoxes& Instance() {
+    static TOpenBoxes* boxes = [] {
+      auto* hook = new TOpenBoxes;
+      hook->Register();
+      return hook;
+    }();
+    return *boxes;
+  }
+  void EndAll() {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
+      GtkWidget* native = (*it)->GetHandle();
+      if (native != nullptr && GTK_IS_DIALOG(native))
+        gtk_dialog_response(GTK_DIALOG(native), GTK_RESPONSE_CANCEL);  // a native message box
+      else if ((*it)->IsModal())
+        (*it)->EndModal(wxID_CANCEL);
+    }
+  }
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    open_.push_back(dialog);
+    return wxID_NONE;
+  }
+  void Exit(wxDialog* dialog) override { std::erase(open_, dialog); }
+
+ private:
+  std::vector<wxDialog*> open_;
+};
+
+// More lines than a message box shows within a screen: such a text scrolls in a box of its own.
+constexpr int kBoxLines = 24;
+
+void ShowBox(wxWindow* parent, const std::string& text, long icon) {
+  const wxString caption = wxTheApp ? wxTheApp->GetAppDisplayName() : wxString();
+  wxString lines = FromUtf8(text);
+  lines.Replace("\r\n", "\n");
+  lines.Replace("\r", "\n");
+  if (lines.Freq('\n') < kBoxLines) {
+    wxMessageBox(FromUtf8(text), caption, wxOK | icon, parent);
+    return;
+  }
+  wxDialog box(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  auto* field = new wxTextCtrl(&box, wxID_ANY, lines, wxDefaultPosition,
+                               box.FromDIP(wxSize(560, 360)), wxTE_MULTILINE | wxTE_READONLY);
+  sizer->Add(field, 1, wxEXPAND | wxALL, box.FromDIP(10));
+  sizer->Add(box.CreateStdDialogButtonSizer(wxOK), 0, wxEXPAND | wxBOTTOM, box.FromDIP(10));
+  box.SetSizerAndFit(sizer);
+  box.ShowModal();
 }
 
-void TWxUIServices::ShowError(const std::string& text) {
-  wxMessageBox(FromUtf8(text), wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(),
-               wxOK | wxICON_ERROR, parent_);
+}  // namespace
+
+void TWxUIServices::ShowInformation(const std::string& text) {
+  ShowBox(parent_, text, wxICON_INFORMATION);
 }
+
+void TWxUIServices::ShowError(const std::string& text) { ShowBox(parent_, text, wxICON_ERROR); }
 
 TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
     : wxFrame(nullptr, wxID_ANY, kAppTitle, wxDefaultPosition,
               wxSize(kDesignedWidth, kDesignedHeight)),
       ui_(ui ? std::move(ui) : std::make_shared<TWxUIServices>(this)) {
+  TOpenBoxes::Instance();  // boxes opened from now on are known to OnClose
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   CreateToolbar();
   sizer->Add(toolbar_, 0, wxEXPAND);
@@ -352,6 +412,8 @@ bool TMainFrame::Guarded(const std::function<void()>& action, bool browserEvent)
   try {
     action();
     ok = true;
+  } catch (const EWindowClosing&) {
+    // The work gave way to a close asked for meanwhile.
   } catch (const EBrowserError& error) {
     // An event of the pane whose document was replaced while it waited: the next document's
     // events follow, and the user has nothing to act on.
@@ -384,6 +446,13 @@ void TMainFrame::Start(const std::string& programPath, std::vector<std::string> 
   }
   // The keys start in the page (scrolling, Ctrl+L, Ctrl+F), not in the first text box GTK finds.
   if (!destroying_) browser_->FocusPage();
+}
+
+void TMainFrame::ShowFromAnotherLaunch(const std::string& reference) {
+  if (destroying_) return;
+  if (IsIconized()) Iconize(false);
+  Raise();
+  if (!reference.empty()) Guarded([&] { logic_->PostTypedReference(reference); });
 }
 
 bool TMainFrame::IsShownDocument(const std::string& url) const {
@@ -640,7 +709,10 @@ void TMainFrame::OnClose(wxCloseEvent& event) {
     return;
   }
   if (busy_ > 0) {
+    // A page load waits for the browser: the wait ends now, and the close follows it.
     closePending_ = true;
+    logic_->CloseRequested = true;
+    TOpenBoxes::Instance().EndAll();
     event.Veto();
     return;
   }
@@ -651,6 +723,10 @@ void TMainFrame::OnClose(wxCloseEvent& event) {
   // the wait of a script call included: no more work may start (Guarded).
   destroying_ = true;
   Destroy();
+  // wx deletes the window, and with the last one ends the event loop, at its next idle time,
+  // which only an event starts: a close from a signal or the window manager may be the last
+  // event for a long while.
+  wxWakeUpIdle();
 }
 
 // ---- IMainWindow ----

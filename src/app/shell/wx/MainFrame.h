@@ -60,6 +60,10 @@ class TMainFrame : public wxFrame, public IMainWindow {
   // An error is reported by the general error handler and leaves the window open.
   void Start(const std::string& programPath, std::vector<std::string> commandLine = {});
 
+  // A later launch of the program handed over `reference` (may be empty): the window comes to
+  // the front and shows it as if typed into the navigator.
+  void ShowFromAnotherLaunch(const std::string& reference);
+
   // Runs `action`; any exception it raises is shown by the general error handler. Returns false
   // when it raised. For a `browserEvent`, a stale document (EBrowserError) is logged, not shown.
   // Once the closed window waits to be deleted, nothing runs and the result is false.

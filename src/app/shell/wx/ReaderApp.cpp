@@ -1,12 +1,14 @@
-// The program: prepares WebKit's environment, creates the main window on the program's own
-// folder (the folder of the executable, where its ".ini", Data/, Help/ and Library/ live) and runs
-// the message loop until the window closes.
+// The program: answers its command line (`vellumark-reader [-nodups] [REFERENCE]`), hands the
+// reference to the window already open for this program folder when there is one, prepares
+// WebKit's environment, creates the main window on the program's own folder (the folder of the
+// executable, where its ".ini", Data/, Help/ and Library/ live) and runs the message loop until the
+// window closes.
 //
-// Start-up avoids two costs that buy nothing on the machines where they arise (each only when the
+// Start-up avoids costs that buy nothing on the machines where they arise (each only when the
 // user did not set the variable): GTK's GL probe of the display, which loads the GL driver, when
-// WebKit's compositing is off (nothing in this process then draws with GL); and the
-// accessibility bridge when there is no session bus to find the accessibility bus on, where it
-// would try to start one (dbus-launch) and fail.
+// WebKit's compositing is off (nothing in this process then draws with GL); and, when no session
+// bus runs, the accessibility bridge and every attempt to start a bus (dbus-launch), whose bus
+// and accessibility daemons would outlive the reader.
 //
 // SIGTERM, SIGINT and SIGHUP (a logout) close the window the normal way, so that shut-down runs
 // and the page folder goes; they are taken in the event loop, not in a signal handler.
@@ -22,6 +24,7 @@
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,40 +37,13 @@
 #include "Version.h"
 #include "app/BookReading/SetReaders.h"
 #include "app/shell/Config.h"
+#include "app/shell/ReaderCommandLine.h"
 #include "app/shell/wx/MainFrame.h"
+#include "app/shell/wx/SingleInstance.h"
 #include "app/shell/wx/WebViewBrowser.h"
 
 namespace vm {
 namespace {
-
-constexpr const char* kReaderUsage =
-    "usage: vellumark-reader [-nodups]\n"
-    "\n"
-    "Opens the reader window on the Bible that vellumark-reader.ini beside the program names,\n"
-    "with the publisher's pages of Data/ and Help/ and the books of Library/ in the same folder.\n"
-    "\n"
-    "options:\n"
-    "  -nodups      drop duplicate book packages without showing a message\n"
-    "  --help       print this text and exit\n"
-    "  --version    print the version and exit\n"
-    "\n"
-    "The command-line companion, vellumark, reads the same books without a window.\n";
-
-// --help and --version are answered before any window or display is touched; 0 when neither is
-// given (the window starts).
-int AnswerWithoutWindow(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kReaderUsage, stdout);
-      return 1;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("vellumark-reader %s\n", VM_VERSION);
-      return 1;
-    }
-  }
-  return 0;
-}
 
 bool IsSet(const char* name) { return std::getenv(name) != nullptr; }
 
@@ -75,12 +51,13 @@ void PrepareStartupEnvironment() {
   const char* compositingOff = std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
   if (!IsSet("GDK_GL") && compositingOff != nullptr && std::strcmp(compositingOff, "0") != 0)
     setenv("GDK_GL", "disable", 0);
-  if (!IsSet("NO_AT_BRIDGE") && !IsSet("DBUS_SESSION_BUS_ADDRESS")) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code error;
-    const bool userBus = runtime != nullptr && *runtime != '\0' &&
-                         std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
-    if (!userBus) setenv("NO_AT_BRIDGE", "1", 0);
+  if (!SessionBusAvailable()) {
+    setenv("NO_AT_BRIDGE", "1", 0);
+    // GLib would start a bus of its own (dbus-launch --autolaunch) for the first library that
+    // asks for one (GTK's portals, WebKit's accessibility), and the bus with the accessibility
+    // daemons it starts would outlive the reader. An address that names no bus makes every
+    // such request fail at once, in this process and in WebKit's.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   }
 }
 
@@ -109,6 +86,8 @@ wxIconBundle ProgramIcons(const std::string& programPath) {
 
 // The window a stop signal closes; once it is gone the signal ends the event loop.
 wxWeakRef<TMainFrame> gSignalledFrame;
+// The claim on the program folder's one window; later launches' references reach the window.
+TSingleInstance* gInstance = nullptr;
 
 gboolean OnStopSignal(gpointer) {
   if (gSignalledFrame)
@@ -133,6 +112,10 @@ class TReaderApp : public wxApp {
     const std::string programPath = ProgramPath(argc > 0 ? argv[0].utf8_string().c_str() : "");
     frame->SetIcons(ProgramIcons(programPath));
     gSignalledFrame = frame;
+    if (gInstance != nullptr)
+      gInstance->SetReceiver([](const std::string& reference) {
+        if (gSignalledFrame) gSignalledFrame->ShowFromAnotherLaunch(reference);
+      });
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, OnStopSignal, nullptr);
     frame->Show();
     frame->Start(programPath, std::move(commandLine));
@@ -159,9 +142,30 @@ class TReaderApp : public wxApp {
 }  // namespace vm
 
 int main(int argc, char** argv) {
-  if (vm::AnswerWithoutWindow(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
+  // The command line is answered before any window, display or bus is touched.
+  const vm::TReaderCommandLine line =
+      vm::ParseReaderCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+  if (!line.Error.empty()) {
+    std::fprintf(stderr, "vellumark-reader: %s\n", line.Error.c_str());
+    return 2;
+  }
+  if (line.Help || line.Version) {
+    if (line.Help)
+      std::fputs(vm::kReaderUsage, stdout);
+    else
+      std::printf("vellumark-reader %s\n", VM_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  // A window of this program folder runs already: it shows the reference, and this launch ends.
+  vm::TSingleInstance instance;
+  const std::string folder =
+      std::filesystem::path(vm::ProgramPath(argc > 0 ? argv[0] : "")).parent_path().string();
+  if (!instance.Claim(folder, line.Reference)) return 0;
+  vm::gInstance = &instance;
   vm::PrepareWebKitEnvironment();
   vm::PrepareStartupEnvironment();
   wxApp::SetInstance(new vm::TReaderApp());
-  return wxEntry(argc, argv);
+  const int status = wxEntry(argc, argv);
+  vm::gInstance = nullptr;
+  return status;
 }

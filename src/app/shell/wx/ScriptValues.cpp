@@ -4,7 +4,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/shell/Browser.h"
 #include "common/util/Unicode.h"
@@ -15,164 +18,82 @@ namespace {
 
 void AppendUtf8(std::string& out, char32_t cp) { out += Utf32ToUtf8(std::u32string_view(&cp, 1)); }
 
-class TParser {
+// Builds a TScriptValue from nlohmann-json's SAX events: arrays no deeper than
+// kMaxScriptValueDepth, objects refused. Each handler returns false to stop the parse.
+class TValueBuilder {
  public:
-  explicit TParser(std::string_view text) : text_(text) {}
+  using json = nlohmann::json;
 
-  TScriptValue Document() {
-    TScriptValue v = Value();
-    Blanks();
-    if (pos_ != text_.size()) Fail("text after the value");
-    return v;
+  bool null() { return Put(TScriptValue{}); }
+  bool boolean(bool value) {
+    TScriptValue v;
+    v.Kind = TScriptValue::svBool;
+    v.Bool = value;
+    return Put(std::move(v));
+  }
+  bool number_integer(json::number_integer_t value) { return Number(static_cast<double>(value)); }
+  bool number_unsigned(json::number_unsigned_t value) { return Number(static_cast<double>(value)); }
+  bool number_float(json::number_float_t value, const json::string_t&) { return Number(value); }
+  bool string(json::string_t& value) {
+    TScriptValue v;
+    v.Kind = TScriptValue::svString;
+    v.String = std::move(value);
+    return Put(std::move(v));
+  }
+  bool binary(json::binary_t&) { return Refuse("binary value"); }
+  bool start_object(std::size_t) { return Refuse("object"); }
+  bool key(json::string_t&) { return Refuse("object"); }
+  bool end_object() { return Refuse("object"); }
+  bool start_array(std::size_t) {
+    if (open_.size() >= static_cast<std::size_t>(kMaxScriptValueDepth))
+      return Refuse("arrays nested too deeply");
+    TScriptValue v;
+    v.Kind = TScriptValue::svArray;
+    open_.push_back(std::move(v));
+    return true;
+  }
+  bool end_array() {
+    TScriptValue v = std::move(open_.back());
+    open_.pop_back();
+    return Put(std::move(v));
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+    return Refuse(error.what());
+  }
+
+  TScriptValue Result() {
+    if (!error_.empty() || !done_) Fail(error_.empty() ? "no value" : error_);
+    return std::move(result_);
   }
 
  private:
-  [[noreturn]] void Fail(const char* what) {
-    throw EBrowserError(std::string("Malformed script result (") + what + " at " +
-                        std::to_string(pos_) + ")");
+  bool Number(double value) {
+    TScriptValue v;
+    v.Kind = TScriptValue::svNumber;
+    v.Number = value;
+    return Put(std::move(v));
   }
-
-  void Blanks() {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
-                                   text_[pos_] == '\n' || text_[pos_] == '\r'))
-      ++pos_;
-  }
-
-  bool Literal(std::string_view word) {
-    if (text_.substr(pos_, word.size()) != word) return false;
-    pos_ += word.size();
+  bool Put(TScriptValue v) {
+    if (open_.empty()) {
+      result_ = std::move(v);
+      done_ = true;
+    } else {
+      open_.back().Items.push_back(std::move(v));
+    }
     return true;
   }
-
-  TScriptValue Value() {
-    Blanks();
-    if (pos_ >= text_.size()) Fail("end of text");
-    TScriptValue v;
-    const char c = text_[pos_];
-    if (c == '"') {
-      v.Kind = TScriptValue::svString;
-      v.String = String();
-    } else if (c == '[') {
-      if (++depth_ > kMaxScriptValueDepth) Fail("arrays nested too deeply");
-      v.Kind = TScriptValue::svArray;
-      ++pos_;
-      Blanks();
-      if (pos_ < text_.size() && text_[pos_] == ']') {
-        ++pos_;
-        --depth_;
-        return v;
-      }
-      for (;;) {
-        v.Items.push_back(Value());
-        Blanks();
-        if (pos_ >= text_.size()) Fail("unterminated array");
-        if (text_[pos_] == ']') {
-          ++pos_;
-          --depth_;
-          break;
-        }
-        if (text_[pos_] != ',') Fail("expected , or ]");
-        ++pos_;
-      }
-    } else if (Literal("null")) {
-    } else if (Literal("true")) {
-      v.Kind = TScriptValue::svBool;
-      v.Bool = true;
-    } else if (Literal("false")) {
-      v.Kind = TScriptValue::svBool;
-    } else if (c == '-' || (c >= '0' && c <= '9')) {
-      const std::string digits(text_.substr(pos_, text_.find_first_of(",] \t\r\n", pos_) - pos_));
-      char* end = nullptr;
-      v.Kind = TScriptValue::svNumber;
-      v.Number = std::strtod(digits.c_str(), &end);
-      if (end != digits.c_str() + digits.size()) Fail("bad number");
-      pos_ += digits.size();
-    } else {
-      Fail("unexpected character");
-    }
-    return v;
+  bool Refuse(const std::string& what) {
+    if (error_.empty()) error_ = what;
+    return false;
+  }
+  [[noreturn]] static void Fail(const std::string& what) {
+    throw EBrowserError("Malformed script result (" + what + ")");
   }
 
-  unsigned Hex4() {
-    if (pos_ + 4 > text_.size()) Fail("short \\u escape");
-    unsigned cp = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char h = text_[pos_++];
-      cp <<= 4;
-      if (h >= '0' && h <= '9')
-        cp |= h - '0';
-      else if (h >= 'a' && h <= 'f')
-        cp |= h - 'a' + 10;
-      else if (h >= 'A' && h <= 'F')
-        cp |= h - 'A' + 10;
-      else
-        Fail("bad \\u escape");
-    }
-    return cp;
-  }
-
-  std::string String() {
-    ++pos_;  // opening quote
-    std::string out;
-    for (;;) {
-      if (pos_ >= text_.size()) Fail("unterminated string");
-      const char c = text_[pos_++];
-      if (c == '"') return out;
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (pos_ >= text_.size()) Fail("unterminated escape");
-      const char e = text_[pos_++];
-      switch (e) {
-        case '"':
-          out += '"';
-          break;
-        case '\\':
-          out += '\\';
-          break;
-        case '/':
-          out += '/';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'u': {
-          unsigned cp = Hex4();
-          if (cp >= 0xD800 && cp <= 0xDBFF && text_.substr(pos_, 2) == "\\u") {
-            pos_ += 2;
-            const unsigned low = Hex4();
-            if (low >= 0xDC00 && low <= 0xDFFF)
-              cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-            else
-              cp = 0xFFFD;
-          } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;  // a lone surrogate
-          }
-          AppendUtf8(out, cp);
-          break;
-        }
-        default:
-          Fail("bad escape");
-      }
-    }
-  }
-
-  std::string_view text_;
-  size_t pos_ = 0;
-  int depth_ = 0;
+  std::vector<TScriptValue> open_;  // the arrays being read, outermost first
+  TScriptValue result_;
+  bool done_ = false;
+  std::string error_;
 };
 
 }  // namespace
@@ -184,9 +105,16 @@ int TScriptValue::Int() const {
   return static_cast<int>(Number);
 }
 
-TScriptValue ParseScriptValue(std::string_view json) { return TParser(json).Document(); }
+TScriptValue ParseScriptValue(std::string_view json) {
+  TValueBuilder builder;
+  // Strict: one value filling the text, no comments.
+  nlohmann::json::sax_parse(json.begin(), json.end(), &builder,
+                            nlohmann::json::input_format_t::json, true, false);
+  return builder.Result();
+}
 
 bool ParsePageMessage(std::string_view text, TPageMessage& message) {
+  if (text.size() > kMaxPageMessageSize) return false;
   TScriptValue v;
   try {
     v = ParseScriptValue(text);

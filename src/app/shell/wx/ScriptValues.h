@@ -2,6 +2,7 @@
 // and arguments the adapter writes into script calls.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,10 @@ struct TScriptValue {
 // The deepest nesting of arrays ParseScriptValue accepts.
 inline constexpr int kMaxScriptValueDepth = 64;
 
-// Parses one JSON value (null, true, false, numbers, strings, arrays) filling the whole text.
-// Throws EBrowserError on malformed input and on arrays nested deeper than kMaxScriptValueDepth.
+// Parses one JSON value (null, true, false, numbers, strings, arrays) filling the whole text,
+// with nlohmann-json. Throws EBrowserError on malformed input (bytes that are not UTF-8 and
+// escapes of lone surrogates among it), on objects and on arrays nested deeper than
+// kMaxScriptValueDepth.
 TScriptValue ParseScriptValue(std::string_view json);
 
 // A page event as the page script posts it: [token, handler, kind, element, key code].
@@ -37,8 +40,11 @@ struct TPageMessage {
   int Element = 0;
   int KeyCode = 0;
 };
+// The longest text a page may post as a message; a message is a few dozen bytes.
+inline constexpr std::size_t kMaxPageMessageSize = 1024;
+
 // Reads one posted message; false for anything that is not a five-item array (a page may post
-// any text).
+// any text) and for any text longer than kMaxPageMessageSize.
 bool ParsePageMessage(std::string_view text, TPageMessage& message);
 
 // `text` as a JSON string literal, quotes included; usable as a JavaScript expression. Bytes that

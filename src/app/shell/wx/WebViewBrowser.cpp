@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -332,6 +333,29 @@ std::shared_ptr<IHTMLDocument> TWebPopup::Document() {
   return Wrap<TWebDocument>(Call("popupDocument"));
 }
 
+// WebKit's website data (cookies, local storage, HSTS, its caches) kept in memory only.
+// wxWebView builds its views on WebKit's default context, which would keep that data under the
+// user's data and cache folders; the context's construction is given an ephemeral data manager
+// instead, as webkit_web_context_new_ephemeral() would, before the first view creates it.
+GObject* (*gContextConstructor)(GType, guint, GObjectConstructParam*) = nullptr;
+
+GObject* ConstructEphemeralContext(GType type, guint count, GObjectConstructParam* params) {
+  for (guint i = 0; i < count; ++i) {
+    if (std::strcmp(g_param_spec_get_name(params[i].pspec), "website-data-manager") == 0 &&
+        g_value_get_object(params[i].value) == nullptr)
+      g_value_take_object(params[i].value, webkit_website_data_manager_new_ephemeral());
+  }
+  return gContextConstructor(type, count, params);
+}
+
+void MakeWebsiteDataEphemeral() {
+  auto* contextClass = G_OBJECT_CLASS(g_type_class_ref(WEBKIT_TYPE_WEB_CONTEXT));
+  if (contextClass->constructor != &ConstructEphemeralContext) {
+    gContextConstructor = contextClass->constructor;
+    contextClass->constructor = &ConstructEphemeralContext;
+  }
+}
+
 }  // namespace
 
 void PrepareWebKitEnvironment() { setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0); }
@@ -340,6 +364,7 @@ std::string FileURLFromPath(const std::string& path) { return FileURLOfPath(path
 
 TWebViewBrowser::TWebViewBrowser(wxWindow* parent) : bridge_(std::make_shared<TScriptBridge>()) {
   PrepareWebKitEnvironment();
+  MakeWebsiteDataEphemeral();
   view_ = wxWebView::New(parent, wxID_ANY, "about:blank");
   if (!view_) throw EBrowserError("The web view could not be created");
   bridge_->View = view_;
@@ -660,18 +685,25 @@ bool TWebViewBrowser::OnNavigating(const std::string& url, TNavigationFacts fact
   return cancel;
 }
 
-void TWebViewBrowser::OnLoadStarted() {
+bool TWebViewBrowser::IsStaleBlank(const std::string& url) const {
+  return (url.empty() || url == "about:blank") && !expectUrl_.empty() && expectUrl_ != url;
+}
+
+void TWebViewBrowser::OnLoadStarted(const std::string& url) {
   loading_ = true;
-  expectLoad_ = false;
+  if (!IsStaleBlank(url)) expectLoad_ = false;
   replacing_ = true;
   // A completion still held for the page before this load is of a document that is going.
   loadedQueued_ = false;
 }
 
-void TWebViewBrowser::OnLoadChanged(void*, int loadEvent, void* self) {
+void TWebViewBrowser::OnLoadChanged(void* webView, int loadEvent, void* self) {
   auto* browser = static_cast<TWebViewBrowser*>(self);
   browser->documentCurrent_ = false;
-  if (loadEvent == WEBKIT_LOAD_STARTED) browser->OnLoadStarted();
+  if (loadEvent == WEBKIT_LOAD_STARTED) {
+    const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(webView));
+    browser->OnLoadStarted(uri ? uri : "");
+  }
   if (loadEvent == WEBKIT_LOAD_COMMITTED) browser->replacing_ = false;
   if (loadEvent == WEBKIT_LOAD_FINISHED) {
     browser->loading_ = false;
@@ -683,17 +715,17 @@ void TWebViewBrowser::OnLoaded(wxWebViewEvent& event) {
   documentCurrent_ = false;
   // Complete before the handler runs: it may wait for the browser itself.
   loading_ = false;
-  expectLoad_ = false;
+  loadedUrl_ = event.GetURL().utf8_string();
+  if (!IsStaleBlank(loadedUrl_)) expectLoad_ = false;
   swallowBlank_ = false;
   loadedQueued_ = true;
-  loadedUrl_ = event.GetURL().utf8_string();
   if (bridge_->Depth == 0) DeliverQueued();
 }
 
-void TWebViewBrowser::OnError(wxWebViewEvent&) {
+void TWebViewBrowser::OnError(wxWebViewEvent& event) {
   documentCurrent_ = false;
   loading_ = false;
-  expectLoad_ = false;
+  if (!IsStaleBlank(event.GetURL().utf8_string())) expectLoad_ = false;
   replacing_ = false;
 }
 

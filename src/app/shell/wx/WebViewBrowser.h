@@ -86,7 +86,11 @@ class TWebViewBrowser : public IBrowser {
   void OnError(wxWebViewEvent& event);
   void OnScriptMessage(const std::string& message);
   void OnViewDestroyed(wxWindowDestroyEvent& event);
-  void OnLoadStarted();
+  // The view's first about:blank and start-up's own may start, fail or finish only after the
+  // first page was asked for: such an event of theirs leaves that page expected, and its
+  // navigation the program's (`url` is the event's address).
+  bool IsStaleBlank(const std::string& url) const;
+  void OnLoadStarted(const std::string& url);
   // A load the program started: ReadyState() is 1 until it begins and ends (empty url: any).
   void ExpectLoad(const std::string& url);
   void DeliverQueued();
