@@ -438,10 +438,18 @@ void TMainWindowLogic::RunPrivateLink(const TUrlParts& parts) {
 int TMainWindowLogic::OnBookLink(const TLibraryBook& book, const std::vector<std::string>& params) {
   if (book.BookType != btBible) return 0;
   const std::string ref = QueryValue(params, "ref");
-  if (!ref.empty()) {
+  if (ref.empty()) return 0;
+  // A link to a verse or a range (a cross-reference marker) shows it highlighted, as a verse
+  // link does; a chapter, or a text that names no place, is shown without.
+  const TBibleRange range = VerseLinkRange(ref);
+  if (RefBook(range.StartRef) != 0 && RefVerse(range.StartRef) != 0) {
+    RangeStart = range.StartRef;
+    RangeEnd = range.EndRef;
+    PostMessage({WM_SHOWSCRIPTURE, srRangeStart, range.StartRef});
+  } else {
     PostMessage({WM_SHOWSCRIPTURE, srReference, TypedVerseRef(ref)});
-    bookLinkPosted_ = true;
   }
+  bookLinkPosted_ = true;
   return 0;
 }
 

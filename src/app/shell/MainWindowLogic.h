@@ -190,8 +190,9 @@ class TMainWindowLogic : public IFeatureHost {
   // book is cancelled.
   void InterceptLink(const std::string& url, bool& cancel);
   // The jump manager's book-link handler: a Bible link with a non-empty "ref" posts
-  // WM_SHOWSCRIPTURE (srReference, the parsed reference; 0, the start location, when it does
-  // not parse). Always 0.
+  // WM_SHOWSCRIPTURE: srRangeStart with RangeStart..RangeEnd set when it names a verse or a range
+  // (highlighted as a verse link's), else srReference with the parsed reference (0, the start
+  // location, when it does not parse). Always 0.
   int OnBookLink(const TLibraryBook& book, const std::vector<std::string>& params);
   // The folders of the publisher's own pages, the only ones that run their own scripts and
   // whose "run" links are obeyed: Data/ and Help/ (none before start-up set the folders).
