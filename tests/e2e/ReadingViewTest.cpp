@@ -1,9 +1,15 @@
 // What the reader sees in the main window, in the real WebKit engine under Xvfb on the sample
 // distribution, judged by the painted pixels: a highlighted range is coloured from its first word
 // to its last in both layouts and at every text size, and the next verse not at all; a WEB
-// cross-reference marker highlights the verse it opens.
+// cross-reference marker highlights the verse it opens. A copy carries what is seen: a drag from
+// a verse number takes the number in, and the copied markup, rendered, shows no hidden Strong's
+// number.
 #include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/uiaction.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -68,6 +74,37 @@ class ReadingViewTest : public TReaderWindowFixture {
     return paint;
   }
 
+  // The view rectangle of verse `n`'s number: [left, top, right, bottom].
+  std::vector<int> VerseNumberBox(int n) {
+    std::istringstream in(Script("(function(){var r=document.querySelector('.versenum[data-n=\"" +
+                                 std::to_string(n) +
+                                 "\"]').getBoundingClientRect();return [r.left,r.top,r.right,"
+                                 "r.bottom].map(Math.round).join(' ');})()"));
+    std::vector<int> box(4);
+    for (int& v : box) in >> v;
+    return box;
+  }
+
+  // Edit > Copy, then the clipboard's plain text and markup.
+  std::pair<std::string, std::string> Copy() {
+    wxCommandEvent copy(wxEVT_MENU, wxID_COPY);
+    frame_->ProcessWindowEvent(copy);
+    wxClipboardLocker locker;
+    wxTextDataObject text;
+    wxHTMLDataObject html;
+    if (!locker || !wxTheClipboard->GetData(text) || !wxTheClipboard->GetData(html)) return {};
+    return {text.GetText().utf8_string(), html.GetHTML().utf8_string()};
+  }
+
+  // The text `html` shows as a page of its own, without the chapter's style sheets (as a word
+  // processor shows it pasted).
+  std::string Rendered(const std::string& html) {
+    frame_->Browser().LoadFromMemory("<html><body>" + html + "</body></html>");
+    WaitUntil([&] { return Url() == "about:blank" && frame_->Browser().ReadyState() == 4; });
+    Pump(100);
+    return PageText();
+  }
+
   TPagePixels Snapshot() {
     return SnapshotPage(View(), Number("document.scrollingElement.scrollWidth"));
   }
@@ -127,6 +164,63 @@ TEST_F(ReadingViewTest, ACrossReferenceMarkerHighlightsItsVerse) {
   ASSERT_TRUE(WaitForPage("/" + PageFileName(MakeVerseRef(23, 57, 15)))) << Url();
   ExpectPainted(15, 15, "Isaiah 57:15", 0.3);
   SaveScreenshot(frame_, "highlight-web-xref");
+}
+
+TEST_F(ReadingViewTest, ACopyCarriesWhatTheReaderSees) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  TypeReference("jn 3:16");
+  ASSERT_TRUE(WaitForPage("/" + PageFileName(MakeVerseRef(43, 3, 16)))) << Url();
+  Pump(200);
+  // The user drags from verse 16's number to the end of verse 17.
+  const std::vector<int> from = VerseNumberBox(16);
+  std::istringstream end(Script(
+      "(function(){var w=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT);"
+      "w.currentNode=document.querySelector('.versenum[data-n=\"18\"]');var t=w.previousNode();"
+      "while(t&&!/\\S/.test(t.data))t=w.previousNode();var r=document.createRange();"
+      "var n=t.data.replace(/\\s+$/,'').length;r.setStart(t,n-1);r.setEnd(t,n);"
+      "var b=r.getBoundingClientRect();return Math.round(b.right)+' '+"
+      "Math.round((b.top+b.bottom)/2);})()"));
+  int toX = 0, toY = 0;
+  end >> toX >> toY;
+  const wxPoint origin = View()->GetScreenPosition();
+  wxUIActionSimulator sim;
+  sim.MouseMove(origin.x + from[0] + 1, origin.y + (from[1] + from[3]) / 2);
+  Pump(50);
+  sim.MouseDown();
+  Pump(50);
+  sim.MouseMove(origin.x + (from[0] + toX) / 2, origin.y + (from[1] + toY) / 2);
+  Pump(50);
+  sim.MouseMove(origin.x + toX, origin.y + toY);
+  Pump(50);
+  sim.MouseUp();
+  Pump(100);
+  const auto [text, html] = Copy();
+  EXPECT_EQ(text.rfind("16 \xC2\xB6 For God so loved the world", 0), 0u) << text;
+  EXPECT_TRUE(text.ends_with("\nJohn 3:16-17 (KJV)")) << text;
+  EXPECT_EQ(html.find("H25"), std::string::npos) << html;
+  EXPECT_EQ(html.find("data-vm-paint"), std::string::npos) << html;
+  const std::string shown = Rendered(html);
+  EXPECT_FALSE(std::regex_search(shown, std::regex("[GH][0-9]+"))) << shown;
+  EXPECT_EQ(shown.rfind("16 \xC2\xB6 For God so loved the world", 0), 0u) << shown;
+  EXPECT_NE(shown.find("17 For God sent not his Son"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("John 3:16-17 (KJV)"), std::string::npos) << shown;
+
+  // With Strong's numbers on show, they are copied as seen.
+  TypeReference("jn 3:16");
+  ASSERT_TRUE(WaitForPage("/" + PageFileName(MakeVerseRef(43, 3, 16)))) << Url();
+  frame_->Button(tbStrongs)->Click();
+  ASSERT_TRUE(WaitUntil([&] {
+    return Script(
+               "document.querySelector('.esstrongs') ? "
+               "getComputedStyle(document.querySelector('.esstrongs')).display : ''") == "inline";
+  }));
+  const std::string a = Logic().Reader->GetPositionAnchorName(Logic().CurrentPosition);
+  Script("(function(){var r=document.createRange();r.setStartAfter(document.getElementById('" + a +
+         "'));r.setEnd(document.body,document.body.childNodes.length);var s=getSelection();"
+         "s.removeAllRanges();s.addRange(r);})()");
+  const auto [strongsText, strongsHtml] = Copy();
+  EXPECT_TRUE(std::regex_search(Rendered(strongsHtml), std::regex("<G[0-9]+>"))) << strongsHtml;
 }
 
 }  // namespace
