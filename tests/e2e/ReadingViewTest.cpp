@@ -3,7 +3,7 @@
 // to its last in both layouts and at every text size, and the next verse not at all; a WEB
 // cross-reference marker highlights the verse it opens. A copy carries what is seen: a drag from
 // a verse number takes the number in, and the copied markup, rendered, shows no hidden Strong's
-// number.
+// number. Display changes keep the verse in the middle of the view at its height.
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -221,6 +221,43 @@ TEST_F(ReadingViewTest, ACopyCarriesWhatTheReaderSees) {
          "s.removeAllRanges();s.addRange(r);})()");
   const auto [strongsText, strongsHtml] = Copy();
   EXPECT_TRUE(std::regex_search(Rendered(strongsHtml), std::regex("<G[0-9]+>"))) << strongsHtml;
+}
+
+TEST_F(ReadingViewTest, DisplayChangesKeepTheCentredVerseWhereItWas) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  TypeReference("Matthew 5:20");
+  ASSERT_TRUE(WaitForPage("/" + PageFileName(MakeVerseRef(40, 5, 20)))) << Url();
+  auto row = [&] { return VerseNumberBox(20)[1]; };
+  const int before = row();
+  // After each change has taken effect, verse 20 starts where it did, within a line.
+  auto expectKept = [&](const std::string& change, const std::string& effect) {
+    ASSERT_TRUE(WaitUntil([&] { return Script(effect) == "true"; })) << change;
+    const int line = Number("Math.ceil(parseFloat(getComputedStyle(document.body).lineHeight))");
+    WaitUntil([&] { return std::abs(row() - before) <= line; }, 3000);
+    Pump(200);
+    EXPECT_LE(std::abs(row() - before), line)
+        << change << ": verse 20 starts at " << row() << ", was at " << before;
+  };
+  const bool paragraphs = Logic().ParagraphFormat;
+  const std::string vb = "getComputedStyle(document.querySelector('.vb')).display";
+  frame_->Button(tbParagraph)->Click();
+  expectKept("the layout", vb + (paragraphs ? "==='block'" : "==='none'"));
+  SaveScreenshot(frame_, "place-layout");
+  frame_->Button(tbParagraph)->Click();
+  expectKept("the layout back", vb + (paragraphs ? "==='none'" : "==='block'"));
+  const std::string size = "parseFloat(getComputedStyle(document.body).fontSize)";
+  const std::string medium = Script(size);
+  frame_->ChooseTextSize(TEXTSIZE_LARGEST);
+  expectKept("the largest text size", size + ">" + medium);
+  frame_->ChooseTextSize(TEXTSIZE_SMALLEST);
+  expectKept("the smallest text size", size + "<" + medium);
+  frame_->ChooseTextSize(TEXTSIZE_MEDIUM);
+  expectKept("the medium text size", size + "===" + medium);
+  frame_->Button(tbStrongs)->Click();
+  expectKept("Strong's numbers",
+             "getComputedStyle(document.querySelector('.esstrongs')).display==='inline'");
+  SaveScreenshot(frame_, "place-strongs");
 }
 
 }  // namespace

@@ -470,7 +470,11 @@ void TMainWindowLogic::BrowserDocumentComplete(const std::shared_ptr<IHTMLDocume
   if (document) RaiseFeatures([&](IShellFeature& f) { f.DocumentComplete(document); });
   if (ShownPage > 0 && !PositionedAfterLoad && Location) {
     PositionedAfterLoad = true;
-    GoToReference(Location->Location);
+    const std::optional<TReadingPlace> kept = std::exchange(keptPlace_, std::nullopt);
+    if (kept && document)
+      document->KeepReadingPlace(*kept);
+    else
+      GoToReference(Location->Location);
   }
 }
 
@@ -628,6 +632,12 @@ void TMainWindowLogic::ReloadShownPage() {
   const std::string name = file.substr(file.find_last_of('/') + 1);
   // Only a page file of this run is assembled again, under the name it was written with.
   if (!IsLocalFileIn(file, {PageDir}) || RefChapter(RefFromPageFileName(name)) == 0) return;
+  TReadingPlace place = document->ReadingPlace();
+  if (!place.Anchor.empty()) keptPlace_ = std::move(place);
+  struct TForget {
+    std::optional<TReadingPlace>& Place;
+    ~TForget() { Place.reset(); }  // also when the page did not load
+  } forget{keptPlace_};
   LoadPage(ShownPage, name);
 }
 

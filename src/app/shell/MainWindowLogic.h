@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -150,7 +151,8 @@ class TMainWindowLogic : public IFeatureHost {
   // named by the location, or `fileName` when given (a page assembled again in place).
   void LoadPage(std::int32_t page, const std::string& fileName = "");
   // The chapter page on show assembled again with the current options into its own file and
-  // loaded in place (no history step); nothing when no chapter page of this run is on show.
+  // loaded in place (no history step), its reading place kept (the verse in the middle of the
+  // view stays at its height); nothing when no chapter page of this run is on show.
   void ReloadShownPage() override;
   void SyncLocationToPosition(std::int32_t position);
   // Posts the previous (direction < 0) or next chapter; nothing at either end of the book.
@@ -258,7 +260,10 @@ class TMainWindowLogic : public IFeatureHost {
   std::shared_ptr<IUIServices> ui_;
   TReaderAccess readers_;
   std::deque<TShellMessage> messages_;
-  bool loadingPage_ = false;     // LoadPage is waiting for its own page
+  bool loadingPage_ = false;  // LoadPage is waiting for its own page
+  // The reading place a page assembled again takes at its document-complete, instead of the
+  // location's verse being centred.
+  std::optional<TReadingPlace> keptPlace_;
   bool bookLinkPosted_ = false;  // OnBookLink posted a chapter for the link being handled
   // While a window of the publisher's menu navigates: the page its links are in.
   const std::shared_ptr<IHTMLDocument>* linkOrigin_ = nullptr;

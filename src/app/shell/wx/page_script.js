@@ -390,6 +390,16 @@
       return painter.paint(doc, [range], color, kRangeHighlightLevel);
     },
     clearHighlight: (id) => painter.clear(id),
+
+    // The reading place of reading_place.js (top-level documents only): [anchor id, offset].
+    readingPlace: (d) => {
+      const keeper = get(d) === document && window.__vmReadingPlace;
+      return keeper ? keeper.place() : ['', 0];
+    },
+    keepReadingPlace: (d, anchor, offset) => {
+      const keeper = get(d) === document && window.__vmReadingPlace;
+      if (keeper) keeper.keep(anchor, offset);
+    },
     highlightedText: (id) => painter.text(id),
   };
 
