@@ -3,7 +3,8 @@
 // to its last in both layouts and at every text size, and the next verse not at all; a WEB
 // cross-reference marker highlights the verse it opens. A copy carries what is seen: a drag from
 // a verse number takes the number in, and the copied markup, rendered, shows no hidden Strong's
-// number. Display changes keep the verse in the middle of the view at its height.
+// number. Display changes keep the verse in the middle of the view at its height, and the
+// passage box names what the page on show is about.
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -258,6 +259,24 @@ TEST_F(ReadingViewTest, DisplayChangesKeepTheCentredVerseWhereItWas) {
   expectKept("Strong's numbers",
              "getComputedStyle(document.querySelector('.esstrongs')).display==='inline'");
   SaveScreenshot(frame_, "place-strongs");
+}
+
+TEST_F(ReadingViewTest, ThePassageBoxShowsWhatThePageOnShowIsAbout) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  TypeReference("jn 3:16");
+  ASSERT_TRUE(WaitForPage("/" + PageFileName(MakeVerseRef(43, 3, 16)))) << Url();
+  TypeReference("Tobit 1:1");  // no book of the KJV
+  ASSERT_TRUE(
+      WaitUntil([&] { return PageText().find("wasn't able to locate") != std::string::npos; }));
+  EXPECT_EQ(NavigatorText(), "Tobit 1:1");
+  TypeReference("John 99:1");
+  ASSERT_TRUE(
+      WaitUntil([&] { return PageText().find("wasn't able to understand") != std::string::npos; }));
+  EXPECT_EQ(NavigatorText(), "John 99:1");
+  TypeReference("ps 23:1");
+  ASSERT_TRUE(WaitForPage("/" + PageFileName(MakeVerseRef(19, 23, 1)))) << Url();
+  EXPECT_EQ(NavigatorText(), "Psalms 23:1");
 }
 
 }  // namespace

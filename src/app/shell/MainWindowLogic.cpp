@@ -586,6 +586,9 @@ void TMainWindowLogic::NavigatorNavigate() {
     GoToReference(Location->Location);
   } else {
     ShowUnparsableReference(text);
+    // The box shows what the error page is about, not the passage shown before it.
+    window_.Navigator()->SetText(text);
+    window_.Navigator()->SelectAll();
   }
 }
 
