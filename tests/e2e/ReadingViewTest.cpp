@@ -150,10 +150,13 @@ TEST_F(ReadingViewTest, ARangeIsPaintedWholeInBothLayoutsAndAtEveryTextSize) {
   }));
   ExpectPainted(1, 5, paragraphs ? "in verse layout" : "in paragraph layout");
   SaveScreenshot(frame_, "highlight-genesis1-layout");
-  // Typing a single place clears the highlight.
+  // Typing a single place clears the highlight; a typed range is painted like a link's.
   TypeReference("Gen 1:3");
   Pump(300);
   EXPECT_EQ(PaintBetween(Snapshot(), VerseTop(1), VerseTop(8)).Pixels, 0);
+  TypeReference("Ps 23:1-3");
+  ASSERT_TRUE(WaitForPage("/" + PageFileName(MakeVerseRef(19, 23, 1)))) << Url();
+  ExpectPainted(1, 3, "Psalm 23:1-3 typed", 0.3);
 }
 
 TEST_F(ReadingViewTest, ACrossReferenceMarkerHighlightsItsVerse) {

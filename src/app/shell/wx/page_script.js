@@ -143,7 +143,7 @@
           if (n === range.startContainer) piece.setStart(n, range.startOffset);
           if (n === range.endContainer) piece.setEnd(n, range.endOffset);
           if (!piece.collapsed) add(piece.getClientRects());
-        } else if (n.hasAttribute(kLayerAttribute)) {
+        } else if (n === layers.get(doc)) {
           break;  // our own layer ends the document's content
         } else if (drawnWithoutText(n, view)) {
           add(n.getClientRects());
