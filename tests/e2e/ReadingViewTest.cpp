@@ -150,7 +150,10 @@ TEST_F(ReadingViewTest, ARangeIsPaintedWholeInBothLayoutsAndAtEveryTextSize) {
   }));
   ExpectPainted(1, 5, paragraphs ? "in verse layout" : "in paragraph layout");
   SaveScreenshot(frame_, "highlight-genesis1-layout");
-  // Typing a single place clears the highlight; a typed range is painted like a link's.
+  // A typed range replaces the highlight; a single place clears it.
+  TypeReference("Gen 1:6-7");
+  ExpectPainted(6, 7, "Genesis 1:6-7 typed");
+  EXPECT_EQ(PaintBetween(Snapshot(), VerseTop(1), VerseTop(6) - 2).Pixels, 0);
   TypeReference("Gen 1:3");
   Pump(300);
   EXPECT_EQ(PaintBetween(Snapshot(), VerseTop(1), VerseTop(8)).Pixels, 0);
