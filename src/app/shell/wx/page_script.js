@@ -130,10 +130,15 @@
           }
         }
       };
-      const root = range.commonAncestorContainer;
       const piece = doc.createRange();
-      const walker = doc.createTreeWalker(root, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
-      for (let n = root.nodeType === 3 ? root : walker.nextNode(); n; n = walker.nextNode()) {
+      const walker = doc.createTreeWalker(range.commonAncestorContainer,
+                                          NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+      // From the node the range starts in or before, not from the top of the common ancestor.
+      let first = range.startContainer;
+      if (first.nodeType !== 3 && first.childNodes[range.startOffset])
+        first = first.childNodes[range.startOffset];
+      walker.currentNode = first;
+      for (let n = first; n; n = walker.nextNode()) {
         if (!range.intersectsNode(n)) {
           if (range.comparePoint(n, 0) > 0) break;  // past the range's end
           continue;
@@ -143,6 +148,8 @@
           if (n === range.startContainer) piece.setStart(n, range.startOffset);
           if (n === range.endContainer) piece.setEnd(n, range.endOffset);
           if (!piece.collapsed) add(piece.getClientRects());
+        } else if (n.nodeType !== 1) {
+          continue;
         } else if (n === layers.get(doc)) {
           break;  // our own layer ends the document's content
         } else if (drawnWithoutText(n, view)) {
