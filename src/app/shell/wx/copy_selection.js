@@ -150,6 +150,12 @@
       sup.appendChild(e);
     }
   }
+  // The breaks before the first verse and after the last are no lines of the text.
+  for (const edge of ['firstChild', 'lastChild']) {
+    for (let n = holder[edge]; n && (n.nodeName === 'BR' || (n.nodeType === 3 && !/\S/.test(n.data)));
+         n = holder[edge])
+      n.remove();
+  }
   holder.removeAttribute('aria-hidden');
   holder.removeAttribute('style');
   const html = holder.innerHTML;
