@@ -376,16 +376,20 @@ TEST_F(BrowserTest, HighlightRunsToTheLastWordBeforeTheEndAnchor) {
   auto start = doc->NextElementWithClass(doc->GetElement("es2"), "versenum");
   ASSERT_TRUE(start);
   EXPECT_EQ(start->InnerText(), "2");
+  const std::string markup = Script("document.body.innerHTML");
   const int id = doc->HighlightText(start, "es4", "#FFFF80");
   ASSERT_GT(id, 0);
+  // Painted in boxes of a layer beside the body: the page's markup stays as it was.
+  EXPECT_EQ(Script("document.body.innerHTML"), markup);
+  constexpr const char* kBoxes = "document.querySelectorAll('[data-vm-paint] > div > div').length";
+  EXPECT_GT(std::atoi(Script(kBoxes).c_str()), 1);
   const std::string text = "__vm.run(__vm.token, 'highlightedText', [" + std::to_string(id) + "])";
   const std::string highlighted = Script(text);
   // Verse 2 and 3 whole; the blanks and the empty element before verse 4 are left out.
   EXPECT_EQ(highlighted.substr(0, 12), "[0,\"2 Verse ") << highlighted;
   EXPECT_NE(highlighted.find("ending word\"]"), std::string::npos) << highlighted;
-  EXPECT_EQ(Script("CSS.highlights.size"), "1");
   doc->ClearHighlight(id);
-  EXPECT_EQ(Script("CSS.highlights.size"), "0");
+  EXPECT_EQ(Script(kBoxes), "0");
   // Without the end anchor the highlight runs to the end of the document.
   const int rest = doc->HighlightText(start, "es999", "#FFFF80");
   const std::string all =

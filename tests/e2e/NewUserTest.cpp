@@ -41,17 +41,17 @@ class NewUserTest : public TReaderWindowFixture {
     Pump(200);  // the click lands before whatever the test does next
   }
 
-  // The id of the position anchor whose stretch holds the view's top edge, and how far above
-  // the edge that anchor is, in pixels.
-  std::pair<std::string, int> TopAnchor() {
+  // The number of the verse that holds the view's middle row (the last whose number starts at or
+  // above it), and how far below the row its number starts, in pixels.
+  std::pair<std::string, int> MiddleVerse() {
     std::istringstream in(
-        Script("(function(){var a=Array.prototype.filter.call(document.querySelectorAll("
-               "'[id^=\"es\"]'),function(e){return /^es[0-9]+$/.test(e.id);});var best=a[0];"
-               "for(var i=0;i<a.length;i++){if(a[i].getBoundingClientRect().top<=0.5)best=a[i];}"
-               "return best.id+' '+Math.round(best.getBoundingClientRect().top);})()"));
-    std::pair<std::string, int> top;
-    in >> top.first >> top.second;
-    return top;
+        Script("(function(){var m=innerHeight/2,best=null;document.querySelectorAll('.versenum')"
+               ".forEach(function(e){if(e.getBoundingClientRect().top<=m+0.5)best=e;});"
+               "return best?best.getAttribute('data-n')+' '+"
+               "Math.round(best.getBoundingClientRect().top-m):'none 0';})()"));
+    std::pair<std::string, int> middle;
+    in >> middle.first >> middle.second;
+    return middle;
   }
 };
 
@@ -143,7 +143,7 @@ TEST_F(NewUserTest, ACrossReferenceOfTheWebShowsItsChapterLikeATypedReference) {
   EXPECT_EQ(NavigatorText(), "Isaiah 57:15");
 }
 
-TEST_F(NewUserTest, TheVerseAtTheTopStaysAcrossResizesAndTextSizes) {
+TEST_F(NewUserTest, TheVerseInTheMiddleStaysAcrossResizesAndTextSizes) {
   Open();
   ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
   frame_->SetSize(900, 700);
@@ -153,20 +153,20 @@ TEST_F(NewUserTest, TheVerseAtTheTopStaysAcrossResizesAndTextSizes) {
   // The reader scrolls a little further into a verse.
   Script("window.scrollBy(0, 7)");
   Pump(200);
-  const auto before = TopAnchor();
+  const auto before = MiddleVerse();
   SaveScreenshot(frame_, "resize-900x700");
   frame_->SetSize(600, 500);
   ASSERT_TRUE(WaitUntil([&] { return View()->GetSize().x <= 600; }));
   Pump(500);
   SaveScreenshot(frame_, "resize-600x500");
-  EXPECT_EQ(TopAnchor().first, before.first) << "the verse at the top after shrinking";
+  EXPECT_EQ(MiddleVerse().first, before.first) << "the verse in the middle after shrinking";
   frame_->Browser().SetTextSize(TEXTSIZE_LARGEST);
   Pump(500);
-  EXPECT_EQ(TopAnchor().first, before.first) << "after the largest text size";
+  EXPECT_EQ(MiddleVerse().first, before.first) << "after the largest text size";
   frame_->Browser().SetTextSize(TEXTSIZE_SMALLEST);
   frame_->SetSize(900, 700);
   Pump(500);
-  EXPECT_EQ(TopAnchor().first, before.first) << "after the smallest text size, wide again";
+  EXPECT_EQ(MiddleVerse().first, before.first) << "after the smallest text size, wide again";
 }
 
 TEST_F(NewUserTest, CopyGivesVerseNumbersAndTheReference) {

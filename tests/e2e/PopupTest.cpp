@@ -71,19 +71,21 @@ TEST_F(PopupTest, RestingOnAReferenceShowsItsVersesAndClickingHighlightsThem) {
   Pump(30);
   wxUIActionSimulator().MouseClick();
   ASSERT_TRUE(WaitForPage("/" + PageFileName(MakeVerseRef(43, 3, 16)))) << Url();
-  ASSERT_TRUE(WaitUntil([&] { return Script("CSS.highlights.size") == "1"; }));
-  // The painted text, without the hidden Strong's numbers and the paragraph mark.
+  ASSERT_TRUE(WaitUntil([&] {
+    return Script("document.querySelectorAll('[data-vm-paint] > div > div').length > 0") == "true";
+  }));
+  // The painted text (of the paint still on show), without the hidden Strong's numbers and the
+  // paragraph mark.
   const std::string painted = std::regex_replace(
-      Script("(function(){var t='';CSS.highlights.forEach(function(h){h.forEach(function(r)"
-             "{t+=r.toString();});});return t;})()"),
+      Script("(function(){var t='';for(var i=1;i<50;i++){var r=JSON.parse(__vm.run(__vm.token,"
+             "'highlightedText',[i]));if(r[0]===0&&r[1])t=r[1];}return t;})()"),
       std::regex(" <[GH][0-9]+>|\xC2\xB6 "), "");
   EXPECT_EQ(painted.rfind("For God so loved the world", 0), 0u) << painted;
   EXPECT_TRUE(painted.ends_with("might be saved.")) << painted;
   EXPECT_EQ(painted.find("Nicodemus"), std::string::npos);
   EXPECT_EQ(painted.find("He that believeth on him"), std::string::npos);
-  EXPECT_EQ(Script("(function(){var c='';for(var s of document.adoptedStyleSheets)for(var r of "
-                   "s.cssRules)if(r.cssText.indexOf('::highlight')>=0)c=r.style.backgroundColor;"
-                   "return c;})()"),
+  EXPECT_EQ(Script("getComputedStyle(document.querySelector('[data-vm-paint] > div > div'))"
+                   ".backgroundColor"),
             "rgb(255, 255, 128)");
   // The words, the anchors and the copied text stay as they were.
   EXPECT_EQ(Script("document.getElementsByName('essm').length > 30"), "true");

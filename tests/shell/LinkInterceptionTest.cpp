@@ -269,7 +269,7 @@ class LinkInterceptionTest : public test::TShellFixture {
 TEST_F(LinkInterceptionTest, EachKindOfAddressGoesWhereItBelongs) {
   StartOnWelcome();
   const TShellMessage start{WM_SHOWSCRIPTURE, srStartLocation, 0};
-  const TShellMessage john42{WM_SHOWSCRIPTURE, srReference, Ref(43, 4, 2)};
+  const TShellMessage john42{WM_SHOWSCRIPTURE, srRangeStart, Ref(43, 4, 2)};  // highlighted
   const TShellMessage unparsed{WM_SHOWSCRIPTURE, srReference, 0};  // shows the start location
   const std::string refused = RefusedAddressMessage("ssh://evil.example/x");
   struct Case {
@@ -462,17 +462,31 @@ TEST_F(LinkInterceptionTest, RunLinksStartProgramsOnlyFromClicksInThePublishersP
   EXPECT_THAT(launched_, IsEmpty());
 }
 
-TEST_F(LinkInterceptionTest, BookLinksShowOnlyInABible) {
+TEST_F(LinkInterceptionTest, BookLinksShowOnlyInABibleAndHighlightTheVersesTheyName) {
   Start(test::kStandardIni);
   TLibraryBook* book = logic_->Library->Books.FindByID({5, 12});
   struct Case {
     TBookType type;
     std::vector<std::string> params;
     std::vector<TShellMessage> posted;
+    TBibleRange highlighted = {};  // RangeStart, RangeEnd afterwards
   } cases[] = {
-      {btBible, {"ref=jn 4:2"}, {{WM_SHOWSCRIPTURE, srReference, Ref(43, 4, 2)}}},
+      // A verse or a range is shown highlighted, as a verse link's.
+      {btBible,
+       {"ref=jn 4:2"},
+       {{WM_SHOWSCRIPTURE, srRangeStart, Ref(43, 4, 2)}},
+       {Ref(43, 4, 2), 0}},
+      {btBible,
+       {"ref=is 53:5-7"},
+       {{WM_SHOWSCRIPTURE, srRangeStart, Ref(23, 53, 5)}},
+       {Ref(23, 53, 5), Ref(23, 53, 7)}},
+      {btBible,
+       {"ref=jude 3"},
+       {{WM_SHOWSCRIPTURE, srRangeStart, Ref(65, 1, 3)}},
+       {Ref(65, 1, 3), 0}},
+      // A chapter, or no place at all: nothing highlighted.
+      {btBible, {"ref=jn 4"}, {{WM_SHOWSCRIPTURE, srReference, Ref(43, 4, 0)}}},
       {btBible, {"REF=xyz"}, {{WM_SHOWSCRIPTURE, srReference, 0}}},
-      {btBible, {"ref=is 53:5"}, {{WM_SHOWSCRIPTURE, srReference, Ref(23, 53, 5)}}},
       {btBible, {"ref="}, {}},
       {btBible, {"pub=5"}, {}},
       {btCommentary, {"ref=jn 4:2"}, {}},
@@ -480,13 +494,16 @@ TEST_F(LinkInterceptionTest, BookLinksShowOnlyInABible) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.params[0]);
     Drain();
+    logic_->RangeStart = logic_->RangeEnd = 0;
     book->BookType = c.type;
     EXPECT_EQ(logic_->OnBookLink(*book, c.params), 0);
     EXPECT_EQ(Posted(), c.posted);
+    EXPECT_EQ(logic_->RangeStart, c.highlighted.StartRef);
+    EXPECT_EQ(logic_->RangeEnd, c.highlighted.EndRef);
   }
   book->BookType = btBible;
   EXPECT_EQ(logic_->JumpManager->OnBook(*book, {"ref=jn 3:1"}), 0);  // the start-up step
-  EXPECT_THAT(Posted(), ElementsAre(TShellMessage{WM_SHOWSCRIPTURE, srReference, Ref(43, 3, 1)}));
+  EXPECT_THAT(Posted(), ElementsAre(TShellMessage{WM_SHOWSCRIPTURE, srRangeStart, Ref(43, 3, 1)}));
 }
 
 TEST_F(LinkInterceptionTest, OnlyThePublishersPagesRunTheirOwnScripts) {

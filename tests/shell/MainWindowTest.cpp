@@ -300,14 +300,20 @@ TEST_F(MainWindowTest, ReferenceErrorsShowTheirPageAndKeepTheChapterControls) {
   struct Case {
     const char* typed;
     const char* message;
+    const char* box;  // the passage box shows what the error page is about
   } cases[] = {
       {"xyz<i>&",
        "The program wasn't able to understand <b>xyz&lt;i&gt;&amp;</b> as a scripture "
        "reference. You may enter Bible book names using shortened references such as "
-       "\"Jn\" for \"John\", etc."},
+       "\"Jn\" for \"John\", etc.",
+       "xyz<i>&"},
       // The short style names the book as the navigator's short form does.
-      {"Genesis 1:1", "The program wasn't able to locate <b>Ge 1:1</b> in this book"},
-      {"Rev 22:21", "The program wasn't able to locate <b>Rev 22:21</b> in this book"},
+      {"Genesis 1:1", "The program wasn't able to locate <b>Ge 1:1</b> in this book",
+       "Genesis 1:1"},
+      {"Rev 22:21", "The program wasn't able to locate <b>Rev 22:21</b> in this book",
+       "Revelation 22:21"},
+      // After an error page, not the passage of that page.
+      {"John 99:1", "The program wasn't able to understand <b>John 99:1</b>", "John 99:1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -315,10 +321,15 @@ TEST_F(MainWindowTest, ReferenceErrorsShowTheirPageAndKeepTheChapterControls) {
     Type(c.typed);
     EXPECT_THAT(LastMemoryPage(), HasSubstr("<h1>Unknown Scripture Reference</h1>"));
     EXPECT_THAT(LastMemoryPage(), HasSubstr("<p>Opps, the program has encountered an error.</p>"));
-    EXPECT_THAT(LastMemoryPage(), HasSubstr(std::string("<div>") + c.message + "</div>"));
+    EXPECT_THAT(LastMemoryPage(), HasSubstr(std::string("<div>") + c.message));
     EXPECT_EQ(window_.ChapterControls, true);
     EXPECT_EQ(browser_->Navigations.size(), navigations);
+    EXPECT_EQ(window_.Box->Text, c.box);
   }
+  // A reference typed on the error page shows its chapter, and the box its passage.
+  Type("jn 4:2");
+  EXPECT_EQ(CurrentFile(), "Jn_4.2.html");
+  EXPECT_EQ(window_.Box->Text, "John 4:2");
 }
 
 TEST_F(MainWindowTest, MissingErrorTemplateRaisesAndResetsTheErrorState) {

@@ -134,6 +134,15 @@ struct TDocumentEvent {
 
 using TDocumentEventHandler = std::function<void(const TDocumentEvent&)>;
 
+// Where the reader is in a chapter page: the position anchor (its id, "es" and the position) of
+// the verse that holds the view's middle row, and how many pixels below that row the verse's
+// first line starts (negative above).
+struct TReadingPlace {
+  std::string Anchor;
+  int Offset = 0;
+  friend bool operator==(const TReadingPlace&, const TReadingPlace&) = default;
+};
+
 // A loaded document. Handles given out by it become stale when the browser loads another one.
 class IHTMLDocument {
  public:
@@ -171,6 +180,13 @@ class IHTMLDocument {
                             const std::string& color) = 0;
   // Removes one highlight's colour; unknown numbers are ignored.
   virtual void ClearHighlight(int highlight) = 0;
+
+  // The reading place: the verse at the view's middle row. Empty Anchor on a page without
+  // position anchors.
+  virtual TReadingPlace ReadingPlace() = 0;
+  // Scrolls so that the verse of `place.Anchor` starts `place.Offset` pixels from the middle row
+  // again, as far as the page scrolls; nothing for an anchor the document lacks.
+  virtual void KeepReadingPlace(const TReadingPlace& place) = 0;
 };
 
 // Commands of CommandStateChange.

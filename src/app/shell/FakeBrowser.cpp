@@ -254,6 +254,25 @@ void TFakeDocument::ClearHighlight(int highlight) {
     Highlights[highlight - 1].Active = false;
 }
 
+TReadingPlace TFakeDocument::ReadingPlace() {
+  Check();
+  const int middle = window_->ScrollY + ClientHeight / 2;
+  TReadingPlace place;
+  for (const std::shared_ptr<TFakeElement>& e : elements_) {
+    if (e->Tag != "a" || e->Attributes["name"] != e->Attributes["id"]) continue;
+    if (e->Rect.Top > middle && !place.Anchor.empty()) break;
+    place = {e->Attributes["id"], e->Rect.Top - middle};
+  }
+  return place;
+}
+
+void TFakeDocument::KeepReadingPlace(const TReadingPlace& place) {
+  Check();
+  std::shared_ptr<IHTMLElement> anchor = GetElement(place.Anchor);
+  if (!anchor) return;
+  window_->ScrollBy(0, anchor->BoundingRect().Top - ClientHeight / 2 - place.Offset);
+}
+
 std::shared_ptr<TFakeElement> TFakeDocument::AddElement(
     const std::string& tag, std::map<std::string, std::string> attributes, TBrowserRect rect,
     const std::shared_ptr<TFakeElement>& parent) {

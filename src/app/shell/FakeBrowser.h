@@ -151,6 +151,9 @@ class TFakeDocument : public IHTMLDocument, public std::enable_shared_from_this<
   int HighlightText(const std::shared_ptr<IHTMLElement>& start, const std::string& endName,
                     const std::string& color) override;
   void ClearHighlight(int highlight) override;
+  // Of the anchors added by AddAnchor: the last whose top is at or above the middle row.
+  TReadingPlace ReadingPlace() override;
+  void KeepReadingPlace(const TReadingPlace& place) override;
 
   // Building the model. `parent` nullptr means the body.
   std::shared_ptr<TFakeElement> AddElement(const std::string& tag,

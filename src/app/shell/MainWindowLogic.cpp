@@ -476,10 +476,18 @@ void TMainWindowLogic::RunPrivateLink(const TUrlParts& parts) {
 int TMainWindowLogic::OnBookLink(const TLibraryBook& book, const std::vector<std::string>& params) {
   if (book.BookType != btBible) return 0;
   const std::string ref = QueryValue(params, "ref");
-  if (!ref.empty()) {
+  if (ref.empty()) return 0;
+  // A link to a verse or a range (a cross-reference marker) shows it highlighted, as a verse
+  // link does; a chapter, or a text that names no place, is shown without.
+  const TBibleRange range = VerseLinkRange(ref);
+  if (RefBook(range.StartRef) != 0 && RefVerse(range.StartRef) != 0) {
+    RangeStart = range.StartRef;
+    RangeEnd = range.EndRef;
+    PostMessage({WM_SHOWSCRIPTURE, srRangeStart, range.StartRef});
+  } else {
     PostMessage({WM_SHOWSCRIPTURE, srReference, TypedVerseRef(ref)});
-    bookLinkPosted_ = true;
   }
+  bookLinkPosted_ = true;
   return 0;
 }
 
@@ -500,7 +508,11 @@ void TMainWindowLogic::BrowserDocumentComplete(const std::shared_ptr<IHTMLDocume
   if (document) RaiseFeatures([&](IShellFeature& f) { f.DocumentComplete(document); });
   if (ShownPage > 0 && !PositionedAfterLoad && Location) {
     PositionedAfterLoad = true;
-    GoToReference(Location->Location);
+    const std::optional<TReadingPlace> kept = std::exchange(keptPlace_, std::nullopt);
+    if (kept && document)
+      document->KeepReadingPlace(*kept);
+    else
+      GoToReference(Location->Location);
   }
 }
 
@@ -612,6 +624,9 @@ void TMainWindowLogic::NavigatorNavigate() {
     GoToReference(Location->Location);
   } else {
     ShowUnparsableReference(text);
+    // The box shows what the error page is about, not the passage shown before it.
+    window_.Navigator()->SetText(text);
+    window_.Navigator()->SelectAll();
   }
 }
 
@@ -664,6 +679,12 @@ void TMainWindowLogic::ReloadShownPage() {
   const std::string name = file.substr(file.find_last_of('/') + 1);
   // Only a page file of this run is assembled again, under the name it was written with.
   if (!IsLocalFileIn(file, {PageDir}) || RefChapter(RefFromPageFileName(name)) == 0) return;
+  TReadingPlace place = document->ReadingPlace();
+  if (!place.Anchor.empty()) keptPlace_ = std::move(place);
+  struct TForget {
+    std::optional<TReadingPlace>& Place;
+    ~TForget() { Place.reset(); }  // also when the page did not load
+  } forget{keptPlace_};
   LoadPage(ShownPage, name);
 }
 

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -167,7 +168,8 @@ class TMainWindowLogic : public IFeatureHost {
   // named by the location, or `fileName` when given (a page assembled again in place).
   void LoadPage(std::int32_t page, const std::string& fileName = "");
   // The chapter page on show assembled again with the current options into its own file and
-  // loaded in place (no history step); nothing when no chapter page of this run is on show.
+  // loaded in place (no history step), its reading place kept (the verse in the middle of the
+  // view stays at its height); nothing when no chapter page of this run is on show.
   void ReloadShownPage() override;
   void SyncLocationToPosition(std::int32_t position);
   // Posts the previous (direction < 0) or next chapter; nothing at either end of the book.
@@ -208,8 +210,9 @@ class TMainWindowLogic : public IFeatureHost {
   // book is cancelled.
   void InterceptLink(const std::string& url, bool& cancel);
   // The jump manager's book-link handler: a Bible link with a non-empty "ref" posts
-  // WM_SHOWSCRIPTURE (srReference, the parsed reference; 0, the start location, when it does
-  // not parse). Always 0.
+  // WM_SHOWSCRIPTURE: srRangeStart with RangeStart..RangeEnd set when it names a verse or a range
+  // (highlighted as a verse link's), else srReference with the parsed reference (0, the start
+  // location, when it does not parse). Always 0.
   int OnBookLink(const TLibraryBook& book, const std::vector<std::string>& params);
   // The folders of the publisher's own pages, the only ones that run their own scripts and
   // whose "run" links are obeyed: Data/ and Help/ (none before start-up set the folders).
@@ -279,7 +282,10 @@ class TMainWindowLogic : public IFeatureHost {
   std::deque<TShellMessage> messages_;
   std::deque<std::string> typed_;  // the texts of the WM_SHOWTYPED messages posted, in order
   bool loadingPage_ = false;       // LoadPage is waiting for its own page
-  bool bookLinkPosted_ = false;    // OnBookLink posted a chapter for the link being handled
+  // The reading place a page assembled again takes at its document-complete, instead of the
+  // location's verse being centred.
+  std::optional<TReadingPlace> keptPlace_;
+  bool bookLinkPosted_ = false;  // OnBookLink posted a chapter for the link being handled
   // While a window of the publisher's menu navigates: the page its links are in.
   const std::shared_ptr<IHTMLDocument>* linkOrigin_ = nullptr;
   struct TSink {

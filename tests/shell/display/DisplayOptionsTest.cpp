@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "app/shell/display/DisplayOptions.h"
 #include "support/ShellFixtures.h"
 
@@ -36,6 +38,12 @@ void ServeStyledPages(TFakeBrowser& browser) {
     doc->AddStyleSheet("Linked/bible.css", {{".versenum", "#8a6a4a"}, {"span.JesusWords", "red"}});
     if (text.find("windowtext") != std::string::npos)
       doc->AddStyleSheet("", {{".JesusWords", "windowtext"}});
+    // The position anchors, a verse of 40 pixels each.
+    static const std::regex anchor("id=\"(es[0-9]+)\"");
+    int top = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), anchor);
+         it != std::sregex_iterator(); ++it, top += 40)
+      doc->AddAnchor((*it)[1].str(), top);
     return doc;
   };
 }
@@ -158,8 +166,13 @@ TEST_F(DisplayOptionsTest, StrongsToggleAssemblesTheShownPageAgainInPlace) {
   StartWith(true, true);
   const std::vector<std::string> history = browser_->History;
   const std::string shown = browser_->FakeDocument()->Url;
+  // The reader has scrolled on from the verse shown: that place is kept, not the verse centred.
+  browser_->FakeDocument()->FakeWindow()->ScrollBy(0, 130);
+  const TReadingPlace place = browser_->FakeDocument()->ReadingPlace();
+  ASSERT_FALSE(place.Anchor.empty());
   Options().StrongsButtonClick(true);
   Drain();
+  EXPECT_EQ(browser_->FakeDocument()->ReadingPlace(), place);
   EXPECT_TRUE(logic_->Reader->GetShowStrongs());
   EXPECT_EQ(browser_->Navigations.back(), shown);
   EXPECT_EQ(browser_->History, history);

@@ -36,6 +36,7 @@
 #include "app/shell/popups/wx/SmartLinkHost.h"
 #include "app/shell/search/wx/SearchBox.h"
 #include "app/shell/wx/AboutBox.h"
+#include "app/shell/wx/ClipboardData.h"
 #include "app/shell/wx/ImageButtons.h"
 #include "app/shell/wx/MainFrameIds.h"
 #include "app/shell/wx/ScriptValues.h"
@@ -663,7 +664,7 @@ void TMainFrame::CopySelection() {
   wxClipboardLocker locker;
   if (!locker) throw std::runtime_error("The clipboard cannot be opened.");
   auto* data = new wxDataObjectComposite;
-  data->Add(new wxHTMLDataObject(FromUtf8(copied.Html)), true);
+  data->Add(new THtmlClipboardData(copied.Html), true);
   data->Add(new wxTextDataObject(FromUtf8(copied.Plain)));
   wxTheClipboard->SetData(data);
 }

@@ -317,6 +317,14 @@ class TWebDocument : public IHTMLDocument, public THandle {
   void ClearHighlight(int highlight) override {
     bridge_->Call(token_, "clearHighlight", ScriptArgs(highlight));
   }
+  TReadingPlace ReadingPlace() override {
+    const TScriptValue place = Call("readingPlace");
+    if (place.Items.size() != 2) return {};
+    return {place.Items[0].String, place.Items[1].Int()};
+  }
+  void KeepReadingPlace(const TReadingPlace& place) override {
+    Call("keepReadingPlace", place.Anchor, place.Offset);
+  }
 };
 
 std::shared_ptr<IHTMLDocument> TWebWindow::Document() {

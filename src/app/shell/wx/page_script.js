@@ -14,9 +14,7 @@
   const objects = [null];
   const numbers = new WeakMap();
   const subscriptions = new Map();
-  const highlights = new Map();
   let nextSubscription = 1;
-  let nextHighlight = 1;
   const token = String(Date.now()) + '-' + String(Math.random()).slice(2);
 
   function ref(o) {
@@ -72,6 +70,183 @@
     const doc = w.document;
     return doc.scrollingElement || doc.documentElement;
   }
+
+
+  // ---- The text painter ----
+  // Paints background colours behind stretches of a document's text, given as DOM ranges, without
+  // touching the page's markup: what is copied, searched and scanned stays as it is. (The CSS
+  // Custom Highlight API would do the same, but this engine resolves ::highlight() styles only on
+  // elements: text that sits in an anonymous block - the inline text of a body that also holds
+  // headings, or the verses between the blocks of the verse layout - stays unpainted.)
+  //
+  // Each paint is a group of boxes, one per line fragment of every rendered text node in its
+  // ranges (and of empty inline elements drawn by their ::before or ::after content, such as verse
+  // numbers), in a layer of our own after the body: absolutely positioned in document
+  // coordinates, beneath the text (z-index -1 in the root's stacking context), never hit by the
+  // pointer. The boxes are laid out again whenever the page's layout can have changed: the body
+  // resized (view width, text size, a layout sheet), a style sheet or font loaded.
+  //
+  // painter.paint(doc, ranges, color, level) -> id paints; painter.clear(id) removes the paint.
+  // Paints of a higher level lie above those of a lower one: the highlighted verse range is
+  // kRangeHighlightLevel, marks meant to show beneath it take lower levels.
+  const kRangeHighlightLevel = 10;
+  const painter = (function () {
+    const kLayerAttribute = 'data-vm-paint';
+    const kFixedBox = 'position:absolute !important;margin:0 !important;padding:0 !important;' +
+                      'border:0 !important;display:block !important;pointer-events:none !important;' +
+                      'user-select:none !important;';
+    const paints = new Map();   // id -> {doc, ranges, color, level, group}
+    const layers = new WeakMap();  // document -> its layer element
+    let nextPaint = 1;
+
+    // The inline elements without text of their own that are drawn all the same.
+    function drawnWithoutText(element, view) {
+      if (element.firstChild && element.textContent !== '') return false;
+      if (element.tagName.toUpperCase() === 'IMG') return true;
+      if (!view.getComputedStyle(element).display.startsWith('inline')) return false;
+      const drawn = (pseudo) => {
+        const content = view.getComputedStyle(element, pseudo).content;
+        return content !== 'none' && content !== 'normal' && content !== '';
+      };
+      return drawn('::before') || drawn('::after');
+    }
+
+    // The view rectangles of what `range` shows, a line fragment each, neighbours on a line
+    // joined.
+    function lineBoxes(range) {
+      const doc = range.startContainer.ownerDocument || range.startContainer;
+      const view = doc.defaultView;
+      const boxes = [];
+      const add = (list) => {
+        for (const r of list) {
+          if (r.width <= 0 || r.height <= 0) continue;
+          const last = boxes[boxes.length - 1];
+          if (last && Math.abs(last.top - r.top) < 1 && Math.abs(last.bottom - r.bottom) < 1 &&
+              r.left <= last.right + 1 && r.right >= last.left - 1) {
+            last.left = Math.min(last.left, r.left);
+            last.right = Math.max(last.right, r.right);
+          } else {
+            boxes.push({left: r.left, top: r.top, right: r.right, bottom: r.bottom});
+          }
+        }
+      };
+      const piece = doc.createRange();
+      const walker = doc.createTreeWalker(range.commonAncestorContainer,
+                                          NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+      // From the node the range starts in or before, not from the top of the common ancestor.
+      let first = range.startContainer;
+      if (first.nodeType !== 3 && first.childNodes[range.startOffset])
+        first = first.childNodes[range.startOffset];
+      walker.currentNode = first;
+      for (let n = first; n; n = walker.nextNode()) {
+        if (!range.intersectsNode(n)) {
+          if (range.comparePoint(n, 0) > 0) break;  // past the range's end
+          continue;
+        }
+        if (n.nodeType === 3) {
+          piece.selectNodeContents(n);
+          if (n === range.startContainer) piece.setStart(n, range.startOffset);
+          if (n === range.endContainer) piece.setEnd(n, range.endOffset);
+          if (!piece.collapsed) add(piece.getClientRects());
+        } else if (n.nodeType !== 1) {
+          continue;
+        } else if (n === layers.get(doc)) {
+          break;  // our own layer ends the document's content
+        } else if (drawnWithoutText(n, view)) {
+          add(n.getClientRects());
+        }
+      }
+      return boxes;
+    }
+
+    function layerOf(doc) {
+      let layer = layers.get(doc);
+      if (layer && layer.isConnected) return layer;
+      layer = doc.createElement('div');
+      layer.setAttribute(kLayerAttribute, '');
+      layer.setAttribute('aria-hidden', 'true');
+      layer.style.cssText = kFixedBox + 'left:0 !important;top:0 !important;width:0 !important;' +
+                            'height:0 !important;overflow:visible !important;z-index:-1 !important;';
+      doc.documentElement.appendChild(layer);
+      layers.set(doc, layer);
+      watchLayout(doc);
+      return layer;
+    }
+
+    // Lays the boxes of one paint out again for the layout on show.
+    function layout(paint) {
+      const layer = layerOf(paint.doc);
+      const origin = layer.getBoundingClientRect();
+      const boxes = [];
+      for (const range of paint.ranges) boxes.push(...lineBoxes(range));
+      const group = paint.group;
+      while (group.childNodes.length > boxes.length) group.lastChild.remove();
+      while (group.childNodes.length < boxes.length) group.appendChild(paint.doc.createElement('div'));
+      boxes.forEach((b, i) => {
+        group.childNodes[i].style.cssText = kFixedBox + 'background:' + paint.color + ' !important;' +
+            'left:' + (b.left - origin.left) + 'px !important;top:' + (b.top - origin.top) +
+            'px !important;width:' + (b.right - b.left) + 'px !important;height:' +
+            (b.bottom - b.top) + 'px !important;';
+      });
+    }
+
+    function layoutDocument(doc) {
+      for (const paint of paints.values())
+        if (paint.doc === doc) layout(paint);
+    }
+
+    const watched = new WeakSet();
+    function watchLayout(doc) {
+      if (watched.has(doc)) return;
+      watched.add(doc);
+      const view = doc.defaultView;
+      let pending = false;
+      const soon = () => {
+        if (pending) return;
+        pending = true;
+        view.requestAnimationFrame(() => {
+          pending = false;
+          layoutDocument(doc);
+        });
+      };
+      if (typeof view.ResizeObserver === 'function') {
+        // Called after layout and before painting: the boxes move in the same frame as the text.
+        const observer = new view.ResizeObserver(() => layoutDocument(doc));
+        observer.observe(doc.documentElement);
+        if (doc.body) observer.observe(doc.body);
+      }
+      view.addEventListener('resize', soon);
+      doc.addEventListener('load', soon, true);  // style sheets and images, which do not bubble
+      if (doc.fonts) doc.fonts.addEventListener('loadingdone', soon);
+    }
+
+    return {
+      paint: (doc, ranges, color, level) => {
+        const id = nextPaint++;
+        const group = doc.createElement('div');
+        group.style.cssText = kFixedBox + 'left:0 !important;top:0 !important;width:0 !important;' +
+                              'height:0 !important;overflow:visible !important;z-index:' +
+                              Math.round(level) + ' !important;';
+        const paint = {doc: doc, ranges: ranges, color: String(color), level: level, group: group};
+        // The groups' z-indexes order the levels; of one level, a later paint lies above.
+        layerOf(doc).appendChild(group);
+        paints.set(id, paint);
+        layout(paint);
+        return id;
+      },
+      clear: (id) => {
+        const paint = paints.get(id);
+        if (!paint) return;
+        paint.group.remove();
+        paints.delete(id);
+      },
+      text: (id) => {
+        const paint = paints.get(id);
+        return paint ? paint.ranges.map((r) => r.toString()).join('') : '';
+      },
+      relayout: layoutDocument,
+    };
+  })();
 
   const ops = {
     document: () => ref(document),
@@ -198,12 +373,11 @@
       return 0;
     },
     // Paints from just before `start` to the end of the last non-blank text before the element
-    // named `endName` (the document's end when there is none), as a highlight of the CSS Custom
-    // Highlight API: the markup is left unchanged, so anchors and style sheets stay as they are.
+    // named `endName` (the document's end when there is none), with the text painter below: the
+    // markup, its anchors and its style sheets are left as they are.
     highlight: (e, endName, color) => {
       const start = get(e);
       const doc = start.ownerDocument;
-      const win = doc.defaultView;
       const range = doc.createRange();
       range.setStartBefore(start);
       const end = findNamed(doc, endName);
@@ -220,26 +394,20 @@
         const root = doc.body || doc.documentElement;
         range.setEnd(root, root.childNodes.length);
       }
-      const id = nextHighlight++;
-      const name = 'vm-highlight-' + id;
-      const sheet = new win.CSSStyleSheet();
-      sheet.replaceSync('::highlight(' + name + ') { background-color: ' + color + '; }');
-      doc.adoptedStyleSheets = [...doc.adoptedStyleSheets, sheet];
-      win.CSS.highlights.set(name, new win.Highlight(range));
-      highlights.set(id, {doc: doc, name: name, sheet: sheet, range: range});
-      return id;
+      return painter.paint(doc, [range], color, kRangeHighlightLevel);
     },
-    clearHighlight: (id) => {
-      const h = highlights.get(id);
-      if (!h) return;
-      h.doc.defaultView.CSS.highlights.delete(h.name);
-      h.doc.adoptedStyleSheets = h.doc.adoptedStyleSheets.filter((s) => s !== h.sheet);
-      highlights.delete(id);
+    clearHighlight: (id) => painter.clear(id),
+
+    // The reading place of reading_place.js (top-level documents only): [anchor id, offset].
+    readingPlace: (d) => {
+      const keeper = get(d) === document && window.__vmReadingPlace;
+      return keeper ? keeper.place() : ['', 0];
     },
-    highlightedText: (id) => {
-      const h = highlights.get(id);
-      return h ? h.range.toString() : '';
+    keepReadingPlace: (d, anchor, offset) => {
+      const keeper = get(d) === document && window.__vmReadingPlace;
+      if (keeper) keeper.keep(anchor, offset);
     },
+    highlightedText: (id) => painter.text(id),
   };
 
   Object.defineProperty(window, '__vm', {

@@ -1,18 +1,23 @@
-// Keeps the reader's place in a chapter page when its layout changes: the window is resized or
-// the text size changes. Injected at document start into every top-level page beside the page
-// script; it acts only on pages with position anchors (elements whose id is "es" and a number).
+// Keeps the reader's place in a chapter page when its layout changes: the window is resized, the
+// text size changes or the layout sheet is swapped (verses or paragraphs). Injected at document
+// start into every top-level page beside the page script; it acts only on pages with position
+// anchors (elements whose id is "es" and a number).
 //
-// After every scroll it notes the anchor at the top of the view and how far into that anchor's
-// stretch (up to the next anchor) the top edge lies. When the view's width or the text size has
-// changed the layout, it scrolls so that the top edge is the same share into the same stretch
-// again.
+// The place is the verse at the view's middle row: after every scroll it notes that verse's
+// anchor and how far the top of the verse's first line lies from the middle row. When the view's
+// width, the text size or the page's style sheets have changed the layout, it scrolls so that the
+// same verse's first line is that far from the middle row again: the verse stays where it was,
+// at the same height within a line.
+//
+// window.__vmReadingPlace, seen only by our own script world, lets the page script read the place
+// and set it in another document (a page assembled again): place() -> [anchor id, offset], and
+// keep(anchor id, offset).
 (function () {
   'use strict';
   if (window.__vmReadingPlace) return;
-  window.__vmReadingPlace = true;
 
   let anchors = null;  // the position anchors in document order
-  let place = null;    // {index, share}
+  let place = null;    // {index, offset}
   let restoring = false;
 
   function positionAnchors() {
@@ -23,64 +28,119 @@
     return anchors;
   }
 
-  function top(element) { return element.getBoundingClientRect().top; }
+  function middleRow() { return window.innerHeight / 2; }
 
-  // The last anchor at or above the view's top edge, and the share of its stretch above the edge.
+  // The view top of the first thing drawn after anchor `index` (its verse number, or its first
+  // word) before the next anchor; the anchor's own top when nothing is drawn.
+  function verseTop(index) {
+    const list = positionAnchors();
+    const anchor = list[index];
+    const next = index + 1 < list.length ? list[index + 1] : null;
+    const walker = document.createTreeWalker(document.body || document.documentElement,
+                                             NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT);
+    walker.currentNode = anchor;
+    const piece = document.createRange();
+    for (let n = walker.nextNode(), steps = 0; n && n !== next && steps < 200;
+         n = walker.nextNode(), ++steps) {
+      let rects;
+      if (n.nodeType === 3) {
+        if (!/\S/.test(n.data)) continue;
+        piece.selectNodeContents(n);
+        rects = piece.getClientRects();
+      } else if (n.classList.contains('versenum')) {
+        rects = n.getClientRects();
+      } else {
+        continue;
+      }
+      for (const r of rects)
+        if (r.width > 0 && r.height > 0) return r.top;
+    }
+    return anchor.getBoundingClientRect().top;
+  }
+
+  // The last anchor whose verse starts at or above the middle row, and how far below that row its
+  // verse starts (negative above).
   function notePlace() {
     const list = positionAnchors();
     if (list.length === 0) return;
+    const middle = middleRow();
     let low = 0, high = list.length - 1, index = 0;
-    while (low <= high) {  // anchors run down the page: binary search on their tops
-      const middle = (low + high) >> 1;
-      if (top(list[middle]) <= 0.5) {
-        index = middle;
-        low = middle + 1;
+    while (low <= high) {  // verses run down the page: binary search on their tops
+      const at = (low + high) >> 1;
+      if (verseTop(at) <= middle + 0.5) {
+        index = at;
+        low = at + 1;
       } else {
-        high = middle - 1;
+        high = at - 1;
       }
     }
-    const start = top(list[index]);
-    const end = index + 1 < list.length ? top(list[index + 1])
-                                        : start + document.scrollingElement.scrollHeight;
-    const height = end - start;
-    place = {index: index, share: height > 0 ? Math.max(0, Math.min(1, -start / height)) : 0};
+    place = {index: index, offset: verseTop(index) - middle};
   }
 
   function restorePlace() {
     const list = positionAnchors();
     if (!place || place.index >= list.length) return;
-    const anchor = list[place.index];
-    const start = top(anchor);
-    const end = place.index + 1 < list.length ? top(list[place.index + 1]) : start;
-    const offset = start + place.share * (end - start);
-    if (Math.abs(offset) < 0.5) return;
+    const delta = verseTop(place.index) - middleRow() - place.offset;
+    if (Math.abs(delta) < 0.5) return;
     restoring = true;
-    window.scrollBy(0, Math.round(offset));
+    window.scrollBy(0, Math.round(delta));
     restoring = false;
   }
 
-  // What decides the layout's line breaks: the view's width and the text size. Changes of the
-  // content itself (a link added, a pop-up) keep the scroll position as a browser does.
+  // What decides where the verses are drawn: the view's size, the text size and the style sheets
+  // in effect. Changes of the content itself (a link added, a pop-up) keep the scroll position
+  // as a browser does.
   function layoutKey() {
     const body = document.body || document.documentElement;
-    return window.innerWidth + '|' + window.getComputedStyle(body).fontSize;
+    const sheets = Array.prototype.map.call(document.styleSheets,
+                                            function (s) { return s.href || ''; }).join(' ');
+    return window.innerWidth + 'x' + window.innerHeight + '|' +
+           window.getComputedStyle(body).fontSize + '|' + sheets;
+  }
+
+  let key = null;
+  function layoutChanged() {
+    if (key === null) return;
+    const now = layoutKey();
+    if (now === key) return;
+    key = now;
+    restorePlace();
   }
 
   function start() {
     if (positionAnchors().length === 0) return;
     notePlace();
-    let key = layoutKey();
-    window.addEventListener('scroll', function () { if (!restoring) notePlace(); },
-                            {passive: true});
-    if (typeof ResizeObserver === 'function') {
-      new ResizeObserver(function () {
-        const now = layoutKey();
-        if (now === key) return;
-        key = now;
-        restorePlace();
-      }).observe(document.documentElement);
-    }
+    key = layoutKey();
+    // A scroll that a layout change made (the engine keeps its scroll position within the
+    // shorter page, or scales it with the text) may come before the observer hears of the
+    // change: the place is restored then, not noted from the new layout.
+    window.addEventListener('scroll', function () {
+      if (restoring) return;
+      if (layoutKey() !== key) layoutChanged();
+      else notePlace();
+    }, {passive: true});
+    if (typeof ResizeObserver === 'function')
+      new ResizeObserver(layoutChanged).observe(document.documentElement);
+    // A layout sheet swapped in: its load does not bubble, and the page's height may not change.
+    document.addEventListener('load', layoutChanged, true);
+    window.addEventListener('resize', layoutChanged);  // the height alone: the middle row moves
   }
+
+  Object.defineProperty(window, '__vmReadingPlace', {
+    value: Object.freeze({
+      place: function () {
+        if (positionAnchors().length === 0) return ['', 0];
+        notePlace();
+        return [positionAnchors()[place.index].id, Math.round(place.offset)];
+      },
+      keep: function (id, offset) {
+        const index = positionAnchors().findIndex(function (a) { return a.id === id; });
+        if (index < 0) return;
+        place = {index: index, offset: Number(offset) || 0};
+        restorePlace();
+      },
+    }),
+  });
 
   if (document.readyState === 'loading')
     document.addEventListener('DOMContentLoaded', start);
