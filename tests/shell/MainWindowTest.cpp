@@ -132,7 +132,8 @@ TEST_F(MainWindowTest, AReferenceOnTheCommandLineOpensThere) {
   } cases[] = {
       {test::kStandardIni, {"-nodups", "jn", "4:2"}, "Jn_4.2.html", "John 4:2"},
       {kNoIntro, {"Jude 3", "/NODUPS"}, "Jude_1.3.html", "Jude 1:3"},
-      {kNoIntro, {"no such book 9"}, "", ""},
+      // The error page keeps the text as given in the box, as for a typed reference.
+      {kNoIntro, {"no such book 9"}, "", "no such book 9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
