@@ -222,5 +222,14 @@ TEST_F(OpenExternalTest, OpenerThatCannotStartIsReportedAsAnError) {
   EXPECT_EQ(ui_.Boxes[0].Text, "Could not open https://example.org/: No such file or directory");
 }
 
+// The lenient decoding of the program's own addresses keeps whatever is no escape.
+TEST(UrlUtils, DecodePercentEscapesKeepsWhatIsNoEscape) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"b%20c", "b c"},   {"%2Fa%2f", "/a/"}, {"100%", "100%"}, {"%zz%2", "%zz%2"},
+      {"a+b", "a+b"},     {"%%41", "%A"},     {"", ""},         {"%E2%80%99", "\xE2\x80\x99"},
+  };
+  for (const auto& [text, decoded] : cases) EXPECT_EQ(DecodePercentEscapes(text), decoded) << text;
+}
+
 }  // namespace
 }  // namespace vm

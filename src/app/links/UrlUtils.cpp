@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/util/Processes.h"
+#include "common/util/StrUtils.h"
 
 namespace vm {
 
@@ -26,13 +27,6 @@ bool ContainsIgnoreCase(std::string_view text, std::string_view word) {
 
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  c = LowerAscii(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 int SchemeKind(std::string_view scheme) {
   static constexpr struct {
@@ -163,13 +157,29 @@ std::string UrlDecode(std::string_view text) {
       throw EUrlDecodeError("Error decoding URL style (%XX) encoded string at position " +
                             std::to_string(i + 1));
     } else {
-      int hi = HexValue(text[i + 1]);
-      int lo = HexValue(text[i + 2]);
+      int hi = HexDigitValue(text[i + 1]);
+      int lo = HexDigitValue(text[i + 2]);
       if (hi < 0 || lo < 0)
         throw EUrlDecodeError("Invalid URL encoded character (" + std::string(text.substr(i, 3)) +
                               ") at position " + std::to_string(i + 1));
       out += static_cast<char>(hi * 16 + lo);
       i += 2;
+    }
+  }
+  return out;
+}
+
+std::string DecodePercentEscapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int high = text[i] == '%' && i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigitValue(text[i + 2]) : -1;
+    if (low >= 0) {
+      out += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      out += text[i];
     }
   }
   return out;

@@ -65,6 +65,9 @@ class EUrlDecodeError : public std::runtime_error {
 // "Error decoding URL style (%XX) encoded string at position 3" for a "%" with fewer than two
 // characters after it, "Invalid URL encoded character (%G1) at position 3" for non-hex digits.
 std::string UrlDecode(std::string_view text);
+// %XX escapes decoded where they are escapes, every other byte kept as it is (a stray "%", a "+"):
+// DecodePercentEscapes("b%20c%zz") -> "b c%zz". For addresses the program made itself.
+std::string DecodePercentEscapes(std::string_view text);
 
 // True when CrackUrl(url) has a host.
 bool HasHost(std::string_view url);

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "app/links/UrlUtils.h"
+
 namespace vm {
 
 const char* const kReaderUsage =
@@ -22,31 +24,13 @@ const char* const kReaderUsage =
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A desktop launcher hands what the user gave as a file: "John 3:16" becomes
 // "/home/me/John 3:16" or "file:///home/me/John%203:16". No reference holds a "/", so the last
 // part of such a word is the reference given.
 std::string LauncherWord(const std::string& arg) {
   std::string word = arg;
   if (word.rfind("file://", 0) == 0) {
-    std::string decoded;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-      const int high = i + 2 < word.size() ? HexDigit(word[i + 1]) : -1;
-      const int low = high >= 0 ? HexDigit(word[i + 2]) : -1;
-      if (word[i] == '%' && low >= 0) {
-        decoded += static_cast<char>(high * 16 + low);
-        i += 2;
-      } else {
-        decoded += word[i];
-      }
-    }
-    word = decoded.substr(7);
+    word = DecodePercentEscapes(word).substr(7);
   }
   if (!word.empty() && word[0] == '/') word = word.substr(word.find_last_of('/') + 1);
   return word;

@@ -23,6 +23,9 @@ std::string ParseNonEmptyField(std::string_view s, std::string_view delimiters, 
 // "rev. 1".
 std::string AsciiLower(std::string_view s);
 
+// The value of a hexadecimal digit: HexDigitValue('b') -> 11; -1 for any other character.
+int HexDigitValue(char c);
+
 // True when s is not empty and every byte of it is one of chars.
 bool IsAllOf(std::string_view s, std::string_view chars);
 

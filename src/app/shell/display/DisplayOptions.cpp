@@ -13,16 +13,7 @@
 
 namespace vm {
 
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TRgbColor ColorFromHex(std::string_view text) {
   std::string_view digits = text;
@@ -31,7 +22,7 @@ TRgbColor ColorFromHex(std::string_view text) {
     throw std::invalid_argument("'" + std::string(text) + "' is not a valid hexadecimal colour");
   std::uint32_t value = 0;
   for (char c : digits) {
-    const int digit = HexDigit(c);
+    const int digit = HexDigitValue(c);
     if (digit < 0)
       throw std::invalid_argument("'" + std::string(text) + "' is not a valid hexadecimal colour");
     value = ((value << 4) | static_cast<std::uint32_t>(digit)) & 0xFFFFFFu;

@@ -6,6 +6,7 @@
 #include "app/BookReading/SetReaders.h"
 #include "app/BookReading/SetSearchIndex.h"
 #include "app/library/StandardPaths.h"
+#include "app/links/UrlUtils.h"
 #include "app/shell/LinkInterception.h"
 #include "app/shell/PageFiles.h"
 #include "common/bookfiles/FileOpeners.h"
@@ -21,30 +22,12 @@ namespace {
 constexpr const char* kHitOn = "<span class=\"esst\">";
 constexpr const char* kHitOff = "</span>";
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The file a document's address names ("file:///a/b%20c.html#x" -> "/a/b c.html"); an escape
 // that is none stays as it is.
 std::string FileOfUrl(std::string url) {
   url = url.substr(0, url.find('#'));
   if (url.starts_with("file://")) url = url.substr(7);
-  std::string decoded;
-  for (std::size_t i = 0; i < url.size(); ++i) {
-    const int high = url[i] == '%' && i + 2 < url.size() ? HexDigit(url[i + 1]) : -1;
-    const int low = high >= 0 ? HexDigit(url[i + 2]) : -1;
-    if (low >= 0) {
-      decoded += static_cast<char>(high * 16 + low);
-      i += 2;
-    } else {
-      decoded += url[i];
-    }
-  }
-  return decoded;
+  return DecodePercentEscapes(url);
 }
 
 // The anchor of a hit word in the page that shows it: a set's volume numbers the positions of
