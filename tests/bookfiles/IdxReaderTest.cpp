@@ -1,6 +1,7 @@
 // Word lookups in ".idx" files written by the index writer, and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -106,8 +107,50 @@ TEST(IdxReader, WideAndUtf8IndexesFoldStoredForms) {
     EXPECT_EQ(Find(index, words, "caf\xC3\xA9"), (Found{"CAFE\xCC\x81", "Caf\xC3\xA9", "cafe"}));
     EXPECT_EQ(Find(index, words, "caf*"), words);
     EXPECT_EQ(Find(index, words, "caf*s"), (Found{"cafes"}));
-    EXPECT_EQ(Find(index, words, "caf*\xC3\xA9"), (Found{"Caf\xC3\xA9"}));  // suffix as bytes
+    // The suffix compares as the index does: every form of "cafe".
+    EXPECT_EQ(Find(index, words, "caf*\xC3\xA9"), (Found{"CAFE\xCC\x81", "Caf\xC3\xA9", "cafe"}));
     EXPECT_EQ(Find(index, words, "cafx"), (Found{"-"}));
+  }
+}
+
+TEST(IdxReader, WildcardsMatchEveryLetterCaseTheIndexHoldsAtEitherEnd) {
+  const std::vector<std::string> words = {"JEWS", "Jews", "LORD",   "Lord",  "NAZARETH",
+                                          "jews", "lord", "lorded", "sword", "word"};
+  const std::string utf8 = IndexOf(words, kUtf8Version);
+  const std::string bytes = IndexOf(words, kByteVersion);
+  auto sorted = [](Found found) {
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const struct {
+    const char* Query;
+    Found Utf8;   // 8.0.0.0 on: letter case ignored on both sides of the "*"
+    Found Bytes;  // an 8-bit index compares bytes, case-sensitive
+  } cases[] = {
+      {"*ord", {"LORD", "Lord", "lord", "sword", "word"}, {"Lord", "lord", "sword", "word"}},
+      {"*ORD", {"LORD", "Lord", "lord", "sword", "word"}, {"LORD"}},
+      {"l*d", {"LORD", "Lord", "lord", "lorded"}, {"lord", "lorded"}},
+      {"L*D", {"LORD", "Lord", "lord", "lorded"}, {"LORD"}},
+      {"lo*", {"LORD", "Lord", "lord", "lorded"}, {"lord", "lorded"}},
+      {"*EWS", {"JEWS", "Jews", "jews"}, {"JEWS"}},
+      {"*eth", {"NAZARETH"}, {}},  // the prefix matched, every word failed the suffix
+      {"n*H", {"NAZARETH"}, {"-"}},
+      {"lord*ed", {"lorded"}, {"lorded"}},
+      {"lor*ord", {}, {}},  // prefix and suffix may not overlap
+      {"word*", {"word"}, {"word"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sorted(Find(utf8, words, c.Query)), sorted(c.Utf8)) << c.Query;
+    EXPECT_EQ(sorted(Find(bytes, words, c.Query)), sorted(c.Bytes)) << c.Query;
+    TIDXReader reader;
+    reader.OpenIndexData(utf8);
+    Found matching;
+    for (std::int32_t i = 0; i < reader.WordCount(); ++i)
+      if (IdxWordMatches(reader.StoredWord(i), c.Query, irUtf8))
+        matching.emplace_back(reader.StoredWord(i));
+    Found expected = c.Utf8;
+    std::erase(expected, "-");
+    EXPECT_EQ(sorted(matching), sorted(expected)) << "IdxWordMatches " << c.Query;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/search/SearchJobs.h"
+#include "compiler/BookWriter.h"
 #include "support/SearchBible.h"
 
 namespace vm {
@@ -69,6 +70,53 @@ TEST(SearchJobs, FindsWordsPrefixesAllWordsPhrasesAndStrongs) {
       // nothing found
       {"Moses", ""},
       {"earth Word", ""},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Describe(Search(book, c.Query)), c.Found) << c.Query;
+}
+
+// Words with apostrophes and hyphens as a reader types them. The typographic apostrophe is not a
+// word character of the scanner, so the index holds "king\u2019s" as "king" and "s"; a plain one
+// stays inside the word ("don't").
+TEST(SearchJobs, ApostropheAndHyphenWordsAreFoundAsTheTextWritesThem) {
+  TBookWriter w;
+  w.CompilerVersion = TCompilerVersion::Make(8, 0, 0, 0);
+  w.BookID = {5, 9};
+  w.WriteIndex = true;
+  w.AddHeadBlock("<html><head>", "", "<body");
+  const std::vector<std::pair<std::int32_t, std::string>> units = {
+      {1, "The king&#8217;s house, the LORD\xE2\x80\x99s day. "},
+      {2, "The kings\xE2\x80\x99 houses; the king s law; king<i>\xE2\x80\x99</i>s men. "},
+      {3, "Beth-el and Beth el; twenty&#8208;five men. "},
+      {4, "Beth-emek and Jiphthah-el. "},
+      {5, "I don't know, nor don\xE2\x80\x99t you. "},
+      {6, "Twenty five and twenty - five. "},
+  };
+  w.AddPage(units);
+  for (std::int32_t v = 1; v <= 6; ++v) w.AddVerse(MakeVerseRef(1, 1, v), v);
+  TSearchBible book(w);
+  struct TCase {
+    const char* Query;
+    const char* Found;
+  } cases[] = {
+      // the parts, adjacent and joined by an apostrophe (a tag between them is no matter)
+      {"king's", "Ge 1:1 [1:1 1:2], Ge 1:2 [2:7 2:8]"},
+      {"King\xE2\x80\x99s", "Ge 1:1 [1:1 1:2], Ge 1:2 [2:7 2:8]"},
+      {"king\xE2\x80\x98s", "Ge 1:1 [1:1 1:2], Ge 1:2 [2:7 2:8]"},
+      {"lord's", "Ge 1:1 [1:5 1:6]"},
+      {"kings'", "Ge 1:2 [2:1]"},
+      // the stored word and the parts alike
+      {"don't", "Ge 1:5 [5:1 5:4 5:5]"},
+      {"\"the king's house\"", "Ge 1:1 [1:0 1:1 1:2 1:3]"},
+      {"\"the king's law\"", ""},
+      // hyphens: the parts joined by a hyphen; spaced only as a phrase
+      {"Beth-el", "Ge 1:3 [3:0 3:1]"},
+      {"\"Beth el\"", "Ge 1:3 [3:0 3:1 3:3 3:4]"},
+      {"Beth el", "Ge 1:3 [3:0 3:1 3:3 3:4], Ge 1:4 [4:0 4:4]"},
+      {"twenty-five", "Ge 1:3 [3:5 3:6]"},
+      {"\"twenty five\"", "Ge 1:3 [3:5 3:6], Ge 1:6 [6:0 6:1 6:3 6:4]"},
+      {"twenty-five men", "Ge 1:3 [3:5 3:6 3:7]"},
+      {"*-el", ""},
+      {"b*h-el", "Ge 1:3 [3:0 3:1]"},
   };
   for (const TCase& c : cases) EXPECT_EQ(Describe(Search(book, c.Query)), c.Found) << c.Query;
 }
@@ -205,15 +253,24 @@ TEST(SearchJobs, TheKjvVersesFoundAreTheVersesWhoseTextHoldsTheWord) {
   std::vector<std::string> texts;
   for (const TSearchVerse& v : all) texts.push_back(VisibleText(BuildVerseText(*reader, v, false)));
 
-  for (const std::string word : {"love", "faith", "propitiation"}) {
-    TSearchJob job(reader, index, ParseSearchQuery(word));
+  // The query as typed, and the word as the text writes it (lower case).
+  const std::pair<const char*, const char*> words[] = {
+      {"love", "love"},
+      {"faith", "faith"},
+      {"propitiation", "propitiation"},
+      {"Lord's", "lord\xE2\x80\x99s"},
+      {"king\xE2\x80\x99s", "king\xE2\x80\x99s"},
+      {"Beth-el", "beth-el"},
+  };
+  for (const auto& [query, word] : words) {
+    TSearchJob job(reader, index, ParseSearchQuery(query));
     job.RunToEnd();
     std::vector<TVerseRef> found, scanned;
     for (const TSearchVerse& v : job.Verses()) found.push_back(v.Range.StartRef);
     for (std::size_t i = 0; i < all.size(); ++i)
       if (HoldsWord(texts[i], word)) scanned.push_back(all[i].Range.StartRef);
-    EXPECT_EQ(found, scanned) << word;
-    EXPECT_FALSE(found.empty()) << word;
+    EXPECT_EQ(found, scanned) << query;
+    EXPECT_FALSE(found.empty()) << query;
   }
 }
 

@@ -10,9 +10,13 @@
 namespace vm {
 namespace {
 
-TSearchTerm Word(std::string w) { return {stkWord, {std::move(w)}}; }
-TSearchTerm Phrase(std::vector<std::string> words) { return {stkPhrase, std::move(words)}; }
-TSearchTerm Strongs(std::string n) { return {stkStrongs, {std::move(n)}}; }
+TSearchTerm Word(std::string w) { return {stkWord, {std::move(w)}, {}}; }
+// joiners: one character per gap, ' ' (adjacent) by default.
+TSearchTerm Phrase(std::vector<std::string> words, std::string joiners = {}) {
+  if (joiners.empty()) joiners.assign(words.size() - 1, ' ');
+  return {stkPhrase, std::move(words), std::move(joiners)};
+}
+TSearchTerm Strongs(std::string n) { return {stkStrongs, {std::move(n)}, {}}; }
 
 TEST(SearchQueries, ParsesTheTermsOfAQuery) {
   struct TCase {
@@ -33,10 +37,21 @@ TEST(SearchQueries, ParsesTheTermsOfAQuery) {
       {"g26 h0430 G3056a", {Strongs("G26"), Strongs("H430"), Strongs("G3056a")}},
       {"\"H430 God\"", {Phrase({"H430", "God"})}},  // inside a phrase it is a word
       {"H430x G", {Word("H430x"), Word("G")}},
+      // Apostrophes: kept inside a word (either apostrophe), dropped at its ends.
       {"saints' 'Tis don't", {Word("saints"), Word("Tis"), Word("don't")}},
-      {"Lord\xE2\x80\x99s", {Word("Lord's")}},
+      {"Lord\xE2\x80\x99s king\xE2\x80\x98s", {Word("Lord's"), Word("king's")}},
       {"1,000 men", {Word("1,000"), Word("men")}},
-      {"tree-of-life", {Word("tree"), Word("of"), Word("life")}},
+      // Hyphens join the parts of one word; anywhere else they separate.
+      {"tree-of-life", {Phrase({"tree", "of", "life"}, "--")}},
+      {"Beth\xE2\x80\x90"
+       "el twenty\xE2\x80\x91"
+       "five",
+       {Phrase({"Beth", "el"}, "-"), Phrase({"twenty", "five"}, "-")}},
+      {"- twenty - five -", {Word("twenty"), Word("five")}},
+      {"Beth--el", {Word("Beth"), Word("el")}},
+      {"saints'-day", {Word("saints"), Word("day")}},
+      {"\"the Beth-el road\"", {Phrase({"the", "Beth", "el", "road"}, " - ")}},
+      {"\"Beth-el\"", {Phrase({"Beth", "el"}, "-")}},
       {"caf\xC3\xA9", {Word("caf\xC3\xA9")}},
   };
   for (const TCase& c : cases) {
@@ -58,6 +73,9 @@ TEST(SearchQueries, EmptyAndUnparsableTextGetsAPlainMessage) {
       {" \" , \" ", "There is no word to search for in \"\" , \"\"."},
       {"love \"in the", "A phrase needs a closing quotation mark: \"in the"},
       {"a*b*", "A word may hold one \"*\" only: a*b*"},
+      {"'", "There is no word to search for in \"'\"."},
+      {"* love", "A \"*\" needs a letter or digit beside it: *"},
+      {"*-el", "A \"*\" needs a letter or digit beside it: *"},
   };
   for (const TCase& c : cases) {
     const TSearchQuery q = ParseSearchQuery(c.Text);
@@ -68,8 +86,10 @@ TEST(SearchQueries, EmptyAndUnparsableTextGetsAPlainMessage) {
 }
 
 TEST(SearchQueries, FormatReadsBack) {
-  const TSearchQuery q = ParseSearchQuery("God  \"so loved\"  h430");
-  EXPECT_EQ(FormatSearchQuery(q), "God \"so loved\" H430");
+  const TSearchQuery q = ParseSearchQuery(
+      "God  \"so loved\"  h430 twenty\xE2\x80\x90"
+      "five \"the Beth-el road\"");
+  EXPECT_EQ(FormatSearchQuery(q), "God \"so loved\" H430 twenty-five \"the Beth-el road\"");
   EXPECT_EQ(FormatSearchQuery(ParseSearchQuery(FormatSearchQuery(q))), FormatSearchQuery(q));
 }
 

@@ -16,23 +16,6 @@ namespace {
 
 extern const Command kSearch;
 
-// Whether stored is one of the forms FindWord(word) returns a block for, by the same rules: the
-// regime's compare form equal to the word's, or with "*" starting with the prefix's form and
-// ending with the suffix's bytes.
-bool Matches(std::string_view stored, std::string_view word, TIdxRegime regime) {
-  const std::size_t star = word.find('*');
-  const std::string_view prefix = word.substr(0, star);
-  auto form = [regime](std::string_view s) {
-    return regime == irByte ? std::u32string(s.begin(), s.end()) : IdxCompareForm(s, regime);
-  };
-  if (star == std::string_view::npos) return form(stored) == form(prefix);
-  const std::string_view suffix = word.substr(star + 1);
-  const std::u32string storedForm = form(stored), prefixForm = form(prefix);
-  return storedForm.compare(0, prefixForm.size(), prefixForm) == 0 &&
-         stored.size() >= prefix.size() + suffix.size() &&
-         stored.substr(stored.size() - suffix.size()) == suffix;
-}
-
 // WORD<TAB>POSITION<TAB>WORDINDEX per occurrence, block after block in index order; a set
 // volume after volume, its positions the set's.
 int ListOccurrences(IBookReader& reader, const std::vector<std::string>& words) {
@@ -53,7 +36,7 @@ int ListOccurrences(IBookReader& reader, const std::vector<std::string>& words) 
     // The blocks come in index order, one per matching stored form.
     std::vector<std::string_view> forms;
     for (std::int32_t i = 0; i < idx.WordCount(); ++i)
-      if (Matches(idx.StoredWord(i), word, idx.Regime())) forms.push_back(idx.StoredWord(i));
+      if (IdxWordMatches(idx.StoredWord(i), word, idx.Regime())) forms.push_back(idx.StoredWord(i));
     if (forms.size() != blocks.size()) throw std::runtime_error("the word index is inconsistent");
     for (std::size_t b = 0; b < blocks.size(); ++b) {
       TOccurrence occ;

@@ -325,6 +325,35 @@ bool TIDXReader::WordListed(std::string_view word, std::int32_t volume) {
   return blocks.size() > 1 || (blocks.size() == 1 && blocks[0] != nullptr);
 }
 
+// The wildcard's end test for a stored word that begins with the prefix. An 8-bit index compares
+// the raw bytes, case-sensitive, as it sorts; the others compare the forms they sort by, so that
+// "*ord" finds "LORD" as "lord*" does.
+bool TIDXReader::EndsWithSuffix(std::string_view stored, std::string_view prefix,
+                                std::string_view suffix, const std::u32string& prefixForm,
+                                const std::u32string& suffixForm) const {
+  if (!Wide)
+    return stored.size() >= prefix.size() + suffix.size() &&
+           stored.substr(stored.size() - suffix.size()) == suffix;
+  const std::u32string form = IdxCompareForm(stored, Regime());
+  return form.size() >= prefixForm.size() + suffixForm.size() &&
+         form.compare(form.size() - suffixForm.size(), suffixForm.size(), suffixForm) == 0;
+}
+
+bool IdxWordMatches(std::string_view stored, std::string_view word, TIdxRegime regime) {
+  auto form = [regime](std::string_view s) {
+    return regime == irByte ? std::u32string(s.begin(), s.end()) : IdxCompareForm(s, regime);
+  };
+  const std::size_t star = word.find('*');
+  if (star == std::string_view::npos) return form(stored) == form(word);
+  const std::string_view prefix = word.substr(0, star), suffix = word.substr(star + 1);
+  if (regime == irByte)
+    return stored.size() >= prefix.size() + suffix.size() && stored.starts_with(prefix) &&
+           stored.ends_with(suffix);
+  const std::u32string s = form(stored), p = form(prefix), e = form(suffix);
+  return s.size() >= p.size() + e.size() && s.compare(0, p.size(), p) == 0 &&
+         s.compare(s.size() - e.size(), e.size(), e) == 0;
+}
+
 void TIDXReader::FindWord(std::string_view word, std::uint8_t kinds,
                           TIStaticOccurrencesArray& blocks, std::int32_t volume) {
   if (volume < -128 || volume > 127) throw std::out_of_range("Range check error");
@@ -362,11 +391,11 @@ void TIDXReader::FindWord(std::string_view word, std::uint8_t kinds,
     return;
   }
   const TBookID id = VolumeBookNumber >= 0 ? TBookID{-1, VolumeBookNumber} : HeaderID;
+  const std::u32string suffixForm = Wide ? IdxCompareForm(suffix, Regime()) : std::u32string();
   std::uint32_t i = static_cast<std::uint32_t>(lo);
   for (;;) {
     const std::string_view stored = WordText(i);
-    const bool skip = wildcard && (stored.size() < prefix.size() + suffix.size() ||
-                                   stored.substr(stored.size() - suffix.size()) != suffix);
+    const bool skip = wildcard && !EndsWithSuffix(stored, prefix, suffix, prefixForm, suffixForm);
     if (!skip) {
       const std::string_view bytes = OccurrenceBytes(i);
       blocks.push_back(

@@ -39,6 +39,11 @@ std::u32string IdxCompareForm(std::string_view word, TIdxRegime regime);
 // compare forms).
 int CompareIdxWords(std::string_view a, std::string_view b, TIdxRegime regime);
 
+// Whether FindWord(word) gives a block for the stored word: the compare forms equal, or with
+// one "*", the stored word's form beginning with the prefix's and ending with the suffix's (raw
+// bytes, case-sensitive, for irByte) without the two overlapping.
+bool IdxWordMatches(std::string_view stored, std::string_view word, TIdxRegime regime);
+
 // ---- Occurrences --------------------------------------------------------------------------
 
 // One word occurrence. Kind 1 comes from the index; the other kinds belong to page assembly.
@@ -141,7 +146,8 @@ class TIDXReader {
   // Drops the view (blocks still held keep it alive) and, if asked, closes the file.
   void CloseIndex(bool releaseFile);
 
-  // Looks word up, exact or with one "*" (prefix*suffix). blocks receives one block per
+  // Looks word up, exact or with one "*" (prefix*suffix), in the index's comparison (letter
+  // case ignored from 8.0.0.0 on, at either end of the "*"). blocks receives one block per
   // matching stored form, or exactly one empty element when nothing matches.
   void FindWord(std::string_view word, std::uint8_t kinds, TIStaticOccurrencesArray& blocks,
                 std::int32_t volume = 0);
@@ -174,6 +180,8 @@ class TIDXReader {
   std::string_view OccurrenceBytes(std::uint32_t i) const;
   int CompareWithPrefix(std::uint32_t i, const std::u32string& prefixForm,
                         std::string_view prefixRaw, bool wildcard) const;
+  bool EndsWithSuffix(std::string_view stored, std::string_view prefix, std::string_view suffix,
+                      const std::u32string& prefixForm, const std::u32string& suffixForm) const;
 
   std::unique_ptr<TMemoryMappedObject> Mapped;
   std::shared_ptr<const void> View;  // keeps the mapped object alive for the blocks

@@ -1,11 +1,14 @@
 #include "common/search/SearchJobs.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "common/reading/Readers.h"
 #include "common/search/BookIndex.h"
+#include "common/bookfiles/ParseUtils.h"
 #include "common/util/Encodings.h"
+#include "common/util/Unicode.h"
 
 namespace vm {
 
@@ -111,11 +114,42 @@ class TSearchJob::TWordStream : public TStream {
   std::vector<TOccurrence> heads_;
 };
 
-// Words in order at adjacent word numbers of one position.
+// The matches of any of several streams (the readings of one term), merged in text order; of
+// two at one place the longer.
+class TSearchJob::TAnyStream : public TStream {
+ public:
+  TAnyStream(std::int32_t& budget, std::vector<std::unique_ptr<TStream>> streams)
+      : TStream(budget), streams_(std::move(streams)) {
+    Pick();
+  }
+  void SeekTo(std::int32_t position, std::int32_t wordIndex) override {
+    for (const auto& stream : streams_) {
+      const TMatch& h = stream->Head();
+      if (Before(h.Position, h.WordIndex, position, wordIndex)) stream->SeekTo(position, wordIndex);
+    }
+    Pick();
+  }
+
+ private:
+  void Pick() {
+    head_ = {};
+    for (const auto& stream : streams_) {
+      const TMatch& h = stream->Head();
+      if (Before(h.Position, h.WordIndex, head_.Position, head_.WordIndex) ||
+          (h.Position == head_.Position && h.WordIndex == head_.WordIndex &&
+           h.Length > head_.Length))
+        head_ = h;
+    }
+  }
+  std::vector<std::unique_ptr<TStream>> streams_;
+};
+
+// Words in order at adjacent word numbers of one position; where joiners asks for it, joined in
+// the text by a hyphen or an apostrophe.
 class TSearchJob::TPhraseStream : public TStream {
  public:
-  TPhraseStream(std::int32_t& budget, std::vector<std::unique_ptr<TStream>> words)
-      : TStream(budget), words_(std::move(words)) {
+  TPhraseStream(TSearchJob& job, std::vector<std::unique_ptr<TStream>> words, std::string joiners)
+      : TStream(job.budget_), job_(job), words_(std::move(words)), joiners_(std::move(joiners)) {
     Settle();
   }
   void SeekTo(std::int32_t position, std::int32_t wordIndex) override {
@@ -140,6 +174,12 @@ class TSearchJob::TPhraseStream : public TStream {
         }
         all = h.Position == first.Position && h.WordIndex == wanted;
       }
+      for (std::size_t i = 0; i < joiners_.size() && all; ++i)
+        if (joiners_[i] != ' ') {
+          --budget_;
+          all = job_.JoinedBy(first.Position, first.WordIndex + static_cast<std::int32_t>(i),
+                              joiners_[i]);
+        }
       if (all) {
         head_ = {first.Position, first.WordIndex, static_cast<std::int32_t>(words_.size())};
         return;
@@ -148,7 +188,9 @@ class TSearchJob::TPhraseStream : public TStream {
     }
     head_ = {};
   }
+  TSearchJob& job_;
   std::vector<std::unique_ptr<TStream>> words_;
+  std::string joiners_;
 };
 
 // The positions of a Strong's number from the book's records; the words they carry from the
@@ -222,14 +264,129 @@ TSearchJob::TSearchJob(std::shared_ptr<IBookReader> reader, std::shared_ptr<ISea
 
 TSearchJob::~TSearchJob() = default;
 
+namespace {
+
+// The parts of a word at its apostrophes ("king's" -> "king", "s"); the word alone when it has
+// none or when a part would be only "*".
+std::vector<std::string> ApostropheParts(const std::string& word) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (std::size_t at; (at = word.find('\'', from)) != std::string::npos; from = at + 1)
+    if (at > from) parts.push_back(word.substr(from, at - from));
+  if (from < word.size()) parts.push_back(word.substr(from));
+  for (const std::string& part : parts)
+    if (part == "*") return {word};
+  return parts.empty() ? std::vector<std::string>{word} : parts;
+}
+
+// The readings of a phrase's (or a word's) words: each word with an apostrophe either as the
+// index may store it ("king's", where the text has a plain apostrophe) or as the parts the
+// scanner makes of "king\u2019s", joined by an apostrophe. Beyond four such words, only all of
+// them whole or all of them split.
+std::vector<std::pair<std::vector<std::string>, std::string>> Readings(
+    const std::vector<std::string>& words, const std::string& joiners) {
+  std::vector<std::size_t> split;
+  for (std::size_t w = 0; w < words.size(); ++w)
+    if (ApostropheParts(words[w]).size() > 1) split.push_back(w);
+  std::vector<std::uint32_t> choices;
+  if (split.size() <= 4)
+    for (std::uint32_t mask = 0; mask < (1u << split.size()); ++mask) choices.push_back(mask);
+  else
+    choices = {0, ~0u};
+  std::vector<std::pair<std::vector<std::string>, std::string>> readings;
+  for (const std::uint32_t mask : choices) {
+    std::vector<std::string> out;
+    std::string outJoiners;
+    for (std::size_t w = 0, s = 0; w < words.size(); ++w) {
+      bool splitHere = false;
+      if (s < split.size() && split[s] == w)
+        splitHere = ((mask >> std::min<std::size_t>(s++, 31)) & 1) != 0;
+      if (w > 0) outJoiners += w - 1 < joiners.size() ? joiners[w - 1] : ' ';
+      if (!splitHere) {
+        out.push_back(words[w]);
+        continue;
+      }
+      const std::vector<std::string> parts = ApostropheParts(words[w]);
+      for (std::size_t p = 0; p < parts.size(); ++p) {
+        if (p > 0) outJoiners += '\'';
+        out.push_back(parts[p]);
+      }
+    }
+    readings.emplace_back(std::move(out), std::move(outJoiners));
+  }
+  return readings;
+}
+
+// Whether text (from the start of one word to the start of the next), tags left out and
+// entities decoded, is the first word's characters and then exactly one joiner.
+bool EndsInJoiner(std::string_view text, char joiner, bool utf8) {
+  std::string decoded;
+  for (const char* p = text.data(); p < text.data() + text.size();) {
+    if (*p == '<') {
+      const void* close =
+          std::memchr(p, '>', static_cast<std::size_t>(text.data() + text.size() - p));
+      if (!close) return false;
+      p = static_cast<const char*>(close) + 1;
+    } else if (*p == '&') {
+      AppendDecodedEntity(text, p, decoded);
+    } else {
+      decoded += *p++;
+    }
+  }
+  const std::u32string chars = Utf8ToUtf32(utf8 ? decoded : Windows1252ToUtf8(decoded));
+  std::size_t i = 0;
+  while (i < chars.size() &&
+         (chars[i] == U'\'' || IsWordCodePoint(static_cast<std::int32_t>(chars[i]))))
+    ++i;
+  if (i == 0 || i + 1 != chars.size()) return false;
+  const char32_t c = chars[i];
+  if (joiner == '\'') return c == U'\'' || c == 0x2019 || c == 0x2018;
+  return c == U'-' || c == 0x2010 || c == 0x2011;
+}
+
+}  // namespace
+
+bool TSearchJob::JoinedBy(std::int32_t position, std::int32_t word, char joiner) {
+  if (unitPosition_ != position) {
+    TOccurrenceList list(reader_->GetBookID());
+    list.AddOccurrence(position, 0, 5);
+    reader_->BuildText(list, false, unitText_, false);
+    unitPosition_ = position;
+  }
+  const std::string_view text = unitText_;
+  const char* end = text.data() + text.size();
+  TWordScanner scanner(reader_->GetWordScanOptions(reader_->GetBookType() == btBible));
+  scanner.SetText(text);
+  const char* cursor = text.data();
+  scanner.ScanWords(cursor, word);
+  if (cursor >= end || scanner.WordNumber != word) return false;
+  const char* start = cursor;
+  scanner.ScanWords(cursor, word + 1);
+  if (cursor >= end || scanner.WordNumber != word + 1) return false;
+  return EndsInJoiner(std::string_view(start, static_cast<std::size_t>(cursor - start)), joiner,
+                      reader_->IsUtf8());
+}
+
+std::unique_ptr<TSearchJob::TStream> TSearchJob::MakePhrase(const std::vector<std::string>& words,
+                                                            const std::string& joiners) {
+  std::vector<std::unique_ptr<TStream>> readings;
+  for (auto& [reading, readingJoiners] : Readings(words, joiners)) {
+    if (reading.size() == 1) {
+      readings.push_back(std::make_unique<TWordStream>(budget_, index_->FindWord(reading[0])));
+      continue;
+    }
+    std::vector<std::unique_ptr<TStream>> streams;
+    for (const std::string& word : reading)
+      streams.push_back(std::make_unique<TWordStream>(budget_, index_->FindWord(word)));
+    readings.push_back(
+        std::make_unique<TPhraseStream>(*this, std::move(streams), std::move(readingJoiners)));
+  }
+  if (readings.size() == 1) return std::move(readings[0]);
+  return std::make_unique<TAnyStream>(budget_, std::move(readings));
+}
+
 std::unique_ptr<TSearchJob::TStream> TSearchJob::MakeStream(const TSearchTerm& term) {
   switch (term.Kind) {
-    case stkPhrase: {
-      std::vector<std::unique_ptr<TStream>> words;
-      for (const std::string& word : term.Words)
-        words.push_back(std::make_unique<TWordStream>(budget_, index_->FindWord(word)));
-      return std::make_unique<TPhraseStream>(budget_, std::move(words));
-    }
     case stkStrongs: {
       std::vector<std::int32_t> positions;
       reader_->FindStrongsPositions(term.Words[0], positions);
@@ -237,9 +394,10 @@ std::unique_ptr<TSearchJob::TStream> TSearchJob::MakeStream(const TSearchTerm& t
           std::make_unique<TWordStream>(budget_, index_->FindWord("<" + term.Words[0] + ">"));
       return std::make_unique<TStrongsStream>(budget_, std::move(positions), std::move(words));
     }
+    case stkPhrase:
     case stkWord:
     default:
-      return std::make_unique<TWordStream>(budget_, index_->FindWord(term.Words[0]));
+      return MakePhrase(term.Words, term.Joiners);
   }
 }
 

@@ -83,10 +83,19 @@ class TSearchJob {
  private:
   class TStream;
   class TWordStream;
+  class TAnyStream;
   class TPhraseStream;
   class TStrongsStream;
   bool Step();
   std::unique_ptr<TStream> MakeStream(const TSearchTerm& term);
+  std::unique_ptr<TStream> MakePhrase(const std::vector<std::string>& words,
+                                      const std::string& joiners);
+  // Whether word number `word` of position and the word after it are joined in the text by
+  // joiner ('\'': an apostrophe, '-': a hyphen), and nothing else.
+  bool JoinedBy(std::int32_t position, std::int32_t word, char joiner);
+
+  std::int32_t unitPosition_ = -1;  // the unit whose text unitText_ holds
+  std::string unitText_;
 
   std::shared_ptr<IBookReader> reader_;
   std::shared_ptr<ISearchIndex> index_;

@@ -5,10 +5,14 @@
 //   faith hope      several words: every verse that holds all of them
 //   "in the beginning"   a phrase: the words adjacent and in order inside one verse
 //   H430  G26       a Strong's number, found through the book's Strong's records
+//   king's          a word with an apostrophe: the stored word "king's", or "king" and "s"
+//                   adjacent and joined by an apostrophe in the text ("king\u2019s")
+//   twenty-five     a hyphenated word: its parts adjacent and joined by a hyphen in the text
 //
 // Words are made of letters, digits and apostrophes as the word scanner reads them; any other
-// character separates words. Leading and trailing apostrophes are dropped ("saints'" is
-// "saints"), a typographic apostrophe reads as "'", and "1,000" stays one word.
+// character separates words, and a hyphen between two word characters joins them. Leading and
+// trailing apostrophes are dropped ("saints'" is "saints"), a typographic apostrophe reads as
+// "'", and "1,000" stays one word.
 #pragma once
 
 #include <string>
@@ -24,6 +28,9 @@ struct TSearchTerm {
   // stkWord: one word (may hold one "*"); stkPhrase: its words in order (at least two);
   // stkStrongs: the number as "H430" or "G3056a" (upper-case letter, no leading zeros).
   std::vector<std::string> Words;
+  // stkPhrase: what joins Words[i] and Words[i + 1] in the text, one character each: ' ' for
+  // anything (the words adjacent), '-' for a hyphen. Empty, or Words.size() - 1 long.
+  std::string Joiners;
   friend bool operator==(const TSearchTerm&, const TSearchTerm&) = default;
 };
 
@@ -43,7 +50,8 @@ TSearchQuery ParseSearchQuery(std::string_view text);
 // normal form ("H430", "G3056a").
 bool ParseStrongsTerm(std::string_view word, std::string& number);
 
-// The query as it reads back: terms joined by blanks, phrases in double quotes.
+// The query as it reads back: terms joined by blanks, phrases in double quotes, a hyphenated
+// word as typed ("twenty-five").
 std::string FormatSearchQuery(const TSearchQuery& query);
 
 }  // namespace vm
