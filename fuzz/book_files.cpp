@@ -11,7 +11,7 @@
 #include "common/bookfiles/BookReadError.h"
 #include "common/reading/Readers.h"
 #include "common/search/BookIndex.h"
-#include "common/util/Assertions.h"
+#include "common/search/SearchJobs.h"
 #include "support/MemoryOpener.h"
 #include "support/FuzzSupport.h"
 
@@ -21,29 +21,55 @@ using namespace vm;
 
 constexpr std::int32_t kMaxPages = 64;
 
+// Each lookup on its own: a damaged index's error (EBookReadError) is the book's answer to that
+// word, and the next word is tried.
 void Search(TBookReader& reader, const std::shared_ptr<IFileOpener>& opener) {
   TBookIndex index(reader.GetFileName(), reader.GetBookID(), opener);
   for (const char* word : {"god", "the*", "*th", "l*t"}) {
-    TIStaticOccurrencesArray blocks;
-    index.IndexReader().FindWord(word, okAll, blocks, index.Volume);
     TOccurrenceList hits(reader.GetBookID());
     try {
+      TIStaticOccurrencesArray blocks;
+      index.IndexReader().FindWord(word, okAll, blocks, index.Volume);
       for (auto& block : blocks) {
         TOccurrence occ;
         for (int n = 0; block && n < 200 && block->GetNext(occ); ++n)
           hits.AddOccurrence(occ.Position, occ.WordIndex, 1);
       }
-    } catch (const EAssertionFailed&) {
-      // The decoder's documented answer to a group opened inside a group.
+    } catch (const EBookReadError&) {
     }
     if (hits.GetCount() == 0) continue;
     reader.SetHits(&hits);
-    std::int32_t page = reader.PageOfPosition(hits.GetItem(0)->Position);
-    if (page >= 1 && page < reader.GetBlockCount()) {
-      TFastAppendString body(1024);
-      reader.WritePageBody(page, body);
+    try {
+      std::int32_t page = reader.PageOfPosition(hits.GetItem(0)->Position);
+      if (page >= 1 && page < reader.GetBlockCount()) {
+        TFastAppendString body(1024);
+        reader.WritePageBody(page, body);
+      }
+    } catch (const EBookReadError&) {
     }
     reader.SetHits(nullptr);
+  }
+}
+
+// Queries as the window runs them, a bounded amount of work each: phrases, the readings of
+// apostrophe and hyphenated words (which read the text between two words) and wildcards.
+void RunQueries(const std::shared_ptr<TBookReader>& reader,
+                const std::shared_ptr<IFileOpener>& opener) {
+  std::shared_ptr<ISearchIndex> index;
+  try {
+    index = OpenBookSearchIndex(*reader, opener);
+  } catch (const EBookReadError&) {
+    return;
+  }
+  for (const char* query : {"god", "king's", "beth-el", "\"in the\"", "*th"}) {
+    try {
+      TSearchJob job(reader, index, ParseSearchQuery(query));
+      for (int slice = 0; slice < 8 && !job.Run(4096); ++slice) {
+      }
+      for (std::size_t v = 0; v < job.Verses().size() && v < 4; ++v)
+        BuildVerseText(*reader, job.Verses()[v], false);
+    } catch (const EBookReadError&) {
+    }
   }
 }
 
@@ -52,7 +78,8 @@ void Exercise(const fuzz::TBookFiles& files) {
   opener->Files["Book.dat"] = files.Dat;
   opener->Files["Book.map"] = files.Map;
   opener->Files["Book.idx"] = files.Idx;
-  TBookReader reader;
+  auto shared = std::make_shared<TBookReader>();
+  TBookReader& reader = *shared;
   reader.Open("Book.hbp", opener, {0, 0});
 
   // Page blocks only, as the window steps through them (GetPage asserts on a head block).
@@ -115,6 +142,7 @@ void Exercise(const fuzz::TBookFiles& files) {
   }
 
   Search(reader, opener);
+  RunQueries(shared, opener);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Occurrence streams and whole ".idx" files from arbitrary bytes: decoding may raise
-// EBookReadError or the nested-group assertion, and must never read outside the input.
+// EBookReadError, and must never read outside the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,7 +9,6 @@
 
 #include "common/bookfiles/BookReadError.h"
 #include "common/bookfiles/ReadIdx.h"
-#include "common/util/Assertions.h"
 
 namespace {
 
@@ -58,7 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
       DrainStream(data + 1, size - 1);
   } catch (const vm::EBookReadError&) {
-  } catch (const vm::EAssertionFailed&) {
   }
   return 0;
 }

@@ -318,5 +318,46 @@ TEST_F(IdxFileTest, OpensThroughTheFileOpenerAndReleasesTheFile) {
   EXPECT_EQ(manager->UseCount(broken), 0u);  // a failed open releases the file
 }
 
+// Damage to the occurrence bytes shows up as a lookup reads them: each is a book-read error
+// that names the file, as the command line and the results page print it.
+TEST_F(IdxFileTest, DamagedOccurrencesAreBookReadErrorsNamingTheFile) {
+  // The last word's occurrences run to the end of the file: (1, 0) is the bytes 01 00.
+  const std::string good = BuildIdxFromWords(
+      {{0, 7}, kUtf8Version, 0}, {{"alpha", {{1, 0, false}}}, {"omega", {{1, 0, false}}}});
+  std::string overflow;
+  for (int i = 0; i < 130; ++i) overflow += std::string("\xFE\xFF\xFF\xFF\x00", 5);
+  const struct {
+    std::string Stream;
+    const char* Message;
+  } cases[] = {
+      {std::string("\x01\xFE\xFE", 3), "a group of occurrences starts inside another"},
+      {std::string("\x01\xFE\x02\xFF\xFE\x01", 6), "a group of occurrences starts inside another"},
+      {std::string("\x05", 1), "an occurrence list ends inside an occurrence"},
+      {std::string("\x01\x00\xFD\x01", 4), "an occurrence list ends inside an occurrence"},
+      {std::string("\x01\xFF", 2), "an occurrence list ends inside an occurrence"},
+      {overflow, "an occurrence position is out of range"},
+  };
+  auto opener = GetFileOpener();
+  for (const auto& c : cases) {
+    const std::string path = (dir_ / "Book.idx").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << good.substr(0, good.size() - 2) + c.Stream;
+    TIDXReader reader;
+    reader.OpenIndex(path, opener);
+    try {
+      // The first occurrence is decoded as the block is made, the rest as they are read.
+      TIStaticOccurrencesArray blocks;
+      reader.FindWord("omega", okAll, blocks);
+      TOccurrence occ;
+      while (blocks.at(0)->GetNext(occ)) {
+      }
+      ADD_FAILURE() << "no error for " << c.Message;
+    } catch (const EBookReadError& e) {
+      EXPECT_EQ(e.Code, kBookReadDamaged);
+      EXPECT_EQ(std::string(e.what()), "The word index " + path + " is damaged: " + c.Message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vm

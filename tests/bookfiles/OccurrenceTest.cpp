@@ -8,7 +8,6 @@
 #include "common/bookfiles/BookReadError.h"
 #include "common/bookfiles/ReadIdx.h"
 #include "common/util/Arrays.h"
-#include "common/util/Assertions.h"
 #include "compiler/IdxWriter.h"
 
 namespace vm {
@@ -97,8 +96,18 @@ TEST(OccurrenceBlock, DamagedStreamsRaiseClearErrors) {
       EXPECT_EQ(e.Code, kBookReadDamaged);
     }
   }
-  // A second group start inside a group (after a mark; a bare 254 there closes the group).
-  EXPECT_THROW(Decode({0x01, 0xFE, 0x02, 0xFF, 0xFE, 0x01}), EAssertionFailed);
+  // A second group start inside a group (after a mark; a bare 254 there closes the group), or
+  // right after the first: damage too, not a failed assertion.
+  for (const std::vector<std::uint8_t>& bytes :
+       {std::vector<std::uint8_t>{0x01, 0xFE, 0x02, 0xFF, 0xFE, 0x01}, {0x01, 0xFE, 0xFE, 0x01}}) {
+    try {
+      Decode(bytes);
+      ADD_FAILURE() << "no error for a group inside a group";
+    } catch (const EBookReadError& e) {
+      EXPECT_STREQ(e.what(),
+                   "The word index is damaged: a group of occurrences starts inside another");
+    }
+  }
   // Position deltas that add up beyond the 32-bit range.
   std::vector<std::uint8_t> overflow;
   for (int i = 0; i < 130; ++i) overflow.insert(overflow.end(), {0xFE, 0xFF, 0xFF, 0xFF, 0x00});

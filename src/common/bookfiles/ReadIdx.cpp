@@ -66,14 +66,16 @@ int CompareIdxWords(std::string_view a, std::string_view b, TIdxRegime regime) {
 TOccurrenceBlock::TOccurrenceBlock(const std::uint8_t* data, std::int32_t length, TBookID bookID,
                                    std::uint8_t kinds, std::int32_t volume,
                                    std::int32_t minPosition, std::int32_t maxPosition,
-                                   std::shared_ptr<const void> keepAlive)
+                                   std::shared_ptr<const void> keepAlive,
+                                   std::shared_ptr<const std::string> fileName)
     : Data(data),
       Length(length),
       BookID(bookID),
       Kinds(kinds),
       MinPosition(minPosition),
       MaxPosition(maxPosition),
-      KeepAlive(std::move(keepAlive)) {
+      KeepAlive(std::move(keepAlive)),
+      FileName(std::move(fileName)) {
   if (length < 0 || volume < -128 || volume > 127) throw std::out_of_range("Range check error");
   Current.Kind = 1;
   Current.Index = static_cast<std::int8_t>(volume);
@@ -92,10 +94,13 @@ void TOccurrenceBlock::Reset() {
   AtFirst = !Ended;
 }
 
+void TOccurrenceBlock::Damaged(const char* what) const {
+  const std::string name = FileName && !FileName->empty() ? *FileName + " " : std::string();
+  throw EBookReadError(kBookReadDamaged, "The word index " + name + "is damaged: " + what);
+}
+
 std::uint8_t TOccurrenceBlock::NextByte() {
-  if (Cur >= End)
-    throw EBookReadError(kBookReadDamaged,
-                         "The word index is damaged: an occurrence list ends inside an occurrence");
+  if (Cur >= End) Damaged("an occurrence list ends inside an occurrence");
   return *Cur++;
 }
 
@@ -116,8 +121,7 @@ void TOccurrenceBlock::DecodeOne() {
     }
     const std::int64_t position = std::int64_t(Current.Position) + delta;
     if (position > std::numeric_limits<std::int32_t>::max())
-      throw EBookReadError(kBookReadDamaged,
-                           "The word index is damaged: an occurrence position is out of range");
+      Damaged("an occurrence position is out of range");
     Current.Position = static_cast<std::int32_t>(position);
   }
   Marked = false;
@@ -130,7 +134,7 @@ void TOccurrenceBlock::DecodeOne() {
       high = std::uint32_t(NextByte()) * 253;
     } else if (b == 254) {
       ++Cur;
-      VM_ASSERT(!InGroup, "Assertion failure");
+      if (InGroup) Damaged("a group of occurrences starts inside another");
       InGroup = true;
       Current.WordIndex = 0;
     } else if (b == 255) {
@@ -216,6 +220,7 @@ bool TIDXReader::OpenIndex(const std::string& fileName, std::shared_ptr<IFileOpe
   CloseIndex(true);
   Opener = std::move(opener);
   FileName = fileName;
+  SharedName = std::make_shared<const std::string>(FileName);
   std::shared_ptr<TMemoryMappedObject> mapped = Opener->Open(fileName);
   View = mapped;
   Base = mapped->Memory();
@@ -233,6 +238,7 @@ bool TIDXReader::OpenIndexData(std::string_view bytes) {
   CloseIndex(true);
   Opener = nullptr;
   FileName = "(in memory)";
+  SharedName = std::make_shared<const std::string>(FileName);
   View = nullptr;
   Base = reinterpret_cast<const std::uint8_t*>(bytes.data());
   Size = bytes.size();
@@ -401,7 +407,7 @@ void TIDXReader::FindWord(std::string_view word, std::uint8_t kinds,
       blocks.push_back(
           std::make_shared<TOccurrenceBlock>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                              static_cast<std::int32_t>(bytes.size()), id, kinds,
-                                             volume, MinPosition, MaxPosition, View));
+                                             volume, MinPosition, MaxPosition, View, SharedName));
     }
     ++i;
     if (!(wildcard || Wide) || i >= Count ||

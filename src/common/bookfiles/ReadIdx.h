@@ -84,14 +84,17 @@ class IStaticOccurrences {
 using TIStaticOccurrencesArray = std::vector<std::shared_ptr<IStaticOccurrences>>;
 
 // The occurrence stream of one stored word, decoded lazily from the index bytes.
-// Keeps `keepAlive` (the index's view) alive as long as the block lives.
+// Keeps `keepAlive` (the index's view) alive as long as the block lives. Damaged bytes raise
+// EBookReadError (kBookReadDamaged) "The word index FILE is damaged: ..." as they are decoded.
 class TOccurrenceBlock : public IStaticOccurrences {
  public:
-  // length >= 0 (else std::out_of_range "Range check error"); volume is -128..127.
+  // length >= 0 (else std::out_of_range "Range check error"); volume is -128..127. fileName
+  // names the index in error messages.
   TOccurrenceBlock(const std::uint8_t* data, std::int32_t length, TBookID bookID,
                    std::uint8_t kinds, std::int32_t volume, std::int32_t minPosition = 0,
                    std::int32_t maxPosition = 2147483647,
-                   std::shared_ptr<const void> keepAlive = nullptr);
+                   std::shared_ptr<const void> keepAlive = nullptr,
+                   std::shared_ptr<const std::string> fileName = nullptr);
 
   bool SeekTo(std::int32_t position, std::int32_t wordIndex) override;
   bool GetNext(TOccurrence& occ) override;
@@ -109,6 +112,7 @@ class TOccurrenceBlock : public IStaticOccurrences {
  private:
   std::uint8_t NextByte();
   void DecodeOne();
+  [[noreturn]] void Damaged(const char* what) const;
 
   const std::uint8_t* Data;
   std::int32_t Length;
@@ -124,6 +128,7 @@ class TOccurrenceBlock : public IStaticOccurrences {
   std::int32_t MinPosition;
   std::int32_t MaxPosition;
   std::shared_ptr<const void> KeepAlive;
+  std::shared_ptr<const std::string> FileName;
 };
 
 // ---- The index file -----------------------------------------------------------------------
@@ -187,6 +192,7 @@ class TIDXReader {
   std::shared_ptr<const void> View;  // keeps the mapped object alive for the blocks
   std::shared_ptr<IFileOpener> Opener;
   std::string FileName;
+  std::shared_ptr<const std::string> SharedName;  // FileName, for the blocks' messages
   std::int32_t VolumeBookNumber;
   const std::uint8_t* Base = nullptr;
   std::uint64_t Size = 0;
