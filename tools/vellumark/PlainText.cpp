@@ -27,7 +27,9 @@ std::string_view TagName(std::string_view tag) {
 }  // namespace
 
 std::string PlainText(std::string_view html, bool utf8, TPlainTextOptions options) {
-  std::string text = utf8 ? std::string(html) : Windows1252ToUtf8(html);
+  std::string converted;
+  if (!utf8) converted = Windows1252ToUtf8(html);
+  const std::string_view text = utf8 ? html : std::string_view(converted);
   std::string out;
   out.reserve(text.size());
   const char* p = text.data();
@@ -58,7 +60,11 @@ std::string PlainText(std::string_view html, bool utf8, TPlainTextOptions option
     } else if (*p == '&') {
       AppendDecodedEntity(text, p, out);
     } else {
-      out += *p++;
+      // A run of text up to the next tag or entity.
+      const char* stop = p + 1;
+      while (stop < end && *stop != '<' && *stop != '&') ++stop;
+      out.append(p, stop);
+      p = stop;
     }
   }
   return out;

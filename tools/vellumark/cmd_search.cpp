@@ -55,15 +55,17 @@ int ListOccurrences(IBookReader& reader, const std::vector<std::string>& words) 
 // either end.
 void AppendLine(std::string& out, const std::string& reference, std::string_view text) {
   out.append(reference).append("\t");
-  bool blank = false, any = false;
-  for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-      blank = true;
-      continue;
-    }
-    if (blank && any) out += ' ';
-    out += c;
-    blank = false;
+  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  const char* p = text.data();
+  const char* end = p + text.size();
+  bool any = false;
+  while (p < end) {
+    while (p < end && isBlank(*p)) ++p;
+    if (p == end) break;
+    const char* word = p;
+    while (p < end && !isBlank(*p)) ++p;
+    if (any) out += ' ';
+    out.append(word, p);
     any = true;
   }
   out.append("\n");

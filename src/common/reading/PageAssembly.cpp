@@ -74,10 +74,19 @@ std::size_t FormatAnchor(char* buffer, std::int32_t position) {
   return n + kEnd.size();
 }
 
+// Where the unit whose text starts at from ends: at the next unit anchor, else the block's end.
+const char* UnitEnd(std::string_view block, const char* from) {
+  const char* end = block.data() + block.size();
+  const void* found = ::memmem(from, end - from, kUnitAnchorStart.data(), kUnitAnchorStart.size());
+  return found ? static_cast<const char*>(found) : end;
+}
+
+}  // namespace
+
 // Where each position's anchor ends in one page's text, found in one pass over the page: a walk
 // over the page's positions looks each up instead of searching the whole page for each, which
 // on a damaged page of many positions and few anchors took minutes.
-class TAnchorIndex {
+class TPageAssembler::TAnchorIndex {
  public:
   void Build(std::string_view block) {
     static constexpr std::string_view kStart = "<a name=\"essm\" id=\"es";
@@ -125,15 +134,6 @@ class TAnchorIndex {
   std::vector<TEntry> entries_;
 };
 
-// Where the unit whose text starts at from ends: at the next unit anchor, else the block's end.
-const char* UnitEnd(std::string_view block, const char* from) {
-  const char* end = block.data() + block.size();
-  const void* found = ::memmem(from, end - from, kUnitAnchorStart.data(), kUnitAnchorStart.size());
-  return found ? static_cast<const char*>(found) : end;
-}
-
-}  // namespace
-
 std::string NoteImageURL(std::string_view programFolder) {
   std::string path(programFolder);
   if (path.empty() || path.back() != '/') path += '/';
@@ -151,7 +151,9 @@ std::uint32_t BookWordScanSwitches(const TDatFile& dat) {
 void NeutralizeLinks(std::string_view html, TFastAppendString& dest) {
   std::size_t run = 0;
   for (std::size_t i = 0; i < html.size(); ++i) {
-    if (html[i] != '<') continue;
+    const void* tag = std::memchr(html.data() + i, '<', html.size() - i);
+    if (!tag) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(tag) - html.data());
     std::size_t name = i + 1;
     if (name < html.size() && html[name] == '/') ++name;
     if (name >= html.size() || (html[name] != 'a' && html[name] != 'A')) continue;
@@ -232,6 +234,21 @@ TPageAssembler::TPageAssembler(const TDatFile& dat, const TMapFile& map, TBlockC
       bookID_(bookID),
       configureScanner_(std::move(configureScanner)) {
   VM_ASSERT(state_ != nullptr, "Assertion failure");
+}
+
+TPageAssembler::~TPageAssembler() = default;
+
+const TPageAssembler::TAnchorIndex& TPageAssembler::AnchorsOf(std::int32_t page,
+                                                              std::string_view block) {
+  if (!anchors_) anchors_ = std::make_unique<TAnchorIndex>();
+  if (anchorsPage_ != page || anchorsBlock_.data() != block.data() ||
+      anchorsBlock_.size() != block.size()) {
+    anchorsPage_ = -1;
+    anchors_->Build(block);
+    anchorsPage_ = page;
+    anchorsBlock_ = block;
+  }
+  return *anchors_;
 }
 
 void TPageAssembler::ConfigureScanner() {
@@ -539,7 +556,7 @@ void TPageAssembler::BuildTextCore(TOccurrenceList& list, bool wholePages, bool 
   std::size_t k = 0;
   bool lastExcerpted = false;
   bool startContextMatched = true;
-  TAnchorIndex anchors;
+  const TAnchorIndex* anchors = nullptr;
   for (std::int32_t j = start; j <= end;) {
     // Negative positions are none (a damaged index can give them): nothing to read there.
     if (j < 0) {
@@ -566,13 +583,13 @@ void TPageAssembler::BuildTextCore(TOccurrenceList& list, bool wholePages, bool 
           dat_.Bytes().Damaged("page " + std::to_string(page) +
                                " has more positions than bytes of text");
         scanner_.SetText(run.Block);
-        anchors.Build(run.Block);
+        anchors = &AnchorsOf(page, run.Block);
         currentPage = page;
         // A whole page is copied from its first byte, whatever lies before the first anchor.
         if (wholePages) run.Pending = run.Block.data();
       }
     }
-    const char* found = anchors.Find(j);
+    const char* found = anchors ? anchors->Find(j) : nullptr;
     run.Cursor = found ? found : run.End();
     if (found && !run.Pending) {
       run.Pending = run.Cursor;

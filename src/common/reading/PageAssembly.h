@@ -78,6 +78,7 @@ class TPageAssembler {
   TPageAssembler(const TDatFile& dat, const TMapFile& map, TBlockCache& cache,
                  TWordScanner& scanner, std::shared_ptr<IBookReaderState> state, TBookID bookID,
                  std::function<void()> configureScanner = {});
+  ~TPageAssembler();
 
   TPageSettings Settings;
 
@@ -127,6 +128,10 @@ class TPageAssembler {
     std::string_view Part1, Part2, Part3;
   };
   struct TTextRun;
+  class TAnchorIndex;
+  // The anchor index of page's text in block: the one kept from the last call when it was
+  // built over the same bytes, so listing the verses of one chapter walks the chapter once.
+  const TAnchorIndex& AnchorsOf(std::int32_t page, std::string_view block);
 
   std::string_view ReadBlock(std::int32_t block);
   // The page of a verse's position; the ".map" file is damaged when it lies on no page.
@@ -160,6 +165,9 @@ class TPageAssembler {
   TFastAppendString post_{1024};
   std::vector<TOccurrence> occurrences_;
   std::string word_;
+  std::unique_ptr<TAnchorIndex> anchors_;
+  std::int32_t anchorsPage_ = -1;
+  std::string_view anchorsBlock_;
 };
 
 // Excerpt pass: every <a ...> and </a> tag (the single letter a or A as the tag name) becomes a
