@@ -121,6 +121,30 @@ TEST(SearchJobs, ApostropheAndHyphenWordsAreFoundAsTheTextWritesThem) {
   for (const TCase& c : cases) EXPECT_EQ(Describe(Search(book, c.Query)), c.Found) << c.Query;
 }
 
+TEST(SearchJobs, NothingFoundSuggestsTheIndexsWordsWithinTwoEditsMostFrequentFirst) {
+  TSearchBible book;
+  auto index = OpenBookSearchIndex(*book.Reader, book.Opener);
+  struct TCase {
+    const char* Query;
+    std::vector<std::string> Suggested;
+  } cases[] = {
+      {"heavn", {"heaven", "heavens"}},  // one edit, two edits
+      // the missing word replaced: "god" (5 times) first, then the words held once, in order
+      {"God lov", {"God god", "God for", "God let", "God love", "God loved"}},
+      {"eatrh", {"earth"}},  // two neighbours swapped: one edit
+      {"\"the eath\"", {"\"the earth\""}},
+      {"xyzzy", {}},  // nothing near
+      {"earth", {}},  // every word is in the index
+      {"lov*", {}},   // a wildcard is no word to correct
+      {"H9999", {}},  // nor a Strong's number
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(SuggestQueries(*index, ParseSearchQuery(c.Query)), c.Suggested) << c.Query;
+  // Entries of one word are summed; the most frequent first.
+  EXPECT_EQ(MostFrequentWords({{"he", 1}, {"the", 5}, {"ha", 1}, {"the", 3}}, 2),
+            (std::vector<std::string>{"the", "ha"}));
+}
+
 TEST(SearchJobs, KeepsToTheRange) {
   TSearchBible book;
   EXPECT_EQ(Describe(Search(book, "God", kNewTestament)), "Jn 3:16 [8:1], 1Jn 4:8 [9:0]");

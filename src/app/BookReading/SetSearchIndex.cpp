@@ -90,6 +90,13 @@ TIStaticOccurrencesArray TSetSearchIndex::FindWord(std::string_view word) {
   return streams;
 }
 
+std::vector<TSimilarWord> TSetSearchIndex::SimilarWords(std::string_view word) {
+  std::vector<TSimilarWord> words;
+  for (const TVolumeIndex& volume : volumes_)
+    for (TSimilarWord& w : volume.Index->SimilarWords(word)) words.push_back(std::move(w));
+  return words;
+}
+
 std::shared_ptr<ISearchIndex> OpenSearchIndex(IBookReader& reader,
                                               const std::shared_ptr<IFileOpener>& opener) {
   if (auto* set = dynamic_cast<TSetReader*>(&reader))

@@ -56,6 +56,8 @@ class TSetSearchIndex : public ISearchIndex {
   TSetSearchIndex(TSetReader& set, const std::shared_ptr<IFileOpener>& opener);
 
   TIStaticOccurrencesArray FindWord(std::string_view word) override;
+  // Every volume's similar words (MostFrequentWords sums them).
+  std::vector<TSimilarWord> SimilarWords(std::string_view word) override;
 
  private:
   struct TVolumeIndex {

@@ -1,6 +1,7 @@
 #include "common/bookfiles/ReadIdx.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -59,6 +60,29 @@ std::u32string IdxCompareForm(std::string_view word, TIdxRegime regime) {
 int CompareIdxWords(std::string_view a, std::string_view b, TIdxRegime regime) {
   const int c = IdxCompareForm(a, regime).compare(IdxCompareForm(b, regime));
   return (c > 0) - (c < 0);
+}
+
+int BoundedEditDistance(std::u32string_view a, std::u32string_view b, int limit) {
+  const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size());
+  if (std::abs(n - m) > limit) return limit + 1;
+  // Rows of the optimal-string-alignment distance: two back for the swap.
+  std::vector<int> before(m + 1), previous(m + 1), row(m + 1);
+  for (int j = 0; j <= m; ++j) previous[j] = j;
+  for (int i = 1; i <= n; ++i) {
+    row[0] = i;
+    int least = row[0];
+    for (int j = 1; j <= m; ++j) {
+      const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      row[j] = std::min({previous[j] + 1, row[j - 1] + 1, previous[j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        row[j] = std::min(row[j], before[j - 2] + 1);
+      least = std::min(least, row[j]);
+    }
+    if (least > limit) return limit + 1;
+    std::swap(before, previous);
+    std::swap(previous, row);
+  }
+  return std::min(previous[m], limit + 1);
 }
 
 // ---- TOccurrenceBlock ---------------------------------------------------------------------
@@ -306,6 +330,33 @@ std::string_view TIDXReader::OccurrenceBytes(std::uint32_t i) const {
 std::string_view TIDXReader::StoredWord(std::int32_t i) const {
   VM_ASSERT(Base != nullptr && i >= 0 && std::uint32_t(i) < Count, "Word number out of range");
   return WordText(static_cast<std::uint32_t>(i));
+}
+
+std::vector<std::pair<std::string, std::int64_t>> TIDXReader::SimilarWords(std::string_view word,
+                                                                           int maxEdits) const {
+  std::vector<std::pair<std::string, std::int64_t>> found;
+  if (Base == nullptr) return found;
+  const TIdxRegime regime = Regime();
+  auto form = [regime](std::string_view s) {
+    return regime == irByte ? std::u32string(s.begin(), s.end()) : IdxCompareForm(s, regime);
+  };
+  const std::u32string wanted = form(word);
+  if (wanted.empty()) return found;
+  for (std::uint32_t i = 0; i < Count; ++i) {
+    const std::string_view stored = WordText(i);
+    if (stored.empty() || stored.front() == '<') continue;
+    const std::u32string storedForm = form(stored);
+    const int distance = BoundedEditDistance(storedForm, wanted, maxEdits);
+    if (distance == 0 || distance > maxEdits) continue;
+    const std::string_view bytes = OccurrenceBytes(i);
+    TOccurrenceBlock block(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                           static_cast<std::int32_t>(bytes.size()), HeaderID, okAll, 0, 0,
+                           2147483647, View, SharedName);
+    std::int64_t count = 0;
+    for (TOccurrence occ; block.GetNext(occ);) ++count;
+    found.emplace_back(regime == irByte ? std::string(stored) : Utf32ToUtf8(storedForm), count);
+  }
+  return found;
 }
 
 int TIDXReader::CompareWithPrefix(std::uint32_t i, const std::u32string& prefixForm,

@@ -44,6 +44,10 @@ int CompareIdxWords(std::string_view a, std::string_view b, TIdxRegime regime);
 // bytes, case-sensitive, for irByte) without the two overlapping.
 bool IdxWordMatches(std::string_view stored, std::string_view word, TIdxRegime regime);
 
+// The edit distance of a and b (insertions, deletions, substitutions, swaps of neighbours), or
+// limit + 1 when it is greater than limit.
+int BoundedEditDistance(std::u32string_view a, std::u32string_view b, int limit);
+
 // ---- Occurrences --------------------------------------------------------------------------
 
 // One word occurrence. Kind 1 comes from the index; the other kinds belong to page assembly.
@@ -173,6 +177,12 @@ class TIDXReader {
   // Number of words in the table, and stored word i (0 <= i < count; bounds-checked).
   std::int32_t WordCount() const { return static_cast<std::int32_t>(Count); }
   std::string_view StoredWord(std::int32_t i) const;
+  // The stored words within maxEdits edits of word (insertions, deletions, substitutions and
+  // swaps of two neighbours, compared in the regime's compare form), with the number of
+  // occurrences each holds; word's own forms and Strong's entries ("<H430>") left out. Raises
+  // EBookReadError for a damaged word table or occurrence list.
+  std::vector<std::pair<std::string, std::int64_t>> SimilarWords(std::string_view word,
+                                                                 int maxEdits = 2) const;
 
   std::int32_t MinPosition = 0;
   std::int32_t MaxPosition = 2147483647;

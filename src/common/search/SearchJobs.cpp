@@ -35,6 +35,14 @@ class TBookSearchIndex : public ISearchIndex {
     return blocks;
   }
 
+  std::vector<TSimilarWord> SimilarWords(std::string_view word) override {
+    const std::string text = convert_ ? Utf8ToWindows1252(word) : std::string(word);
+    std::vector<TSimilarWord> words;
+    for (auto& [stored, count] : index_.IndexReader().SimilarWords(text))
+      words.push_back({convert_ ? Windows1252ToUtf8(stored) : stored, count});
+    return words;
+  }
+
  private:
   TBookIndex index_;
   bool convert_;
@@ -463,6 +471,42 @@ bool TSearchJob::Step() {
     verses_.push_back(std::move(verse));
   }
   return true;
+}
+
+std::vector<std::string> MostFrequentWords(std::vector<TSimilarWord> words, std::size_t most) {
+  std::sort(words.begin(), words.end(),
+            [](const TSimilarWord& a, const TSimilarWord& b) { return a.Word < b.Word; });
+  std::vector<TSimilarWord> summed;
+  for (TSimilarWord& w : words) {
+    if (!summed.empty() && summed.back().Word == w.Word)
+      summed.back().Count += w.Count;
+    else
+      summed.push_back(std::move(w));
+  }
+  std::stable_sort(summed.begin(), summed.end(),
+                   [](const TSimilarWord& a, const TSimilarWord& b) { return a.Count > b.Count; });
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < summed.size() && i < most; ++i) out.push_back(summed[i].Word);
+  return out;
+}
+
+std::vector<std::string> SuggestQueries(ISearchIndex& index, const TSearchQuery& query) {
+  for (std::size_t t = 0; t < query.Terms.size(); ++t) {
+    const TSearchTerm& term = query.Terms[t];
+    for (std::size_t w = 0; w < term.Words.size(); ++w) {
+      const std::string& word = term.Words[w];
+      if (term.Kind == stkStrongs || word.find_first_of("*'") != std::string::npos) continue;
+      if (!index.FindWord(word).empty()) continue;
+      std::vector<std::string> queries;
+      for (const std::string& similar : MostFrequentWords(index.SimilarWords(word))) {
+        TSearchQuery changed = query;
+        changed.Terms[t].Words[w] = similar;
+        queries.push_back(FormatSearchQuery(changed));
+      }
+      return queries;
+    }
+  }
+  return {};
 }
 
 std::string BuildVerseText(IBookReader& reader, const TSearchVerse& verse, bool markWords) {

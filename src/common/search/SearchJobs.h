@@ -21,6 +21,12 @@
 
 namespace vm {
 
+// A word of an index near a searched one, and how many occurrences the index holds of it.
+struct TSimilarWord {
+  std::string Word;
+  std::int64_t Count = 0;
+};
+
 // The word index a search reads, positions numbered as the reader numbers them.
 class ISearchIndex {
  public:
@@ -28,7 +34,21 @@ class ISearchIndex {
   // One stream per stored form matching word (exact, or with one "*" as the index's wildcard),
   // marked and unmarked occurrences; empty when the index lists no such word.
   virtual TIStaticOccurrencesArray FindWord(std::string_view word) = 0;
+  // Words of the index within two edits of word (a letter added, dropped, changed, or two
+  // neighbours swapped), each with how often the index holds it, in its compare form. Empty by
+  // default.
+  virtual std::vector<TSimilarWord> SimilarWords(std::string_view /*word*/) { return {}; }
 };
+
+// Up to `most` of the similar words, most frequent first (then in alphabetical order), summed
+// over the entries of one word.
+std::vector<std::string> MostFrequentWords(std::vector<TSimilarWord> words, std::size_t most = 5);
+
+// A word with no verse that the index may have meant: for a query that found nothing, its first
+// plain word (no "*", no Strong's number, no apostrophe or hyphen) that the index lacks, and the
+// query again with that word replaced by each of up to five similar words of the index, most
+// frequent first. Empty when there is no such word or nothing similar.
+std::vector<std::string> SuggestQueries(ISearchIndex& index, const TSearchQuery& query);
 
 // The ".idx" beside the book the reader has open (GetFileName), opened through opener. Errors of
 // the opener (a missing file) and of the index (EBookReadError) propagate; for a TBookReader, an
