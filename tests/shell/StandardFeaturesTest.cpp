@@ -1,11 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/shell/memory/Bookmarks.h"
-#include "app/shell/memory/ReaderMemory.h"
 #include "app/shell/StandardFeatures.h"
 #include "app/shell/display/DisplayOptions.h"
 #include "app/shell/highlights/RangeHighlights.h"
+#include "app/shell/memory/Bookmarks.h"
+#include "app/shell/memory/ReaderMemory.h"
+#include "app/shell/menu/PageMenu.h"
 #include "app/shell/popups/ScripturePopups.h"
 #include "app/shell/search/SearchFeature.h"
 #include "support/ShellFixtures.h"
@@ -23,27 +24,41 @@ struct TIdleSearchWindow : ISearchWindow {
   void ScheduleSearchWork() override {}
 };
 
+struct TFixedMenuWindow : IPageMenuWindow {
+  TPageMenuContext ReadPageMenuContext() override { return {"grace", "H430"}; }
+  void ShowPageMenu(const std::vector<std::string>& captions,
+                    std::function<void(std::size_t)>) override {
+    Shown = captions;
+  }
+  std::vector<std::string> Shown;
+};
+
 class StandardFeaturesTest : public test::TShellFixture {};
 
 // The real list, in the order the features hear the window's events: the remembered options are
 // in place before the display options push them, the display options restyle a page before the
 // range is highlighted on it, the navigator lists the book's books, then the pop-ups, the search
-// and the bookmarks.
+// and the bookmarks, and the page menu last (the pop-up has hidden when it asks).
 TEST_F(StandardFeaturesTest, EveryFeatureInItsOrder) {
   TIdleHost popups;
   TIdleSearchWindow search;
+  TFixedMenuWindow menu;
   TMainWindowLogic logic(window_, browser_, ui_, pages_.Access());
-  const TStandardFeatures features = AddStandardFeatures(logic, {ui_, &popups, &search});
+  const TStandardFeatures features = AddStandardFeatures(logic, {ui_, &popups, &search, &menu});
   const auto& list = logic.Features();
-  ASSERT_EQ(list.size(), 7u);
+  ASSERT_EQ(list.size(), 8u);
   EXPECT_EQ(list[0], features.ReaderMemory);
   EXPECT_EQ(list[1], features.DisplayOptions);
   EXPECT_EQ(list[2], features.RangeHighlights);
   EXPECT_EQ(list[4], features.Popups);
   EXPECT_EQ(list[5], features.Search);
   EXPECT_EQ(list[6], features.Bookmarks);
+  EXPECT_EQ(list[7], features.PageMenu);
   EXPECT_NE(features.ReaderMemory, nullptr);
   EXPECT_NE(features.Bookmarks, nullptr);
+  // The menu shows search's entries.
+  list[7]->ContextMenu();
+  EXPECT_EQ(menu.Shown, (std::vector<std::string>{"Find H430", "Search for 'grace'"}));
   EXPECT_NE(features.DisplayOptions, nullptr);
   EXPECT_NE(features.RangeHighlights, nullptr);
   EXPECT_NE(features.Popups, nullptr);
@@ -60,6 +75,7 @@ TEST_F(StandardFeaturesTest, AFeatureWithoutItsHostIsLeftOut) {
   EXPECT_EQ(logic.Features().size(), 5u);
   EXPECT_EQ(features.Popups, nullptr);
   EXPECT_EQ(features.Search, nullptr);
+  EXPECT_EQ(features.PageMenu, nullptr);
 }
 
 // The book's location reaches the navigator once the book is open.

@@ -4,6 +4,7 @@
 #include "app/shell/highlights/RangeHighlights.h"
 #include "app/shell/memory/Bookmarks.h"
 #include "app/shell/memory/ReaderMemory.h"
+#include "app/shell/menu/PageMenu.h"
 #include "app/shell/popups/ScripturePopups.h"
 #include "app/shell/search/SearchFeature.h"
 
@@ -42,6 +43,15 @@ TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHos
   }
   features.Bookmarks = std::make_shared<TBookmarks>(logic, *features.ReaderMemory, hosts.UI);
   logic.AddFeature(features.Bookmarks);
+  if (hosts.PageMenu) {
+    features.PageMenu = std::make_shared<TPageMenu>(*hosts.PageMenu);
+    if (std::shared_ptr<TSearchFeature> search = features.Search)
+      features.PageMenu->AddEntries(
+          [search](const TPageMenuContext& context, std::vector<TPageMenuItem>& items) {
+            search->AddPageMenuItems(context, items);
+          });
+    logic.AddFeature(features.PageMenu);
+  }
   return features;
 }
 

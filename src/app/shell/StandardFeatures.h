@@ -1,8 +1,9 @@
 // The one place where the window's standard features are put together, in the order they hear
 // the window's events: the reader memory (the remembered options come before the display options
 // push them), display options, range highlights, the navigator's books, scripture pop-ups, search,
-// bookmarks. The frame hands over the hosts of the features that need a control (the
-// pop-up's timer and pointer, the search boxes); a feature without its host is left out.
+// bookmarks, the page's context menu. The frame hands over the hosts of the features that need a
+// control (the pop-up's timer and pointer, the search boxes, the menu); a feature without its host
+// is left out.
 //
 //   TStandardFeatures features = AddStandardFeatures(logic, {ui, &popupHost, &searchBox});
 //   features.DisplayOptions->TextSizeClick(3);
@@ -14,11 +15,13 @@
 
 namespace vm {
 
+class IPageMenuWindow;
 class ISearchWindow;
 class ISmartLinkHost;
 class IUIServices;
 class TBookmarks;
 class TDisplayOptions;
+class TPageMenu;
 class TRangeHighlights;
 class TReaderMemory;
 class TScripturePopups;
@@ -29,6 +32,7 @@ struct TFeatureHosts {
   std::shared_ptr<IUIServices> UI;
   ISmartLinkHost* Popups = nullptr;       // the pop-up's timer and pointer; null: no pop-ups
   ISearchWindow* SearchWindow = nullptr;  // the search boxes; null: no search
+  IPageMenuWindow* PageMenu = nullptr;    // reads the page and shows the menu; null: no menu
 };
 
 // The features added, for the frame to route its controls to.
@@ -39,6 +43,9 @@ struct TStandardFeatures {
   std::shared_ptr<TScripturePopups> Popups;  // null without a pop-up host
   std::shared_ptr<TSearchFeature> Search;    // null without a search window
   std::shared_ptr<TBookmarks> Bookmarks;
+  // Last, so the pop-up has hidden when it asks for the page; features add entries to it (search
+  // adds its own here).
+  std::shared_ptr<TPageMenu> PageMenu;  // null without a menu window
 };
 
 // Adds the standard features to `logic` (which holds them from then on) in their order. The hosts

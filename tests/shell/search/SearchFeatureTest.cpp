@@ -13,7 +13,11 @@ namespace {
 
 struct TRecordingSearchWindow : ISearchWindow {
   void ScheduleSearchWork() override { ++Scheduled; }
+  void ShowQuery(const std::string& text) override { Query = text; }
+  void SearchFor(const std::string& text) override { Searched.push_back(text); }
   int Scheduled = 0;
+  std::string Query;
+  std::vector<std::string> Searched;
 };
 
 class SearchFeatureTest : public test::TShellFixture {
@@ -177,6 +181,123 @@ TEST_F(SearchFeatureTest, ANewQueryCancelsTheOldAndItsPendingClick) {
   EXPECT_EQ(search_->CurrentHit(), -1);
   EXPECT_EQ(search_->Job()->Query().Terms[0].Words[0], "earth");
   EXPECT_EQ(CurrentFile(), "search-results-2.html");
+}
+
+// Search as you type: each pause in the typing searches the text, its results page in place of
+// the last one's, so the typing leaves one history entry; half a query changes nothing.
+TEST_F(SearchFeatureTest, TypedSearchesFollowTheTextWithOneHistoryEntry) {
+  const std::size_t before = browser_->History.size();
+  search_->SearchTyped("G");
+  Work();
+  EXPECT_NE(Shown().find("no verse found."), std::string::npos);
+  EXPECT_EQ(browser_->History.size(), before + 1);
+  search_->SearchTyped("Go");
+  Work();
+  search_->SearchTyped("God");
+  Work();
+  EXPECT_EQ(CurrentFile(), "search-results-3.html");
+  EXPECT_NE(Shown().find("5 verses found."), std::string::npos);
+  EXPECT_NE(Shown().find("Genesis</a> 3"), std::string::npos);  // the per-book counts
+  EXPECT_EQ(browser_->History.size(), before + 1);
+  EXPECT_EQ(browser_->History.back(), search_->ResultsFile());
+
+  // A keystroke stops the search under way; half a query or range leaves the page as it is.
+  search_->Typing();
+  EXPECT_EQ(search_->Job(), nullptr);
+  search_->SearchTyped("God \"in the");
+  search_->SearchTyped("God", "Narnia");
+  search_->SearchTyped("");
+  Work();
+  EXPECT_EQ(CurrentFile(), "search-results-3.html");
+
+  // Enter after typing takes the typed page's place too; the next search adds its entry.
+  search_->Search("God");
+  Work();
+  EXPECT_EQ(browser_->History.size(), before + 1);
+  search_->Search("earth");
+  Work();
+  EXPECT_EQ(browser_->History.size(), before + 2);
+  // A search from Enter is not replaced by the next typing.
+  search_->SearchTyped("eart");
+  Work();
+  EXPECT_EQ(browser_->History.size(), before + 3);
+}
+
+TEST_F(SearchFeatureTest, NothingFoundOffersWhatTheIndexHoldsAndALinkSearchesIt) {
+  Search("heavn");
+  const std::string page = Shown();
+  EXPECT_NE(page.find("no verse found."), std::string::npos);
+  EXPECT_NE(page.find("<p class=\"suggest\">Did you mean <a href=\"hvr://search/?suggestion=0\">"
+                      "heaven</a> or <a href=\"hvr://search/?suggestion=1\">heavens</a>?</p>"),
+            std::string::npos)
+      << page;
+  Click("hvr://search/?suggestion=1");
+  EXPECT_EQ(searchWindow_.Query, "heavens");
+  EXPECT_NE(Shown().find("&ldquo;heavens&rdquo; in the whole Bible: 1 verse found."),
+            std::string::npos);
+  EXPECT_EQ(Shown().find("Did you mean"), std::string::npos);
+  Search("Xerxes");  // nothing near
+  EXPECT_EQ(Shown().find("Did you mean"), std::string::npos);
+}
+
+TEST_F(SearchFeatureTest, FindStrongsMarksItsWordsInTheChapterOnShow) {
+  Type("Gen 1:2");
+  search_->FindStrongs("H430");
+  Work();
+  EXPECT_EQ(CurrentFile(), "Ge_1.1.html");
+  EXPECT_EQ(search_->CurrentHit(), 0);
+  EXPECT_NE(Shown().find("<span class=\"esst\">God</span>"), std::string::npos);
+  EXPECT_EQ(search_->Job()->Verses().size(), 2u);  // Genesis 1:1 and 1:3
+  // From a chapter after the last result: the first.
+  Type("Jn 3:16");
+  search_->FindStrongs("H430");
+  Work();
+  EXPECT_EQ(CurrentFile(), "Ge_1.1.html");
+  // A number found nowhere shows its results page.
+  search_->FindStrongs("G25");
+  Work();
+  EXPECT_NE(Shown().find("no verse found."), std::string::npos);
+}
+
+TEST_F(SearchFeatureTest, ThePageMenuOffersTheStrongsNumberAndTheSelection) {
+  std::vector<TPageMenuItem> items;
+  search_->AddPageMenuItems({"  so\n loved ", "H0430"}, items);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].Caption, "Find H430");
+  EXPECT_EQ(items[1].Caption, "Search for 'so loved'");
+  items[1].Action();
+  EXPECT_EQ(searchWindow_.Searched, (std::vector<std::string>{"\"so loved\""}));
+  Type("Gen 1:1");
+  items[0].Action();
+  Work();
+  EXPECT_EQ(searchWindow_.Query, "H430");
+  EXPECT_NE(Shown().find("<span class=\"esst\">God</span>"), std::string::npos);
+
+  items.clear();
+  search_->AddPageMenuItems({"", "X12"}, items);  // no number, no selection: nothing
+  EXPECT_TRUE(items.empty());
+}
+
+TEST(SearchSelections, ReadAsAWordOrAPhrase) {
+  const struct {
+    const char* Selection;
+    const char* Query;
+    const char* Caption;
+  } cases[] = {
+      {"love", "love", "Search for 'love'"},
+      {" God so\n\tloved ", "\"God so loved\"", "Search for 'God so loved'"},
+      {"\"Lord\xE2\x80\x99s\"", "Lord\xE2\x80\x99s", "Search for 'Lord\xE2\x80\x99s'"},
+      {"In the beginning God created the heaven and the earth.",
+       "\"In the beginning God created the heaven and the earth.\"",
+       "Search for 'In the beginning God created t...'"},
+      {"a b c d e f g h i j k l m", "", ""},  // more than 12 words
+      {"  \n", "", ""},
+      {"?!", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SelectionQuery(c.Selection), c.Query) << c.Selection;
+    if (*c.Query) EXPECT_EQ(SelectionSearchCaption(c.Query), c.Caption) << c.Selection;
+  }
 }
 
 TEST(SearchRangeChoices, NameTheirRanges) {

@@ -12,6 +12,7 @@
 #include "common/bookfiles/FileOpeners.h"
 #include "common/util/HtmlText.h"
 #include "common/util/StrUtils.h"
+#include "common/util/Unicode.h"
 
 namespace vm {
 
@@ -38,6 +39,35 @@ std::string HitAnchorOnPage(IBookReader& reader, const TSearchWord& word) {
 }
 
 }  // namespace
+
+std::string SelectionQuery(std::string_view selection) {
+  std::string words;
+  int count = 0;
+  bool blank = true;
+  for (char c : selection) {
+    if (c == '"') continue;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      blank = true;
+      continue;
+    }
+    if (blank) {
+      if (!words.empty()) words += ' ';
+      ++count;
+    }
+    words += c;
+    blank = false;
+  }
+  if (count == 0 || count > 12 || !ParseSearchQuery(words).IsValid()) return {};
+  return count > 1 ? "\"" + words + "\"" : words;
+}
+
+std::string SelectionSearchCaption(std::string_view query) {
+  std::string text(query);
+  if (text.size() > 1 && text.front() == '"') text = text.substr(1, text.size() - 2);
+  const std::u32string chars = Utf8ToUtf32(text);
+  if (chars.size() > 30) text = Utf32ToUtf8(chars.substr(0, 30)) + "...";
+  return "Search for '" + text + "'";
+}
 
 bool ResolveSearchRange(std::string_view text, TVerseRef shown, TSearchRange& range) {
   static constexpr TSearchRange kRanges[] = {kWholeBible, kOldTestament, kNewTestament,
@@ -93,19 +123,65 @@ void TSearchFeature::DocumentComplete(const std::shared_ptr<IHTMLDocument>& docu
 // ---- searching ----
 
 void TSearchFeature::Search(const std::string& text, const std::string& rangeText) {
+  Start(text, rangeText, false);
+}
+
+void TSearchFeature::Typing() { job_.reset(); }
+
+void TSearchFeature::SearchTyped(const std::string& text, const std::string& rangeText) {
+  Start(text, rangeText, true);
+}
+
+void TSearchFeature::FindStrongs(const std::string& number) {
+  logic_.OpenBook();
+  if (!logic_.Reader) return;
+  const std::int32_t page = logic_.ShownPage;
+  const std::int32_t from = page >= 1 && page < logic_.Reader->GetBlockCount()
+                                ? logic_.Reader->FirstPositionOfPage(page)
+                                : 0;
+  Start(number, std::string(kSearchRangeChoices[0]), false);
+  if (job_) findFrom_ = from;
+}
+
+void TSearchFeature::AddPageMenuItems(const TPageMenuContext& context,
+                                      std::vector<TPageMenuItem>& items) {
+  std::string number;
+  if (!context.StrongsNumber.empty() && ParseStrongsTerm(context.StrongsNumber, number))
+    items.push_back({"Find " + number, [this, number] {
+                       window_.ShowQuery(number);
+                       FindStrongs(number);
+                     }});
+  const std::string query = SelectionQuery(context.Selection);
+  if (!query.empty())
+    items.push_back({SelectionSearchCaption(query), [this, query] { window_.SearchFor(query); }});
+}
+
+void TSearchFeature::Start(const std::string& text, const std::string& rangeText, bool typed) {
+  TSearchQuery query = ParseSearchQuery(text);
+  TSearchRange range;
+  const bool rangeRead =
+      ResolveSearchRange(rangeText, logic_.Location ? logic_.Location->Location : 0, range);
+  // Half a query is no reason to replace what is on show.
+  if (typed && (!query.IsValid() || !rangeRead)) return;
+  // Each keystroke's results page takes the place of the last one's, and so does Enter's after
+  // typing: the typed searches leave one history entry.
+  replaceResults_ = typedShown_ && ShowsResults();
+  typedShown_ = typed;
   job_.reset();  // a search still running is cancelled
   pendingLink_ = {};
   current_ = -1;
   centreOn_.clear();
   markedPage_ = -1;
   markedFile_.clear();
+  suggestions_.clear();
+  suggested_ = false;
+  findFrom_ = -1;
   queryText_ = text;
+  rangeText_ = rangeText;
   logic_.OpenBook();
   if (!logic_.Reader) return;
-  TSearchQuery query = ParseSearchQuery(text);
   if (!query.IsValid()) return ShowMessage(text, query.Error);
-  TSearchRange range;
-  if (!ResolveSearchRange(rangeText, logic_.Location ? logic_.Location->Location : 0, range))
+  if (!rangeRead)
     return ShowMessage(text, "\"" + rangeText +
                                  "\" names no part of the Bible to search: choose one of the "
                                  "list, or type a book or two books joined by \"-\".");
@@ -143,7 +219,21 @@ bool TSearchFeature::RunWork() {
       return false;
     }
   }
-  if (job_) {
+  if (job_ && findFrom_ >= 0) {
+    // Find H430: the chapter, once the whole Bible's results are in.
+    if (job_->Finished()) {
+      const std::int32_t from = std::exchange(findFrom_, -1);
+      const std::vector<TSearchVerse>& verses = job_->Verses();
+      if (verses.empty()) {
+        ShowResults(0);
+      } else {
+        const auto it = std::lower_bound(
+            verses.begin(), verses.end(), from,
+            [](const TSearchVerse& v, std::int32_t p) { return v.LastPosition < p; });
+        ShowHit(it == verses.end() ? 0 : static_cast<std::int32_t>(it - verses.begin()), false);
+      }
+    }
+  } else if (job_) {
     const bool firstScreen =
         job_->Finished() || job_->Verses().size() >= static_cast<std::size_t>(kSearchVersesPerPage);
     if (!resultsShown_ && firstScreen) {
@@ -172,6 +262,14 @@ bool TSearchFeature::RunWork() {
           }
         }
         break;
+      case slkSuggestion:
+        if (link.Number < static_cast<std::int32_t>(suggestions_.size())) {
+          const std::string text = suggestions_[static_cast<std::size_t>(link.Number)];
+          window_.ShowQuery(text);
+          Start(text, rangeText_, false);
+          if (job_ && !job_->Finished()) window_.ScheduleSearchWork();
+        }
+        break;
       case slkNone:
         break;
     }
@@ -191,7 +289,18 @@ TSearchPage TSearchFeature::PageRequest() const {
     page.Finished = job_->Finished();
   }
   page.Page = resultsPage_;
+  page.Suggestions = suggestions_;
   return page;
+}
+
+void TSearchFeature::Suggest() {
+  if (suggested_ || !job_ || !job_->Finished() || !job_->Verses().empty() || !index_) return;
+  suggested_ = true;
+  try {
+    suggestions_ = SuggestQueries(*index_, job_->Query());
+  } catch (const std::exception&) {
+    suggestions_.clear();  // a damaged index offers nothing; its search said so already
+  }
 }
 
 void TSearchFeature::ShowResults(std::int32_t page) {
@@ -200,6 +309,7 @@ void TSearchFeature::ShowResults(std::int32_t page) {
   resultsShown_ = true;
   resultsLoaded_ = false;
   countsFinal_ = pageFinal_ = job_->Finished();
+  Suggest();
   WritePage(BuildSearchPage(*logic_.Reader, PageRequest()));
 }
 
@@ -216,7 +326,10 @@ void TSearchFeature::WritePage(const std::string& html) {
     throw std::runtime_error("The folder for pages could not be created.");
   resultsFile_ = logic_.PageDir + SearchPageFileName(++serial_);
   WriteTextFile(resultsFile_, html);
-  logic_.Browser().Navigate(resultsFile_);
+  if (std::exchange(replaceResults_, false))
+    logic_.Browser().NavigateReplacing(resultsFile_);
+  else
+    logic_.Browser().Navigate(resultsFile_);
 }
 
 // A search shown before it finished: the file gets the final counts, so that Back shows them,

@@ -18,6 +18,7 @@
 
 #include "app/shell/FeatureHost.h"
 #include "app/shell/ShellFeature.h"
+#include "app/shell/menu/PageMenu.h"
 #include "app/shell/search/SearchPages.h"
 #include "common/search/SearchJobs.h"
 
@@ -37,7 +38,19 @@ class ISearchWindow {
   virtual ~ISearchWindow() = default;
   // Work is waiting: call TSearchFeature::RunWork soon, after the events already waiting.
   virtual void ScheduleSearchWork() = 0;
+  // The query box shows text (a search started from elsewhere), without that counting as typing.
+  virtual void ShowQuery(const std::string& /*text*/) {}
+  // Searches for text as Enter in the query box does, over the range box's range.
+  virtual void SearchFor(const std::string& /*text*/) {}
 };
+
+// The query a selection of the page is searched as: its words with the blanks between them
+// collapsed, a phrase when it holds several ("so loved" -> "\"so loved\""); double quotes are
+// dropped. Empty for a selection without a word or of more than 12 words.
+std::string SelectionQuery(std::string_view selection);
+// "Search for 'so loved'": the caption of the page menu's entry, the query cut after 30
+// characters with "...".
+std::string SelectionSearchCaption(std::string_view query);
 
 class TSearchFeature : public IShellFeature {
  public:
@@ -53,6 +66,20 @@ class TSearchFeature : public IShellFeature {
   // this one over the range the range box names. A query or range that cannot be read shows a
   // results page with a plain message. Errors of the book's word index show as such a message.
   void Search(const std::string& text, const std::string& rangeText = "Whole Bible");
+  // Typing in the query box: the search under way stops at once; the page on show stays.
+  void Typing();
+  // The query box's text, once the reader has stopped typing for kTypingDelay: searched as Enter
+  // searches it, except that a query or range that cannot be read (yet) changes nothing, and
+  // that its results page takes the place of the previous keystroke's in the history.
+  void SearchTyped(const std::string& text, const std::string& rangeText = "Whole Bible");
+  static constexpr std::chrono::milliseconds kTypingDelay{150};
+  // "Find H430": the chapter on show again with the number's words marked (from its first
+  // result in or after the chapter on), F3 stepping on through the whole Bible's results. A
+  // number that finds nothing shows its results page.
+  void FindStrongs(const std::string& number);
+  // The page menu's entries of search: "Find H430" for a Strong's number shown beside the word
+  // under the pointer, "Search for 'word'" for a selection.
+  void AddPageMenuItems(const TPageMenuContext& context, std::vector<TPageMenuItem>& items);
   // One slice of work (searching, then showing what a click asked for); true while more waits.
   bool RunWork();
   // F3 / Shift+F3: the chapter of the next / previous result (the first / last when none is
@@ -80,7 +107,10 @@ class TSearchFeature : public IShellFeature {
   const std::string& ResultsFile() const { return resultsFile_; }
 
  private:
+  void Start(const std::string& text, const std::string& rangeText, bool typed);
   void ShowResults(std::int32_t page);
+  // The queries "Did you mean" offers, once a search has found nothing.
+  void Suggest();
   void ShowMessage(const std::string& text, const std::string& message);
   void WritePage(const std::string& html);
   void WriteFinishedCounts();
@@ -102,7 +132,13 @@ class TSearchFeature : public IShellFeature {
   std::shared_ptr<ISearchIndex> index_;
   std::unique_ptr<TSearchJob> job_;
   std::string queryText_;
+  std::string rangeText_;
   std::int32_t serial_ = 0;
+  bool replaceResults_ = false;  // the next page written takes the place of the page on show
+  bool typedShown_ = false;      // the results page on show is a typed search's
+  std::vector<std::string> suggestions_;
+  bool suggested_ = false;
+  std::int32_t findFrom_ = -1;  // FindStrongs: mark the first result from this position on
   std::string resultsFile_;
   std::int32_t resultsPage_ = 0;
   bool resultsShown_ = false;   // the job's results page has been written

@@ -30,6 +30,7 @@ constexpr std::string_view kStyle =
     ".pages{margin-top:1.2em}\n"
     ".pages a{margin-right:1em}\n"
     ".message{margin-top:1em}\n"
+    ".suggest a{font-weight:bold}\n"
     "</style>\n</head>\n<body class=\"search\">\n";
 constexpr std::string_view kTail = "</body></html>\n";
 
@@ -155,6 +156,14 @@ std::string BuildSearchPage(IBookReader& reader, const TSearchPage& page) {
          SearchSummaryHtml(page) + "</p>\n";
   out += "<p class=\"books\" id=\"" + std::string(kSearchBooksId) + "\">" + SearchBooksHtml(page) +
          "</p>\n";
+  if (page.Finished && verses.empty() && !page.Suggestions.empty()) {
+    out += "<p class=\"suggest\">Did you mean ";
+    for (std::size_t i = 0; i < page.Suggestions.size(); ++i) {
+      if (i > 0) out += i + 1 == page.Suggestions.size() ? " or " : ", ";
+      out += Link({slkSuggestion, static_cast<std::int32_t>(i)}, HtmlEscape(page.Suggestions[i]));
+    }
+    out += "?</p>\n";
+  }
 
   const std::int32_t shown = ClampedPage(page);
   const std::size_t first = static_cast<std::size_t>(shown) * kSearchVersesPerPage;
@@ -185,7 +194,7 @@ std::string BuildSearchPage(IBookReader& reader, const TSearchPage& page) {
 }
 
 std::string SearchLinkUrl(TSearchLink link) {
-  static constexpr std::string_view kKeys[] = {"", "hit", "page", "book"};
+  static constexpr std::string_view kKeys[] = {"", "hit", "page", "book", "suggestion"};
   return "hvr://" + std::string(kCommandSearch) + "/?" +
          std::string(kKeys[static_cast<int>(link.Kind)]) + "=" + std::to_string(link.Number);
 }
@@ -195,7 +204,10 @@ TSearchLink ParseSearchLink(std::string_view argument) {
     std::string_view Name;
     TSearchLinkKind Kind;
   };
-  static constexpr TKey kKeys[] = {{"hit=", slkHit}, {"page=", slkPage}, {"book=", slkBook}};
+  static constexpr TKey kKeys[] = {{"hit=", slkHit},
+                                   {"page=", slkPage},
+                                   {"book=", slkBook},
+                                   {"suggestion=", slkSuggestion}};
   for (const TKey& key : kKeys) {
     if (!argument.starts_with(key.Name)) continue;
     const std::string_view digits = argument.substr(key.Name.size());

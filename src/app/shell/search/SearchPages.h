@@ -3,8 +3,8 @@
 // the hit words marked. Long result lists are cut into pages of kSearchVersesPerPage verses.
 //
 // The page links back to the program through private links, "hvr://search/?hit=12" (the
-// thirteenth verse found), "?page=2" (the third page of results) and "?book=45" (the page where
-// the verses of Romans begin).
+// thirteenth verse found), "?page=2" (the third page of results), "?book=45" (the page where
+// the verses of Romans begin) and "?suggestion=0" (the first query of "Did you mean").
 #pragma once
 
 #include <array>
@@ -37,6 +37,9 @@ struct TSearchPage {
   const std::vector<TSearchVerse>* Verses = nullptr;  // null for no verses
   bool Finished = true;                               // false: the counts are those found so far
   std::int32_t Page = 0;  // 0-based page of results; clamped to the pages there are
+  // For a finished search that found nothing: queries it may have meant, shown as "Did you
+  // mean" links ("?suggestion=N").
+  std::vector<std::string> Suggestions;
 };
 
 // The number of verses found per book (index 1-84).
@@ -67,7 +70,7 @@ struct TSearchPageUpdate {
 std::vector<TSearchPageUpdate> SearchPageUpdates(const TSearchPage& page);
 
 // A link of the results page: what it asks for and the number it carries.
-enum TSearchLinkKind { slkNone, slkHit, slkPage, slkBook };
+enum TSearchLinkKind { slkNone, slkHit, slkPage, slkBook, slkSuggestion };
 struct TSearchLink {
   TSearchLinkKind Kind = slkNone;
   std::int32_t Number = 0;

@@ -32,6 +32,7 @@
 #include "app/shell/display/DisplayOptions.h"
 #include "app/shell/memory/Bookmarks.h"
 #include "app/shell/memory/wx/BookmarksUi.h"
+#include "app/shell/menu/wx/PageMenuHost.h"
 #include "app/shell/popups/ScripturePopups.h"
 #include "app/shell/popups/wx/SmartLinkHost.h"
 #include "app/shell/search/wx/SearchBox.h"
@@ -314,7 +315,10 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
       browser_->View(), [this] { Guarded([&] { features_.Popups->TimerTick(); }, true); });
   search_ = std::make_unique<TSearchBox>(
       toolbar_, [this](const std::function<void()>& action) { Guarded(action); }, browser_->View());
-  features_ = AddStandardFeatures(*logic_, {ui_, popupHost_.get(), search_.get()});
+  pageMenuHost_ = std::make_unique<TWxPageMenuHost>(
+      *browser_, [this](const std::function<void()>& action) { Guarded(action); });
+  features_ =
+      AddStandardFeatures(*logic_, {ui_, popupHost_.get(), search_.get(), pageMenuHost_.get()});
   search_->SetFeature(features_.Search);
   searchSlot_->Add(search_->Column(), 0);
   // Tab follows the row: the search boxes come before the overflow button.

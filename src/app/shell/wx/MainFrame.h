@@ -29,6 +29,7 @@ class TBookmarksMenu;
 class TImageButton;
 class TScriptureCombo;
 class TSearchBox;
+class TWxPageMenuHost;
 class TWebViewBrowser;
 class TScripturePopups;
 class TWxSmartLinkHost;
@@ -90,6 +91,8 @@ class TMainFrame : public wxFrame, public IMainWindow {
   // The caller owns it.
   wxMenu* CreateOverflowMenu() const;
   TSearchBox* SearchBox() const { return search_.get(); }
+  // The page's context menu's window part (the menu itself is features_.PageMenu).
+  TWxPageMenuHost& PageMenuHost() const { return *pageMenuHost_; }
   // The Help > Contents entry, or null while it is not on the menu.
   wxMenuItem* HelpContentsItem() const;
   // The text size pop-up menu; entry n is step n.
@@ -194,6 +197,7 @@ class TMainFrame : public wxFrame, public IMainWindow {
   // boxes; and the features as the shell put them together.
   std::unique_ptr<TWxSmartLinkHost> popupHost_;
   std::unique_ptr<TSearchBox> search_;
+  std::unique_ptr<TWxPageMenuHost> pageMenuHost_;
   TStandardFeatures features_;
   wxString pageStatus_;  // the status text the pages set, shown again when a hint ends
   bool hintShown_ = false;

@@ -788,9 +788,15 @@ void TWebViewBrowser::ReportCommandStates() {
   }
 }
 
-int TWebViewBrowser::OnContextMenu(void*, void*, void*, void*, void* self) {
+int TWebViewBrowser::OnContextMenu(void*, void*, void* event, void*, void* self) {
   auto* browser = static_cast<TWebViewBrowser*>(self);
   if (!browser->contextMenu_) return TRUE;
+  // The pointer's place, for the window's menu to read what lies there; the view's widget
+  // coordinates are the viewport's CSS pixels at the default zoom (text zoom keeps them).
+  double x = -1, y = -1;
+  const bool pointer = event && gdk_event_get_coords(static_cast<GdkEvent*>(event), &x, &y);
+  browser->menuX_ = pointer ? static_cast<int>(x) : -1;
+  browser->menuY_ = pointer ? static_cast<int>(y) : -1;
   return browser->events_.ShowContextMenu && browser->events_.ShowContextMenu() ? TRUE : FALSE;
 }
 

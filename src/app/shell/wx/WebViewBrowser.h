@@ -77,6 +77,10 @@ class TWebViewBrowser : public IBrowser {
   std::string EvaluateScript(const std::string& javascript);
   // Whether the context menu may show at all (the about box suppresses it always).
   void EnableContextMenu(bool enable) { contextMenu_ = enable; }
+  // Where the pointer was in the view (CSS pixels of the viewport) when the last context menu
+  // was asked for; -1, -1 when it came from the keyboard.
+  int ContextMenuX() const { return menuX_; }
+  int ContextMenuY() const { return menuY_; }
 
  private:
   friend class TScriptBridge;
@@ -105,6 +109,8 @@ class TWebViewBrowser : public IBrowser {
   std::shared_ptr<TScriptBridge> bridge_;
   TBrowserEvents events_;
   bool contextMenu_ = true;
+  int menuX_ = -1;
+  int menuY_ = -1;
   bool focusWhenShown_ = false;  // the pane had the focus when it was hidden
   bool expectLoad_ = false;      // the program started a load that has not started yet
   long long expectSince_ = 0;

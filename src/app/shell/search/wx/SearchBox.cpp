@@ -45,6 +45,17 @@ TSearchBox::TSearchBox(wxWindow* parent, TGuard guard, wxWebView* page)
   FitToWidth(BestWidth());
 
   query_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Search(); });
+  // Each key stops the search under way; the text is searched once the keys stop.
+  query_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+    if (stopped_) return;
+    feature_->Typing();
+    typing_.StartOnce(static_cast<int>(TSearchFeature::kTypingDelay.count()));
+  });
+  typing_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    const std::string text = query_->GetValue().utf8_string();
+    const std::string range = range_->GetValue().utf8_string();
+    WithPageFocus([&] { feature_->SearchTyped(text, range); });
+  });
   range_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Search(); });
   auto escape = [this](wxKeyEvent& event) {
     if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
@@ -62,7 +73,10 @@ TSearchBox::TSearchBox(wxWindow* parent, TGuard guard, wxWebView* page)
   });
 }
 
-TSearchBox::~TSearchBox() { timer_.Stop(); }
+TSearchBox::~TSearchBox() {
+  timer_.Stop();
+  typing_.Stop();
+}
 
 int TSearchBox::QueryWidth(bool best) const {
   const int least = query_->GetSizeFromText(kShortWord).x;
@@ -108,6 +122,7 @@ void TSearchBox::WithPageFocus(const std::function<void()>& action) {
 void TSearchBox::Stop() {
   stopped_ = true;
   timer_.Stop();
+  typing_.Stop();
 }
 
 void TSearchBox::Focus() {
@@ -116,9 +131,20 @@ void TSearchBox::Focus() {
 }
 
 void TSearchBox::Search() {
+  typing_.Stop();
   const std::string text = query_->GetValue().utf8_string();
   const std::string range = range_->GetValue().utf8_string();
   guard_([&] { feature_->Search(text, range); });
+}
+
+void TSearchBox::ShowQuery(const std::string& text) {
+  typing_.Stop();
+  query_->ChangeValue(wxString::FromUTF8(text));  // no wxEVT_TEXT: this is no typing
+}
+
+void TSearchBox::SearchFor(const std::string& text) {
+  ShowQuery(text);
+  Search();
 }
 
 void TSearchBox::ScheduleSearchWork() {

@@ -1,12 +1,14 @@
 // The search box of the toolbar: a label, the query box and the range box beside it, around one
-// TSearchFeature. Enter searches, Escape gives the keyboard focus back to the page, and a
-// one-shot timer runs the feature's slices of work between the window's events.
+// TSearchFeature. Typing searches once the keys have stopped for a moment, Enter searches at
+// once, Escape gives the keyboard focus back to the page, and a one-shot timer runs the
+// feature's slices of work between the window's events.
 #pragma once
 
 #include <wx/timer.h>
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/shell/search/SearchFeature.h"
 
@@ -57,6 +59,8 @@ class TSearchBox : public ISearchWindow {
   void Stop();
 
   void ScheduleSearchWork() override;
+  void ShowQuery(const std::string& text) override;
+  void SearchFor(const std::string& text) override;
 
  private:
   TGuard guard_;
@@ -72,6 +76,7 @@ class TSearchBox : public ISearchWindow {
   wxTextCtrl* query_ = nullptr;
   wxComboBox* range_ = nullptr;
   wxTimer timer_;
+  wxTimer typing_;  // fires kTypingDelay after the last change of the query box
   bool stopped_ = false;
   std::shared_ptr<TSearchFeature> feature_;
 };
