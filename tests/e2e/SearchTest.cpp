@@ -4,11 +4,14 @@
 //
 // With VM_SCREENSHOT_DIR set to a folder, the window is saved there as PNG at each step.
 #include <gtest/gtest.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <string>
 
+#include "app/shell/menu/wx/PageMenuHost.h"
 #include "app/shell/search/wx/SearchBox.h"
+#include "app/shell/wx/ImageButtons.h"
 #include "e2e/ReaderFixture.h"
 
 namespace vm::e2e {
@@ -29,6 +32,41 @@ class SearchTest : public TReaderWindowFixture {
   }
 
   bool FocusInQueryBox() { return wxWindow::FindFocus() == frame_->SearchBox()->QueryBox(); }
+  std::string QueryText() { return frame_->SearchBox()->QueryBox()->GetValue().utf8_string(); }
+  bool PageHas(const std::string& text) { return PageText().find(text) != std::string::npos; }
+
+  // A right-click with the real pointer at the middle of the first line box of what `js` (a
+  // script expression) names, an element or a range, and the page menu's first (or last) entry
+  // chosen with the keyboard. The menu runs its own event loop: a timer inside it presses the
+  // keys once it is open.
+  void RightClickAndChoose(const std::string& js, bool last = false) {
+    const std::string box = Script("(function(){var t=" + js +
+                                   ";if(t.scrollIntoView)t.scrollIntoView({block:'center'});"
+                                   "var r=t.getClientRects()[0];return r?Math.round((r.left+"
+                                   "r.right)/2)+','+Math.round((r.top+r.bottom)/2):'none';})()");
+    ASSERT_NE(box, "none") << js;
+    const int x = std::atoi(box.c_str()), y = std::atoi(box.c_str() + box.find(',') + 1);
+    const wxPoint origin = View()->GetScreenPosition();
+    wxUIActionSimulator sim;
+    sim.MouseMove(origin.x + x, origin.y + y);
+    Pump(50);
+    bool chosen = false;
+    int ticks = 0;
+    wxTimer keys;
+    keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (!frame_->PageMenuHost().MenuOpen() || chosen || ++ticks < 4) return;
+      chosen = true;
+      wxUIActionSimulator inside;
+      inside.Char(last ? WXK_UP : WXK_DOWN);
+      wxMilliSleep(30);
+      inside.Char(WXK_RETURN);
+    });
+    keys.Start(50);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    const bool closed = WaitUntil([&] { return chosen && !frame_->PageMenuHost().MenuOpen(); });
+    keys.Stop();
+    ASSERT_TRUE(closed) << "no menu was chosen from";
+  }
 };
 
 TEST_F(SearchTest, PropitiationFromCtrlFToTheResultsAChapterF3AndBack) {
@@ -95,6 +133,79 @@ TEST_F(SearchTest, AnUnreadableQueryShowsAPlainMessageAndTheCommonestWordItsFirs
   EXPECT_NE(PageText().find("Verses 1-50 of 24,127. Next page"), std::string::npos);
   EXPECT_EQ(Number("document.querySelectorAll('#vmPages a').length"), 1);
   SaveScreenshot(frame_, "search-the");
+}
+
+// Search as you type: results follow the keys without Enter, the focus stays in the box, the
+// typing leaves one history entry, and a word the index lacks gets "Did you mean".
+TEST_F(SearchTest, ResultsFollowTypingAndDidYouMeanSearchesWhatTheIndexHolds) {
+  ClickIntoPage();
+  wxUIActionSimulator sim;
+  sim.Char('f', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitUntil([&] { return FocusInQueryBox(); }));
+  sim.Text("lov");
+  ASSERT_TRUE(WaitUntil([&] {
+    return Url().find("search-results-") != std::string::npos && PageHas("Did you mean");
+  })) << PageText().substr(0, 300);
+  EXPECT_TRUE(FocusInQueryBox());
+  const int entries = Number("history.length");
+  sim.Text("e");
+  ASSERT_TRUE(WaitUntil([&] { return PageHas("281 verses found"); })) << PageText().substr(0, 300);
+  EXPECT_TRUE(PageHas("Genesis 2")) << PageText().substr(0, 400);  // the per-book counts
+  EXPECT_EQ(Number("history.length"), entries);                    // no history step per keystroke
+  EXPECT_TRUE(FocusInQueryBox());
+  EXPECT_EQ(QueryText(), "love");
+  SaveScreenshot(frame_, "search-typed");
+
+  // Back to "lov": a click on the first word offered searches it and shows it in the box.
+  frame_->SearchBox()->QueryBox()->SelectAll();
+  sim.Text("lov");
+  ASSERT_TRUE(WaitUntil([&] { return PageHas("Did you mean"); }));
+  EXPECT_EQ(Number("history.length"), entries);
+  const std::string offered = Script("document.querySelector('p.suggest a').textContent");
+  SaveScreenshot(frame_, "search-did-you-mean");
+  ASSERT_NO_FATAL_FAILURE(ClickLink("a[href=\"hvr://search/?suggestion=0\"]"));
+  ASSERT_TRUE(WaitUntil([&] { return PageHas("verses found") && QueryText() == offered; }))
+      << offered << ": " << PageText().substr(0, 300);
+  ASSERT_TRUE(WaitForPage(".html"));
+}
+
+// The page's context menu on Genesis 1 with Strong's numbers shown: "Find H430" on the number
+// beside "God" marks the number's words in the chapter; a selection offers its search.
+TEST_F(SearchTest, ThePageMenuFindsAStrongsNumberAndSearchesASelection) {
+  TypeReference("Gen 1:1");
+  ASSERT_TRUE(WaitForPage("Ge_1.1.html"));
+  frame_->Button(tbStrongs)->Click();
+  ASSERT_TRUE(WaitUntil([&] {
+    return Script("String(document.querySelector('.esstrongs').getClientRects().length)") != "0";
+  }));
+  ClickIntoPage();
+  ASSERT_NO_FATAL_FAILURE(RightClickAndChoose(
+      "Array.from(document.querySelectorAll('.esstrongs')).find(function(e){return "
+      "/H430/.test(e.textContent);})"));
+  EXPECT_EQ(frame_->PageMenuHost().LastCaptions(), (std::vector<std::string>{"Find H430"}));
+  ASSERT_TRUE(WaitUntil([&] { return MarkedWords() > 20; })) << MarkedWords();
+  EXPECT_TRUE(Url().ends_with("Ge_1.1.html"));
+  EXPECT_EQ(Script("document.querySelector('span.esst').textContent"), "God");
+  EXPECT_EQ(QueryText(), "H430");
+  SaveScreenshot(frame_, "page-menu-find-h430");
+  // The hit is centred once the page has positioned itself: the selection comes after that.
+  ASSERT_TRUE(WaitUntil([&] { return !frame_->SearchBox()->Feature().RunWork(); }));
+  Pump(200);
+
+  // A word selected: its search, besides the number beside it.
+  ASSERT_EQ(Script("(function(){var w=document.createTreeWalker(document.body,4);var n;"
+                   "while((n=w.nextNode())&&n.data.indexOf('firmament')<0){}"
+                   "var r=document.createRange();var i=n.data.indexOf('firmament');"
+                   "r.setStart(n,i);r.setEnd(n,i+9);var s=getSelection();s.removeAllRanges();"
+                   "s.addRange(r);window.vmPicked=r;return s.toString();})()"),
+            "firmament");
+  ASSERT_NO_FATAL_FAILURE(RightClickAndChoose("window.vmPicked", true));
+  const std::vector<std::string> captions = frame_->PageMenuHost().LastCaptions();
+  ASSERT_FALSE(captions.empty());
+  EXPECT_EQ(captions.back(), "Search for 'firmament'");
+  ASSERT_TRUE(WaitUntil([&] { return PageHas("firmament") && PageHas("verses found"); }))
+      << PageText().substr(0, 300);
+  EXPECT_EQ(QueryText(), "firmament");
 }
 
 }  // namespace

@@ -129,8 +129,8 @@ TEST(SearchJobs, NothingFoundSuggestsTheIndexsWordsWithinTwoEditsMostFrequentFir
     std::vector<std::string> Suggested;
   } cases[] = {
       {"heavn", {"heaven", "heavens"}},  // one edit, two edits
-      // the missing word replaced: "god" (5 times) first, then the words held once, in order
-      {"God lov", {"God god", "God for", "God let", "God love", "God loved"}},
+      // the missing word replaced: one edit away first ("love"), then two, "god" (5 times) first
+      {"God lov", {"God love", "God god", "God for", "God let", "God loved"}},
       {"eatrh", {"earth"}},  // two neighbours swapped: one edit
       {"\"the eath\"", {"\"the earth\""}},
       {"xyzzy", {}},  // nothing near
@@ -140,9 +140,12 @@ TEST(SearchJobs, NothingFoundSuggestsTheIndexsWordsWithinTwoEditsMostFrequentFir
   };
   for (const TCase& c : cases)
     EXPECT_EQ(SuggestQueries(*index, ParseSearchQuery(c.Query)), c.Suggested) << c.Query;
-  // Entries of one word are summed; the most frequent first.
-  EXPECT_EQ(MostFrequentWords({{"he", 1}, {"the", 5}, {"ha", 1}, {"the", 3}}, 2),
-            (std::vector<std::string>{"the", "ha"}));
+  // Entries of one word are summed; the nearest first, each distance the most frequent first.
+  EXPECT_EQ(
+      MostFrequentWords(
+          {{"he", 1, 1}, {"the", 5, 2}, {"ha", 1, 1}, {"the", 3, 2}, {"tho", 9, 2}, {"hi", 2, 1}},
+          4),
+      (std::vector<std::string>{"hi", "ha", "he", "tho"}));
 }
 
 TEST(SearchJobs, KeepsToTheRange) {

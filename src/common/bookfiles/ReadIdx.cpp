@@ -332,9 +332,8 @@ std::string_view TIDXReader::StoredWord(std::int32_t i) const {
   return WordText(static_cast<std::uint32_t>(i));
 }
 
-std::vector<std::pair<std::string, std::int64_t>> TIDXReader::SimilarWords(std::string_view word,
-                                                                           int maxEdits) const {
-  std::vector<std::pair<std::string, std::int64_t>> found;
+std::vector<TSimilarWord> TIDXReader::SimilarWords(std::string_view word, int maxEdits) const {
+  std::vector<TSimilarWord> found;
   if (Base == nullptr) return found;
   const TIdxRegime regime = Regime();
   auto form = [regime](std::string_view s) {
@@ -354,7 +353,8 @@ std::vector<std::pair<std::string, std::int64_t>> TIDXReader::SimilarWords(std::
                            2147483647, View, SharedName);
     std::int64_t count = 0;
     for (TOccurrence occ; block.GetNext(occ);) ++count;
-    found.emplace_back(regime == irByte ? std::string(stored) : Utf32ToUtf8(storedForm), count);
+    found.push_back(
+        {regime == irByte ? std::string(stored) : Utf32ToUtf8(storedForm), count, distance});
   }
   return found;
 }

@@ -44,6 +44,14 @@ int CompareIdxWords(std::string_view a, std::string_view b, TIdxRegime regime);
 // bytes, case-sensitive, for irByte) without the two overlapping.
 bool IdxWordMatches(std::string_view stored, std::string_view word, TIdxRegime regime);
 
+// A word of an index near a searched one: its compare form (UTF-8; the stored bytes for an 8-bit
+// index), how many occurrences the index holds of it, and how many edits away it is.
+struct TSimilarWord {
+  std::string Word;
+  std::int64_t Count = 0;
+  int Edits = 0;
+};
+
 // The edit distance of a and b (insertions, deletions, substitutions, swaps of neighbours), or
 // limit + 1 when it is greater than limit.
 int BoundedEditDistance(std::u32string_view a, std::u32string_view b, int limit);
@@ -178,11 +186,10 @@ class TIDXReader {
   std::int32_t WordCount() const { return static_cast<std::int32_t>(Count); }
   std::string_view StoredWord(std::int32_t i) const;
   // The stored words within maxEdits edits of word (insertions, deletions, substitutions and
-  // swaps of two neighbours, compared in the regime's compare form), with the number of
-  // occurrences each holds; word's own forms and Strong's entries ("<H430>") left out. Raises
-  // EBookReadError for a damaged word table or occurrence list.
-  std::vector<std::pair<std::string, std::int64_t>> SimilarWords(std::string_view word,
-                                                                 int maxEdits = 2) const;
+  // swaps of two neighbours, compared in the regime's compare form, which Word holds), with the
+  // number of occurrences each holds; word's own forms and Strong's entries ("<H430>") left out.
+  // Raises EBookReadError for a damaged word table or occurrence list.
+  std::vector<TSimilarWord> SimilarWords(std::string_view word, int maxEdits = 2) const;
 
   std::int32_t MinPosition = 0;
   std::int32_t MaxPosition = 2147483647;

@@ -38,8 +38,10 @@ class TBookSearchIndex : public ISearchIndex {
   std::vector<TSimilarWord> SimilarWords(std::string_view word) override {
     const std::string text = convert_ ? Utf8ToWindows1252(word) : std::string(word);
     std::vector<TSimilarWord> words;
-    for (auto& [stored, count] : index_.IndexReader().SimilarWords(text))
-      words.push_back({convert_ ? Windows1252ToUtf8(stored) : stored, count});
+    for (TSimilarWord& w : index_.IndexReader().SimilarWords(text)) {
+      if (convert_) w.Word = Windows1252ToUtf8(w.Word);
+      words.push_back(std::move(w));
+    }
     return words;
   }
 
@@ -483,8 +485,9 @@ std::vector<std::string> MostFrequentWords(std::vector<TSimilarWord> words, std:
     else
       summed.push_back(std::move(w));
   }
-  std::stable_sort(summed.begin(), summed.end(),
-                   [](const TSimilarWord& a, const TSimilarWord& b) { return a.Count > b.Count; });
+  std::stable_sort(summed.begin(), summed.end(), [](const TSimilarWord& a, const TSimilarWord& b) {
+    return a.Edits != b.Edits ? a.Edits < b.Edits : a.Count > b.Count;
+  });
   std::vector<std::string> out;
   for (std::size_t i = 0; i < summed.size() && i < most; ++i) out.push_back(summed[i].Word);
   return out;

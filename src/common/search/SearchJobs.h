@@ -21,12 +21,6 @@
 
 namespace vm {
 
-// A word of an index near a searched one, and how many occurrences the index holds of it.
-struct TSimilarWord {
-  std::string Word;
-  std::int64_t Count = 0;
-};
-
 // The word index a search reads, positions numbered as the reader numbers them.
 class ISearchIndex {
  public:
@@ -40,14 +34,14 @@ class ISearchIndex {
   virtual std::vector<TSimilarWord> SimilarWords(std::string_view /*word*/) { return {}; }
 };
 
-// Up to `most` of the similar words, most frequent first (then in alphabetical order), summed
-// over the entries of one word.
+// Up to `most` of the similar words, entries of one word summed: the words one edit away first,
+// then those two edits away, each most frequent first (then in alphabetical order).
 std::vector<std::string> MostFrequentWords(std::vector<TSimilarWord> words, std::size_t most = 5);
 
 // A word with no verse that the index may have meant: for a query that found nothing, its first
 // plain word (no "*", no Strong's number, no apostrophe or hyphen) that the index lacks, and the
-// query again with that word replaced by each of up to five similar words of the index, most
-// frequent first. Empty when there is no such word or nothing similar.
+// query again with that word replaced by each of up to five similar words of the index, in the
+// order of MostFrequentWords. Empty when there is no such word or nothing similar.
 std::vector<std::string> SuggestQueries(ISearchIndex& index, const TSearchQuery& query);
 
 // The ".idx" beside the book the reader has open (GetFileName), opened through opener. Errors of

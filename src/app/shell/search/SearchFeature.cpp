@@ -126,9 +126,18 @@ void TSearchFeature::Search(const std::string& text, const std::string& rangeTex
   Start(text, rangeText, false);
 }
 
-void TSearchFeature::Typing() { job_.reset(); }
+void TSearchFeature::Typing() {
+  // Inside a slice of work (a page load pumps the events), the job stays until the slice ends.
+  if (!working_) job_.reset();
+}
 
 void TSearchFeature::SearchTyped(const std::string& text, const std::string& rangeText) {
+  if (working_) {
+    // Not from inside a slice of work: the next slice starts it.
+    pendingTyped_ = {{text, rangeText}};
+    window_.ScheduleSearchWork();
+    return;
+  }
   Start(text, rangeText, true);
 }
 
@@ -139,8 +148,7 @@ void TSearchFeature::FindStrongs(const std::string& number) {
   const std::int32_t from = page >= 1 && page < logic_.Reader->GetBlockCount()
                                 ? logic_.Reader->FirstPositionOfPage(page)
                                 : 0;
-  Start(number, std::string(kSearchRangeChoices[0]), false);
-  if (job_) findFrom_ = from;
+  Start(number, std::string(kSearchRangeChoices[0]), false, from);
 }
 
 void TSearchFeature::AddPageMenuItems(const TPageMenuContext& context,
@@ -156,7 +164,8 @@ void TSearchFeature::AddPageMenuItems(const TPageMenuContext& context,
     items.push_back({SelectionSearchCaption(query), [this, query] { window_.SearchFor(query); }});
 }
 
-void TSearchFeature::Start(const std::string& text, const std::string& rangeText, bool typed) {
+void TSearchFeature::Start(const std::string& text, const std::string& rangeText, bool typed,
+                           std::int32_t findFrom) {
   TSearchQuery query = ParseSearchQuery(text);
   TSearchRange range;
   const bool rangeRead =
@@ -175,7 +184,8 @@ void TSearchFeature::Start(const std::string& text, const std::string& rangeText
   markedFile_.clear();
   suggestions_.clear();
   suggested_ = false;
-  findFrom_ = -1;
+  findFrom_ = findFrom;
+  findJob_ = findFrom >= 0;
   queryText_ = text;
   rangeText_ = rangeText;
   logic_.OpenBook();
@@ -204,6 +214,11 @@ void TSearchFeature::Start(const std::string& text, const std::string& rangeText
 
 bool TSearchFeature::RunWork() {
   if (working_) return true;  // a page load inside a slice pumps events; come back later
+  if (pendingTyped_) {
+    const auto [text, range] = *std::exchange(pendingTyped_, std::nullopt);
+    Start(text, range, true);
+    return job_ && !job_->Finished();
+  }
   working_ = true;
   struct TDone {
     bool& Flag;
@@ -219,9 +234,9 @@ bool TSearchFeature::RunWork() {
       return false;
     }
   }
-  if (job_ && findFrom_ >= 0) {
-    // Find H430: the chapter, once the whole Bible's results are in.
-    if (job_->Finished()) {
+  if (job_ && findJob_) {
+    // Find H430: the chapter, once the whole Bible's results are in; no results page.
+    if (job_->Finished() && findFrom_ >= 0) {
       const std::int32_t from = std::exchange(findFrom_, -1);
       const std::vector<TSearchVerse>& verses = job_->Verses();
       if (verses.empty()) {

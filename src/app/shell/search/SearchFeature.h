@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,7 +108,10 @@ class TSearchFeature : public IShellFeature {
   const std::string& ResultsFile() const { return resultsFile_; }
 
  private:
-  void Start(const std::string& text, const std::string& rangeText, bool typed);
+  // findFrom >= 0: the chapter of the first result from that position on is shown marked once
+  // the search has finished (FindStrongs), not the results page.
+  void Start(const std::string& text, const std::string& rangeText, bool typed,
+             std::int32_t findFrom = -1);
   void ShowResults(std::int32_t page);
   // The queries "Did you mean" offers, once a search has found nothing.
   void Suggest();
@@ -139,6 +143,8 @@ class TSearchFeature : public IShellFeature {
   std::vector<std::string> suggestions_;
   bool suggested_ = false;
   std::int32_t findFrom_ = -1;  // FindStrongs: mark the first result from this position on
+  bool findJob_ = false;        // the job is FindStrongs's: it shows no results page
+  std::optional<std::pair<std::string, std::string>> pendingTyped_;  // text, range
   std::string resultsFile_;
   std::int32_t resultsPage_ = 0;
   bool resultsShown_ = false;   // the job's results page has been written

@@ -752,6 +752,9 @@ void TWebViewBrowser::OnScriptMessage(const std::string& message) {
 
 void TWebViewBrowser::DeliverQueued() {
   if (bridge_->Depth > 0) return;  // the outermost call's end schedules the delivery again
+  // A window closing destroys the view after its last events: none go out to it then.
+  if (!view_ || view_->IsBeingDeleted()) return;
+  if (wxWindow* top = wxGetTopLevelParent(view_); top && top->IsBeingDeleted()) return;
   while (!queued_.empty()) {
     const std::string message = std::move(queued_.front());
     queued_.erase(queued_.begin());
