@@ -166,7 +166,10 @@ TEST_F(SearchTest, ResultsFollowTypingAndDidYouMeanSearchesWhatTheIndexHolds) {
   ASSERT_NO_FATAL_FAILURE(ClickLink("a[href=\"hvr://search/?suggestion=0\"]"));
   ASSERT_TRUE(WaitUntil([&] { return PageHas("verses found") && QueryText() == offered; }))
       << offered << ": " << PageText().substr(0, 300);
+  // The window closes with nothing under way.
+  ASSERT_TRUE(WaitUntil([&] { return !frame_->SearchBox()->Feature().RunWork(); }));
   ASSERT_TRUE(WaitForPage(".html"));
+  Pump(200);
 }
 
 // The page's context menu on Genesis 1 with Strong's numbers shown: "Find H430" on the number
@@ -206,6 +209,9 @@ TEST_F(SearchTest, ThePageMenuFindsAStrongsNumberAndSearchesASelection) {
   ASSERT_TRUE(WaitUntil([&] { return PageHas("firmament") && PageHas("verses found"); }))
       << PageText().substr(0, 300);
   EXPECT_EQ(QueryText(), "firmament");
+  ASSERT_TRUE(WaitUntil([&] { return !frame_->SearchBox()->Feature().RunWork(); }));
+  ASSERT_TRUE(WaitForPage(".html"));
+  Pump(200);
 }
 
 }  // namespace
