@@ -12,8 +12,8 @@
 #include "common/reading/Readers.h"
 #include "common/search/BookIndex.h"
 #include "common/search/SearchJobs.h"
-#include "support/MemoryOpener.h"
 #include "support/FuzzSupport.h"
+#include "support/MemoryOpener.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "common/reading/Readers.h"
 #include "common/bookfiles/StrongsTypes.h"
+#include "common/reading/Readers.h"
 #include "common/util/Assertions.h"
 #include "common/util/HtmlText.h"
 #include "common/util/StrUtils.h"

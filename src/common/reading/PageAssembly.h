@@ -17,10 +17,10 @@
 
 #include "common/bookfiles/BlockCache.h"
 #include "common/bookfiles/BookFormat.h"
-#include "common/reading/BookLookups.h"
-#include "common/reading/ReaderState.h"
 #include "common/bookfiles/ParseUtils.h"
 #include "common/bookfiles/ReadIdx.h"
+#include "common/reading/BookLookups.h"
+#include "common/reading/ReaderState.h"
 #include "common/util/GlobalTypes.h"
 
 namespace vm {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <limits>
 
+#include "common/bookfiles/ParseUtils.h"
 #include "common/reading/Readers.h"
 #include "common/search/BookIndex.h"
-#include "common/bookfiles/ParseUtils.h"
 #include "common/util/Encodings.h"
 #include "common/util/Unicode.h"
 

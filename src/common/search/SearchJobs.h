@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/reading/ReaderIntf.h"
 #include "common/bookfiles/ReadIdx.h"
+#include "common/reading/ReaderIntf.h"
 #include "common/search/SearchQueries.h"
 #include "common/search/SearchRanges.h"
 

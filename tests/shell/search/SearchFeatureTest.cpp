@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "support/ShellFixtures.h"
 #include "app/shell/search/SearchFeature.h"
 #include "support/SearchBible.h"
+#include "support/ShellFixtures.h"
 
 namespace vm {
 namespace {

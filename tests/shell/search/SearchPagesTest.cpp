@@ -146,8 +146,8 @@ TEST(SearchPages, APageShownEarlyIsFilledInWithTheFinalCounts) {
 }
 
 TEST(SearchPages, LinksReadBackAndTheFileNameNamesNoChapter) {
-  for (TSearchLink link : {TSearchLink{slkHit, 0}, TSearchLink{slkPage, 12}, TSearchLink{slkBook, 45},
-                          TSearchLink{slkSuggestion, 3}}) {
+  for (TSearchLink link : {TSearchLink{slkHit, 0}, TSearchLink{slkPage, 12},
+                           TSearchLink{slkBook, 45}, TSearchLink{slkSuggestion, 3}}) {
     const std::string url = SearchLinkUrl(link);
     ASSERT_TRUE(url.starts_with("hvr://search/?")) << url;
     EXPECT_EQ(ParseSearchLink(url.substr(14)), link) << url;

@@ -204,10 +204,8 @@ TSearchLink ParseSearchLink(std::string_view argument) {
     std::string_view Name;
     TSearchLinkKind Kind;
   };
-  static constexpr TKey kKeys[] = {{"hit=", slkHit},
-                                   {"page=", slkPage},
-                                   {"book=", slkBook},
-                                   {"suggestion=", slkSuggestion}};
+  static constexpr TKey kKeys[] = {
+      {"hit=", slkHit}, {"page=", slkPage}, {"book=", slkBook}, {"suggestion=", slkSuggestion}};
   for (const TKey& key : kKeys) {
     if (!argument.starts_with(key.Name)) continue;
     const std::string_view digits = argument.substr(key.Name.size());
