@@ -56,7 +56,8 @@ TEST_F(PageCommands, PageWritesTheChapterPageWithTheDisplayOptions) {
 TEST_F(PageCommands, ShowPrintsTheRangeAsTextOrHtml) {
   TToolRun run = RunVellumark("show '" + package_ + "' Gen 1:1-2");
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "1 In the beginning God & earth.2 Without form.\n");
+  // The verses run on with a blank between them, as read --paragraphs prints them.
+  EXPECT_EQ(run.out, "1 In the beginning God & earth. 2 Without form.\n");
   run = RunVellumark("show --html '" + package_ + "' Genesis 1:2");
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "<span class=\"versenum\" data-n=\"2\"></span>Without form.\n");

@@ -164,16 +164,17 @@ TEST_F(ReadCommand, ShowGivesWhatAPopupShows) {
   EXPECT_NE(chapter.out.find(" 9 Nicodemus answered"), std::string::npos);
   EXPECT_EQ(chapter.out.find(" 10 "), std::string::npos);
   EXPECT_TRUE(
-      chapter.out.ends_with("How can these things be? \n"
+      chapter.out.ends_with("How can these things be?\n"
                             "(Click link to see entire reference)\n"));
   TToolRun range = RunVellumark("show --html '" + kjv_ + "' John 3:16-4:2");
   EXPECT_TRUE(range.out.ends_with(
       "\r\n<hr><center><i>(Click link to see entire reference)</i></center>\n"));
   EXPECT_NE(range.out.find("data-n=\"25\""), std::string::npos);
   EXPECT_EQ(range.out.find("data-n=\"26\""), std::string::npos);
-  // A verse without words ends at the next verse's anchor.
+  // A verse without words ends at the next verse's anchor; its note's marker is no text, as in
+  // read's plain text.
   TToolRun empty = RunVellumark("show '" + web_ + "' Luke 17:36");
-  EXPECT_EQ(empty.out, "36 * \n");
+  EXPECT_EQ(empty.out, "36\n");
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include "app/shell/popups/PopupRanges.h"
 #include "common/bookfiles/ParseUtils.h"
+#include "common/reading/PlainTexts.h"
 #include "common/util/Encodings.h"
 #include "common/util/Unicode.h"
 #include "vellumark/BookArgs.h"
-#include "vellumark/PlainText.h"
 #include "vellumark/ReaderCommands.h"
 
 namespace vm::cli {
@@ -30,7 +30,15 @@ int RunShow(ParsedArgs& args) {
       return kExitFailure;
     }
     const bool asHtml = parsed.Get("--html") != nullptr;
-    std::string text = asHtml ? html : PlainText(html, reader.IsUtf8());
+    std::string text;
+    if (asHtml) {
+      text = html;
+    } else {
+      // As a pop-up shows them: the verses run on, a paragraph mark starts a new paragraph.
+      TPlainWriter writer({.Paragraphs = true}, text);
+      writer.Verses(html, reader.IsUtf8());
+      writer.Finish();
+    }
     if (shown.Cut) {
       if (asHtml) {
         text += kPopupCutNote;

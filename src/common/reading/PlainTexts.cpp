@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -618,6 +619,19 @@ void TPlainWriter::Heading(std::string_view text) {
   WriteLine(text, 0);
   paragraphBreak_ = false;
   paragraphOpen_ = false;
+}
+
+void TPlainWriter::Verses(std::string_view html, bool utf8) {
+  std::vector<TPlainPiece> pieces;
+  AppendPlainPieces(html, utf8, pieces);
+  std::size_t first = 0;
+  int number = 0;
+  for (std::size_t i = 0; i <= pieces.size(); ++i) {
+    if (i < pieces.size() && pieces[i].Kind != ppVerse) continue;
+    if (i > first) Verse(number, std::span<const TPlainPiece>(pieces).subspan(first, i - first));
+    if (i < pieces.size()) number = std::atoi(pieces[i].Text.c_str());
+    first = i;
+  }
 }
 
 void TPlainWriter::Verse(int number, std::span<const TPlainPiece> pieces) {

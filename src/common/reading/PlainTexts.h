@@ -102,6 +102,10 @@ class TPlainWriter {
   void Heading(std::string_view text);
   // A verse: its number (0: none shown) and pieces.
   void Verse(int number, std::span<const TPlainPiece> pieces);
+  // The verses of a range's HTML (several verse numbers in one text, as a range's text or a
+  // pop-up's holds them), each verse from its verse-number element on; text before the first
+  // number belongs to no numbered verse.
+  void Verses(std::string_view html, bool utf8);
   // Ends the open line; call once after the last verse.
   void Finish();
 
