@@ -4,8 +4,11 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/scripture/TypedRefs.h"
 #include "common/util/StrUtils.h"
@@ -91,25 +94,19 @@ std::size_t SkipBlanks(std::string_view text, std::size_t p) {
   return p;
 }
 
-// The end of the run of ASCII letters at p. Eight bytes at a time where the text allows: a byte
-// is a letter when, with bit 5 set, it lies in 'a'..'z'.
+// The end of the run of ASCII letters at p. Sixteen bytes at a time where the text allows: a
+// byte is a letter when, with bit 5 set, it lies in 'a'..'z'.
 std::size_t LettersEnd(std::string_view text, std::size_t p) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    while (text.size() - p >= 8) {
-      std::uint64_t x;
-      std::memcpy(&x, text.data() + p, 8);
-      const std::uint64_t y = x | (0x20 * kOnes);
-      const std::uint64_t low = y & (0x7F * kOnes);
-      // High bit of each byte: at least 'a', above 'z' (no carries: low bytes are below 0x80).
-      const std::uint64_t atLeastA = low + (0x80 - 'a') * kOnes;
-      const std::uint64_t aboveZ = low + (0x80 - 'z' - 1) * kOnes;
-      const std::uint64_t letters = atLeastA & ~aboveZ & ~y & (0x80 * kOnes);
-      const std::uint64_t others = ~letters & (0x80 * kOnes);
-      if (others != 0) return p + (std::countr_zero(others) >> 3);
-      p += 8;
-    }
+#if defined(__SSE2__)
+  const __m128i caseBit = _mm_set1_epi8(0x20), a = _mm_set1_epi8('a'), span = _mm_set1_epi8(25);
+  while (text.size() - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
+    const __m128i t = _mm_sub_epi8(_mm_or_si128(x, caseBit), a);
+    const unsigned letters = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, span), t)));
+    if (letters != 0xFFFF) return p + std::size_t(std::countr_one(letters));
+    p += 16;
   }
+#endif
   while (p < text.size() && IsLetter(text[p])) ++p;
   return p;
 }
@@ -217,25 +214,23 @@ bool IsVerseWord(std::string key) {
 }
 
 // The first byte at or after p that is a digit, a capital or ".", the text's end when none is.
-// Eight bytes at a time where the text allows.
+// Sixteen bytes at a time where the text allows.
 std::size_t NextDigitCapitalOrPeriod(std::string_view text, std::size_t p) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHigh = 0x80 * kOnes;
-    // High bit of each byte: its low seven bits lie in lo..hi (no carries: they are below 0x80).
-    auto in = [](std::uint64_t low, unsigned lo, unsigned hi) {
-      return (low + (0x80 - lo) * kOnes) & ~(low + (0x80 - hi - 1) * kOnes);
-    };
-    while (text.size() - p >= 8) {
-      std::uint64_t x;
-      std::memcpy(&x, text.data() + p, 8);
-      const std::uint64_t low = x & (0x7F * kOnes);
-      const std::uint64_t hits =
-          (in(low, '0', '9') | in(low, 'A', 'Z') | in(low, '.', '.')) & ~x & kHigh;
-      if (hits != 0) return p + (std::countr_zero(hits) >> 3);
-      p += 8;
-    }
+#if defined(__SSE2__)
+  // x - lo, unsigned, is at most hi - lo exactly for the bytes in lo..hi.
+  auto in = [](__m128i x, char lo, char hi) {
+    const __m128i t = _mm_sub_epi8(x, _mm_set1_epi8(lo));
+    return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(char(hi - lo))), t);
+  };
+  while (text.size() - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(in(x, '0', '9'), in(x, 'A', 'Z')),
+                                      _mm_cmpeq_epi8(x, _mm_set1_epi8('.')));
+    if (const unsigned mask = unsigned(_mm_movemask_epi8(hits)); mask != 0)
+      return p + std::size_t(std::countr_zero(mask));
+    p += 16;
   }
+#endif
   while (p < text.size() && !(IsDigit(text[p]) || IsUpper(text[p]) || text[p] == '.')) ++p;
   return p;
 }
