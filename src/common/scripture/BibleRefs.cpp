@@ -701,9 +701,8 @@ bool TRefParser::WordPath(int n1, bool& fallback) {
   // Without lower-case books, a word that begins in lower case is a book only when it names a
   // work outside the Bible: no lookup when no such name begins with its first character (a
   // lower-case letter or a parenthesis, its own lower case).
-  const bool lowerNotBook = !IsDigit1to4(c0) && !IsUpper(c0) && !Opt(roRelative) &&
-                            !Opt(roLowerCaseBooks) &&
-                            gNameHeads.NoWork[static_cast<unsigned char>(c0)];
+  const bool lowerNotBook = !Opt(roRelative | roLowerCaseBooks) && !IsDigit1to4(c0) &&
+                            !IsUpper(c0) && gNameHeads.NoWork[static_cast<unsigned char>(c0)];
   if (!lowerNotBook && MayBeBookName(cur_) && LookupBookName(cur_, book, true)) {
     bool notBook = (!IsDigit1to4(c0) && !IsUpper(c0) && !Opt(roRelative) &&
                     !Opt(roLowerCaseBooks) && book != kNonBibleBook) ||
