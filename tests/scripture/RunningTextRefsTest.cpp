@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,156 @@ TEST(ScanRunningText, OtherTextAsTheParserReadsIt) {
         "1 John 1:9\x94 and Jude 5"}) {
     EXPECT_EQ(ScanRunningText(text), ScanBibleRefs(text, 0)) << text;
   }
+}
+
+// Text thick with the forms the layer rewrites and with what stops them: book names in all their
+// spellings, titles, roman chapters, ordinals, verse and chapter words, names run into numbers,
+// capitals, periods, dashes, tags and line breaks, by a fixed seed.
+std::string FormsCorpus(std::uint64_t seed, std::size_t words) {
+  std::vector<std::string> vocabulary;
+  for (const TBibleAbbrev& row : BibleAbbrevs()) vocabulary.emplace_back(row.Name);
+  for (int book = 1; book <= kBookCount; ++book)
+    for (TBookNameStyle style : {bnsFull, bnsAbbrev, bnsShort})
+      vocabulary.push_back(GetBibleName(book, style));
+  for (const char* w : {"1",
+                        "2",
+                        "3",
+                        "4",
+                        "5",
+                        "12",
+                        "16",
+                        "151",
+                        "3:16",
+                        "1:1",
+                        "119:105",
+                        "3.16",
+                        "16a",
+                        "26also",
+                        "2.15hav",
+                        "v.",
+                        "vv.",
+                        "v",
+                        "verse",
+                        "Verse",
+                        "verses",
+                        "ch",
+                        "chap.",
+                        "chapter",
+                        "of",
+                        "the",
+                        "The",
+                        "THE",
+                        "book",
+                        "Is",
+                        "is",
+                        "and",
+                        "i.",
+                        "v.",
+                        "x.",
+                        "xxix.",
+                        "cxxx.4",
+                        "iv",
+                        "xl.",
+                        "iiii.",
+                        "1st",
+                        "2nd",
+                        "3rd",
+                        "4th",
+                        "119th",
+                        "1stTim.4:1",
+                        "1st.John4:1",
+                        "Num6.25",
+                        "1John3v21",
+                        "John4:1-6",
+                        "-",
+                        "\x96",
+                        "\x97",
+                        ",",
+                        ";",
+                        ":",
+                        ".",
+                        "(",
+                        ")",
+                        "Acts of the Apostles",
+                        "The First Epistle of Paul the Apostle to the Corinthians",
+                        "Song of Solomon",
+                        "Lamentations of Jeremiah",
+                        "Epistle",
+                        "First",
+                        "Second",
+                        "I",
+                        "II",
+                        "He",
+                        "Man",
+                        "man",
+                        "he",
+                        "job",
+                        "Job",
+                        "john",
+                        "numbers",
+                        "acts",
+                        "psalm",
+                        "Psalm",
+                        "'",
+                        "\x92",
+                        "St.",
+                        "of the",
+                        "ff",
+                        "st",
+                        "th",
+                        "p.m.",
+                        "<b>",
+                        "</b>",
+                        "&amp;",
+                        "\n",
+                        "Apostle",
+                        "Paul",
+                        "to",
+                        "Called",
+                        "Commonly"})
+    vocabulary.emplace_back(w);
+  std::uint64_t state = seed;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  const char* const separators[] = {" ", " ", " ", "", ". ", ", ", "  ", "\t", ":", "-", " - "};
+  std::string text;
+  for (std::size_t i = 0; i < words; ++i) {
+    std::string w = vocabulary[next() % vocabulary.size()];
+    const std::uint64_t r = next();
+    if (r % 5 == 0 && !w.empty() && w[0] >= 'a' && w[0] <= 'z') w[0] = char(w[0] - 32);
+    if (r % 7 == 0 && !w.empty() && w[0] >= 'A' && w[0] <= 'Z') w[0] = char(w[0] + 32);
+    text += w;
+    text += separators[(r >> 8) % std::size(separators)];
+  }
+  return text;
+}
+
+// Every match (offset, length, start, end) over eight such texts, half with a verse as context,
+// against a checksum recorded from the layer before it learnt to pass over prose at once: the
+// quick paths find exactly what the step-by-step reading found (6760 references, about twice
+// what the parser alone finds there).
+TEST(ScanRunningText, ResultsOverDenseTextAreUnchanged) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](std::uint64_t v) {
+    for (int i = 0; i < 8; ++i, v >>= 8) h = (h ^ (v & 0xFF)) * 1099511628211ull;
+  };
+  std::size_t count = 0;
+  for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+    const std::string text = FormsCorpus(seed * 7919, 20000);
+    for (const TRefMatch& m : ScanRunningText(text, seed % 2 ? MakeVerseRef(43, 3, 16) : 0)) {
+      mix(m.Offset);
+      mix(m.Length);
+      mix(m.StartRef);
+      mix(m.EndRef);
+      ++count;
+    }
+  }
+  EXPECT_EQ(count, 6760u);
+  EXPECT_EQ(h, 0x331F658956493CA3ull);
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ struct TNameHeads {
   // Bit c of NoThird[pair]: no name begins with the pair and then code c; bit 63: no name begins
   // with the pair at all.
   std::array<std::uint64_t, 64 * 64> NoThird;
+  // NoWork[c]: no name of a work outside the Bible begins with the byte c.
+  std::array<bool, 256> NoWork;
 };
 TNameHeads gNameHeads;  // zero-initialised
 
@@ -79,6 +81,10 @@ const bool gNameHeadsFilled = [] {
   constexpr std::uint64_t kNoPair = std::uint64_t(1) << 63;
   for (std::size_t i = 0; i < thirds.size(); ++i)
     gNameHeads.NoThird[i] = (~thirds[i] & ~kNoPair) | (pairs[i] ? 0 : kNoPair);
+  std::array<bool, 256> works{};
+  for (const TBibleAbbrev& row : BibleAbbrevs())
+    if (row.Book == kNonBibleBook) works[static_cast<unsigned char>(row.Name[0])] = true;
+  for (std::size_t c = 0; c < works.size(); ++c) gNameHeads.NoWork[c] = !works[c];
   return true;
 }();
 
@@ -692,7 +698,12 @@ bool TRefParser::WordPath(int n1, bool& fallback) {
       }
     }
   }
-  if (MayBeBookName(cur_) && LookupBookName(cur_, book, true)) {
+  // Without lower-case books, a word that begins in lower case is a book only when it names a
+  // work outside the Bible: no lookup when no such name begins with its first character (a
+  // lower-case letter or a parenthesis, its own lower case).
+  const bool lowerNotBook = !Opt(roRelative | roLowerCaseBooks) && !IsDigit1to4(c0) &&
+                            !IsUpper(c0) && gNameHeads.NoWork[static_cast<unsigned char>(c0)];
+  if (!lowerNotBook && MayBeBookName(cur_) && LookupBookName(cur_, book, true)) {
     bool notBook = (!IsDigit1to4(c0) && !IsUpper(c0) && !Opt(roRelative) &&
                     !Opt(roLowerCaseBooks) && book != kNonBibleBook) ||
                    (book == 43 && (StartsWithNoCase(nextTokenStart_, "the Baptist") ||

@@ -47,6 +47,9 @@ TRefToken GetTokenType(std::string_view token, bool continuation, TVerseRef cont
   if (c == '-' || c == kEnDash || c == kEmDash) return rtRange;
   // Every other word GetTokenType knows begins with a, c, t or v and has at most 8 characters.
   if (token.size() > 8 || (c != 'a' && c != 'c' && c != 't' && c != 'v')) return rtWord;
+  // Of those, "and" has 3 characters, "thru" and "through" 4 and 7.
+  if (c == 'a' ? token.size() != 3 : c == 't' && token.size() != 4 && token.size() != 7)
+    return rtWord;
   char lower[8];
   for (std::size_t i = 0; i < token.size(); ++i) lower[i] = LowerAscii(token[i]);
   std::string_view t(lower, token.size());

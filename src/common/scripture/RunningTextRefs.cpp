@@ -1,7 +1,14 @@
 #include "common/scripture/RunningTextRefs.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/scripture/TypedRefs.h"
 #include "common/util/StrUtils.h"
@@ -10,12 +17,26 @@ namespace vm {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
-bool IsLetter(char c) { return unsigned((c | 0x20) - 'a') < 26u; }
-bool IsDash(char c) { return c == '-' || c == '\x96' || c == '\x97'; }
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+constexpr bool IsLetter(char c) { return unsigned((c | 0x20) - 'a') < 26u; }
+constexpr bool IsDash(char c) { return c == '-' || c == '\x96' || c == '\x97'; }
+
+// The bytes the rewriting stops at: letters and digits (a word or number may begin a form), and
+// what a list of roman chapters may hold besides them (blanks, dashes, ",", ";", ".").
+constexpr std::uint8_t kWordByte = 1;
+constexpr std::uint8_t kRomanListByte = 2;
+constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    const char ch = char(c);
+    if (IsLetter(ch) || IsDigit(ch)) t[c] = kWordByte;
+    if (IsBlank(ch) || IsDash(ch) || ch == ',' || ch == ';' || ch == '.') t[c] = kRomanListByte;
+  }
+  return t;
+}();
 
 // The text with some of its spans replaced, and where each run of the result comes from. The
 // text is copied only once something is replaced.
@@ -25,6 +46,7 @@ class TRewritten {
 
   // Replaces source[begin, end) (after every earlier replacement) with `with`.
   void Replace(std::size_t begin, std::size_t end, std::string_view with) {
+    if (runs_.empty()) text_.reserve(source_.size() + source_.size() / 16 + 64);
     CopyUpTo(begin);
     runs_.push_back({text_.size(), begin, true});
     text_.append(with);
@@ -36,14 +58,16 @@ class TRewritten {
     CopyUpTo(source_.size());
     return text_;
   }
-  // The source byte that byte `at` of Text() stands for (the source's end for its end).
-  std::size_t SourceOf(std::size_t at) const {
+  // The source byte that byte `at` of Text() stands for (the source's end for its end). `run`
+  // is where the search starts (0 the first time) and is left at the run found, so that
+  // ascending bytes take one walk along the runs.
+  std::size_t SourceOf(std::size_t at, std::size_t& run) const {
     if (runs_.empty()) return at;
     if (at >= text_.size()) return source_.size();
-    auto run = std::upper_bound(runs_.begin(), runs_.end(), at,
-                                [](std::size_t a, const TRun& r) { return a < r.Out; });
-    --run;
-    return run->Replaced ? run->Source : run->Source + (at - run->Out);
+    if (run >= runs_.size() || runs_[run].Out > at) run = 0;
+    while (run + 1 < runs_.size() && runs_[run + 1].Out <= at) ++run;
+    const TRun& r = runs_[run];
+    return r.Replaced ? r.Source : r.Source + (at - r.Out);
   }
 
  private:
@@ -70,7 +94,19 @@ std::size_t SkipBlanks(std::string_view text, std::size_t p) {
   return p;
 }
 
+// The end of the run of ASCII letters at p. Sixteen bytes at a time where the text allows: a
+// byte is a letter when, with bit 5 set, it lies in 'a'..'z'.
 std::size_t LettersEnd(std::string_view text, std::size_t p) {
+#if defined(__SSE2__)
+  const __m128i caseBit = _mm_set1_epi8(0x20), a = _mm_set1_epi8('a'), span = _mm_set1_epi8(25);
+  while (text.size() - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
+    const __m128i t = _mm_sub_epi8(_mm_or_si128(x, caseBit), a);
+    const unsigned letters = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, span), t)));
+    if (letters != 0xFFFF) return p + std::size_t(std::countr_one(letters));
+    p += 16;
+  }
+#endif
   while (p < text.size() && IsLetter(text[p])) ++p;
   return p;
 }
@@ -177,11 +213,55 @@ bool IsVerseWord(std::string key) {
          key == "verses";
 }
 
+// The first byte at or after p that is a digit, a capital or ".", the text's end when none is.
+// Sixteen bytes at a time where the text allows.
+std::size_t NextDigitCapitalOrPeriod(std::string_view text, std::size_t p) {
+#if defined(__SSE2__)
+  // x - lo, unsigned, is at most hi - lo exactly for the bytes in lo..hi.
+  auto in = [](__m128i x, char lo, char hi) {
+    const __m128i t = _mm_sub_epi8(x, _mm_set1_epi8(lo));
+    return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(char(hi - lo))), t);
+  };
+  while (text.size() - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(in(x, '0', '9'), in(x, 'A', 'Z')),
+                                      _mm_cmpeq_epi8(x, _mm_set1_epi8('.')));
+    if (const unsigned mask = unsigned(_mm_movemask_epi8(hits)); mask != 0)
+      return p + std::size_t(std::countr_zero(mask));
+    p += 16;
+  }
+#endif
+  while (p < text.size() && !(IsDigit(text[p]) || IsUpper(text[p]) || text[p] == '.')) ++p;
+  return p;
+}
+
 void Rewrite(std::string_view text, TRewritten& out) {
   bool romanList = false;  // in a list of roman chapters: "xxix. 32 - xxx. 10, xxxi. 12"
   std::size_t i = 0;
   while (i < text.size()) {
+    // Outside a list of roman chapters, every form begins at a digit, a capital or ".", or at
+    // the word in lower case just before one (before a digit also over blanks): the text up to
+    // there is passed over as the steps below would pass over it.
+    if (!romanList) {
+      const std::size_t at = NextDigitCapitalOrPeriod(text, i);
+      if (at >= text.size()) break;
+      if (at > i) {
+        std::size_t k = at;
+        if (IsDigit(text[at]))
+          while (k > i && IsBlank(text[k - 1])) --k;
+        std::size_t w = k;
+        while (w > i && IsLetter(text[w - 1])) --w;
+        // The word from w when it begins there, else the byte at `at`.
+        i = w < k && (w == 0 || !IsLetter(text[w - 1])) ? w : at;
+      }
+    }
     const char c = text[i];
+    // Blanks and punctuation: only a list of roman chapters looks at them.
+    if (const std::uint8_t type = kByteClass[static_cast<unsigned char>(c)]; type != kWordByte) {
+      if (type == 0) romanList = false;
+      ++i;
+      continue;
+    }
     const bool startsToken = i == 0 || !(IsLetter(text[i - 1]) || IsDigit(text[i - 1]));
     // "3v21" after a book's name run into it ("1John3v21") is 3:21.
     if (IsDigit(c) && i > 0 && IsLetter(text[i - 1])) {
@@ -273,15 +353,32 @@ void Rewrite(std::string_view text, TRewritten& out) {
       i = e;
       continue;
     }
-    const bool startsWord = i == 0 || !IsLetter(text[i - 1]);
-    if (!IsLetter(c) || !startsWord) {
-      if (!(IsBlank(c) || IsDigit(c) || IsDash(c) || c == ',' || c == ';' || c == '.'))
-        romanList = false;
+    if (IsDigit(c)) {  // inside a token: "3" of "a3"
       ++i;
+      continue;
+    }
+    // The rest of a word begun earlier: a letter ends a list of roman chapters.
+    if (i > 0 && IsLetter(text[i - 1])) {
+      romanList = false;
+      i = LettersEnd(text, i);
       continue;
     }
     const std::size_t we = LettersEnd(text, i);
     const std::string_view word = text.substr(i, we - i);
+    // Most words are prose: no digit, "." or blanks and a digit follow, and, when capitalised,
+    // they are no "The" and no "of" follows. None of the forms below begins at them.
+    if (const char after = we < text.size() ? text[we] : '\0'; !IsDigit(after) && after != '.') {
+      const std::size_t next = IsBlank(after) ? SkipBlanks(text, we) : we;
+      const char nextChar = next < text.size() ? text[next] : '\0';
+      const bool the = word.size() == 3 && (word[0] | 0x20) == 't' && (word[1] | 0x20) == 'h' &&
+                       (word[2] | 0x20) == 'e';
+      if (!IsDigit(nextChar) &&
+          (!IsUpper(c) || (!the && !(next > we && (nextChar | 0x20) == 'o')))) {
+        romanList = false;
+        i = we;
+        continue;
+      }
+    }
     // A book's name run into its chapter: "Num6.25", "John4:1-6", "1John3v21".
     if (we < text.size() && IsDigit(text[we]) && BookNameAt(text, i, we)) {
       out.Replace(we, we, " ");
@@ -333,9 +430,8 @@ void Rewrite(std::string_view text, TRewritten& out) {
     // A roman chapter with its period after a book's name: "Matt. v. 3", "Psalm cxxx.4".
     if (we < text.size() && text[we] == '.') {
       const std::size_t verseAt = SkipBlanks(text, we + 1);
-      const int chapter = RomanValue(word);
-      if (chapter > 0 && verseAt < text.size() && IsDigit(text[verseAt]) &&
-          (romanList || BookNameBefore(text, i))) {
+      const int chapter = verseAt < text.size() && IsDigit(text[verseAt]) ? RomanValue(word) : 0;
+      if (chapter > 0 && (romanList || BookNameBefore(text, i))) {
         out.Replace(i, verseAt, std::to_string(chapter) + ":");
         i = verseAt;
         romanList = true;
@@ -390,10 +486,11 @@ std::vector<TRefMatch> ScanRunningText(std::string_view text, TVerseRef defaultR
     found.push_back(m);
   }
   // Offsets in the text itself.
+  std::size_t run = 0;
   for (TRefMatch& m : found) {
     const std::size_t end = m.Offset + m.Length;
-    const std::size_t begin = rewritten.SourceOf(m.Offset);
-    const std::size_t stop = rewritten.SourceOf(end);
+    const std::size_t begin = rewritten.SourceOf(m.Offset, run);
+    const std::size_t stop = rewritten.SourceOf(end, run);
     m.Offset = begin;
     m.Length = stop - begin;
   }
