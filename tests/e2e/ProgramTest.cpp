@@ -12,7 +12,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -124,27 +123,6 @@ TEST(ReaderProgram, SigtermWhileAPageLoadsEndsIt) {
     EXPECT_EQ(run.Output().find(kFirstChapter), std::string::npos) << "the page is still loading";
     ExpectSignalEndsIt(run, SIGTERM);
     close(writer);
-  }
-}
-
-// A damaged package holds start-up in its box, which waits for an OK: a stop signal ends the box
-// and the program.
-TEST(ReaderProgram, AStopSignalEndsItWhileABoxWaits) {
-  for (bool bus : {false, true}) {
-    SCOPED_TRACE(BusName(bus));
-    TTempFolder program;
-    const fs::path exe = ProgramCopy(program.Path, false, [](const fs::path& folder) {
-      fs::create_directory(folder / "Library");
-      for (const auto& entry : fs::directory_iterator(DistDir() / "Library"))
-        fs::create_symlink(entry.path(), folder / "Library" / entry.path().filename());
-      std::ofstream(folder / "Library" / "damaged.hbp") << "<not a package";
-    });
-    TReaderProcess run(bus);
-    run.Start(exe);
-    ASSERT_TRUE(WaitUntil([&] { return run.ReaderPid() > 0; }));
-    ASSERT_TRUE(run.WaitUntilIdle()) << run.Output();
-    EXPECT_EQ(run.Output().find(kFirstChapter), std::string::npos) << "the box holds start-up";
-    ExpectSignalEndsIt(run, SIGTERM);
   }
 }
 

@@ -9,7 +9,6 @@
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/menu.h>
-#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -23,7 +22,6 @@
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
-#include <vector>
 
 #include "app/shell/CopyText.h"
 #include "app/shell/PageFiles.h"
@@ -203,39 +201,6 @@ TFrameCommand WxKeyCommand(int keyCode, int modifiers) {
 
 namespace {
 
-// The modal boxes open now, the innermost last. A close asked for while one waits for its OK
-// ends them: a signal or the window manager's close does not wait for a click nobody gives.
-class TOpenBoxes : public wxModalDialogHook {
- public:
-  static TOpenBoxes& Instance() {
-    static TOpenBoxes* boxes = [] {
-      auto* hook = new TOpenBoxes;
-      hook->Register();
-      return hook;
-    }();
-    return *boxes;
-  }
-  void EndAll() {
-    for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
-      GtkWidget* native = (*it)->GetHandle();
-      if (native != nullptr && GTK_IS_DIALOG(native))
-        gtk_dialog_response(GTK_DIALOG(native), GTK_RESPONSE_CANCEL);  // a native message box
-      else if ((*it)->IsModal())
-        (*it)->EndModal(wxID_CANCEL);
-    }
-  }
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    open_.push_back(dialog);
-    return wxID_NONE;
-  }
-  void Exit(wxDialog* dialog) override { std::erase(open_, dialog); }
-
- private:
-  std::vector<wxDialog*> open_;
-};
-
 // More lines than a message box shows within a screen: such a text scrolls in a box of its own.
 constexpr int kBoxLines = 24;
 
@@ -271,7 +236,6 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
     : wxFrame(nullptr, wxID_ANY, kAppTitle, wxDefaultPosition,
               wxSize(kDesignedWidth, kDesignedHeight)),
       ui_(ui ? std::move(ui) : std::make_shared<TWxUIServices>(this)) {
-  TOpenBoxes::Instance();  // boxes opened from now on are known to OnClose
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   CreateToolbar();
   sizer->Add(toolbar_, 0, wxEXPAND);
@@ -717,7 +681,6 @@ void TMainFrame::OnClose(wxCloseEvent& event) {
     // A page load waits for the browser: the wait ends now, and the close follows it.
     closePending_ = true;
     logic_->CloseRequested = true;
-    TOpenBoxes::Instance().EndAll();
     event.Veto();
     return;
   }
