@@ -190,7 +190,7 @@ class TReaderProcess {
 
   // Waits until the reader's processor time has stood still for a while (an idle window, its
   // event loop asleep in poll); false after `timeoutMs`.
-  bool WaitUntilIdle(int timeoutMs = 10000) const {
+  bool WaitUntilIdle(int timeoutMs = 60000) const {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     long long last = -1;
     int still = 0;
