@@ -161,6 +161,11 @@ TEST(CommandLine, ReadingCommandsTakeTypedReferencesAndRefuseReversedRanges) {
   }
   EXPECT_EQ(test::RunVellumark("refs 1Cor13:4").out, "0\t8\t2E0D04\t000000\t1 Corinthians 13:4\n");
   EXPECT_EQ(test::RunVellumark("refs 'John 3:18-16'").status, 2);
+  // Inside running text a reversed range does not stop the rest of the text from being read.
+  const test::TToolRun prose =
+      test::RunVellumark("refs 'look at psalms 42:1, hebrews 13-15, jeremiah 33-11'");
+  EXPECT_EQ(prose.status, 0);
+  EXPECT_TRUE(prose.out.starts_with("8\t11\t132A01\t000000\tPsalms 42:1\n")) << prose.out;
 }
 
 }  // namespace

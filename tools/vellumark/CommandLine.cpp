@@ -84,8 +84,12 @@ TParseOutcome ParseCommandLine(const Command& command, const std::vector<std::st
   // Without a word that starts with "-" there is no option to parse: every word is a word, as
   // the parser would find. This keeps the parser's set-up (a locale among it) out of the
   // start-up of "vellumark read John 3".
-  if (std::none_of(args.begin(), args.end(),
-                   [](const std::string& a) { return !a.empty() && a[0] == '-'; })) {
+  // A word with a blank in it is no option, whatever it starts with ("-Job 32:21-22-Col 3:25" is
+  // text for refs): it is handed to the parser as a stand-in that cannot look like one.
+  auto optionLike = [](const std::string& a) {
+    return a.size() > 1 && a[0] == '-' && a.find(' ') == std::string::npos;
+  };
+  if (std::none_of(args.begin(), args.end(), optionLike)) {
     parsed.words = args;
     return TParseOutcome::Run;
   }
@@ -110,6 +114,13 @@ TParseOutcome ParseCommandLine(const Command& command, const std::vector<std::st
   // "--" ends the options: what follows it is words, whatever it looks like.
   auto dashes = std::find(args.begin(), args.end(), "--");
   std::vector<std::string> reversed(std::make_reverse_iterator(dashes), args.rend());
+  const std::string kStandIn = "\x01";
+  std::vector<std::string> standIns;
+  for (std::string& a : reversed) {
+    if (a.empty() || a[0] != '-' || a == "-" || optionLike(a)) continue;
+    standIns.push_back(std::move(a));
+    a = kStandIn + std::to_string(standIns.size() - 1);
+  }
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
@@ -147,6 +158,8 @@ TParseOutcome ParseCommandLine(const Command& command, const std::vector<std::st
     }
     parsed.options.emplace_back(LongName(o), std::move(value));
   }
+  for (std::string& w : words)
+    if (w.rfind(kStandIn, 0) == 0) w = standIns[std::stoul(w.substr(kStandIn.size()))];
   parsed.words = std::move(words);
   if (dashes != args.end()) parsed.words.insert(parsed.words.end(), dashes + 1, args.end());
   return TParseOutcome::Run;

@@ -229,17 +229,33 @@ std::vector<TTypedMatch> ScanTypedRefs(std::string_view text, TRefParseOptions o
 }
 
 std::vector<TTypedMatch> ScanGluedRunningText(std::string_view text, TVerseRef defaultRef) {
+  auto matchOf = [](const TRefMatch& m, std::string_view t, std::size_t offset,
+                    std::size_t length) {
+    TTypedMatch match{offset, length, m.StartRef, m.EndRef};
+    match.Reversed =
+        m.EndRef != 0 ? m.EndRef < m.StartRef : HasRangeMark(t.substr(m.Offset, m.Length));
+    return match;
+  };
+  // The running-text reading of the text as given ("Psalm cxxx.4", "Matt. v. 3" stay as they
+  // are), then the glued names it missed ("1stTim.4:1-2"), where it found nothing.
   std::vector<TTypedMatch> found;
+  for (const TRefMatch& m : ScanRunningText(text, defaultRef))
+    found.push_back(matchOf(m, text, m.Offset, m.Length));
   TTypedBuffer buffer = TTypedBuffer::Glued(text);
   const std::string& t = buffer.Text;
+  if (t == text) return found;
+  const std::size_t plain = found.size();
   for (const TRefMatch& m : ScanRunningText(t, defaultRef)) {
-    const std::size_t end = m.Offset + m.Length;
-    TTypedMatch match{buffer.Origin(m.Offset), buffer.Origin(end) - buffer.Origin(m.Offset),
-                      m.StartRef, m.EndRef};
-    match.Reversed = m.EndRef != 0 ? m.EndRef < m.StartRef
-                                   : HasRangeMark(std::string_view(t).substr(m.Offset, m.Length));
-    found.push_back(match);
+    const std::size_t offset = buffer.Origin(m.Offset);
+    const std::size_t length = buffer.Origin(m.Offset + m.Length) - offset;
+    const bool overlaps =
+        std::any_of(found.begin(), found.begin() + plain, [&](const TTypedMatch& f) {
+          return offset < f.Offset + f.Length && f.Offset < offset + length;
+        });
+    if (!overlaps) found.push_back(matchOf(m, t, offset, length));
   }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const TTypedMatch& a, const TTypedMatch& b) { return a.Offset < b.Offset; });
   return found;
 }
 

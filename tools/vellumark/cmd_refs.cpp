@@ -129,8 +129,21 @@ int RunRefs(ParsedArgs& parsed) {
   std::string text = JoinAsWindows1252(parsed.words);
   std::string out, reversed;
   AppendMatches(out, 0, text, nullptr, text.size(), options, defaultRef, &reversed);
-  if (!reversed.empty())
-    return UsageError(kRefs, "the range " + Windows1252ToUtf8(reversed) + " ends before it starts");
+  if (!reversed.empty()) {
+    // A reference given alone that ends before it starts is the user's mistake; inside running
+    // text ("..., jeremiah 33-11") a reversed range prints its start, as in a stream, and the
+    // rest of the text is still read.
+    auto trimmed = [](std::string_view s) {
+      const std::size_t first = s.find_first_not_of(' ');
+      return first == std::string_view::npos ? std::string_view()
+                                             : s.substr(first, s.find_last_not_of(' ') - first + 1);
+    };
+    if (trimmed(text) == trimmed(reversed))
+      return UsageError(kRefs,
+                        "the range " + Windows1252ToUtf8(reversed) + " ends before it starts");
+    out.clear();
+    AppendMatches(out, 0, text, nullptr, text.size(), options, defaultRef);
+  }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return kExitOk;
 }
@@ -148,8 +161,9 @@ const Command kRefs = {
     "those bits. Either way a book name that runs into its number (\"John3:16\", \"1Cor13:4\")\n"
     "is read as a typed reference reads it. Prints one line per reference:\n"
     "OFFSET<TAB>LENGTH<TAB>START<TAB>END<TAB>TEXT (byte offset and length of the match,\n"
-    "start and end as six hex digits, the range in full names). A range that ends before it\n"
-    "starts (\"John 3:18-16\") is a usage error.\n"
+    "start and end as six hex digits, the range in full names). A TEXT that is only a range\n"
+    "that ends before it starts (\"John 3:18-16\") is a usage error; inside running text such a\n"
+    "range prints its start, as the parser reads it.\n"
     "\n"
     "With - (standard input) or --file FILE, each line is scanned alone (UTF-8, converted as\n"
     "TEXT is) and each reference gives LINE<TAB>OFFSET<TAB>LENGTH<TAB>START<TAB>END<TAB>TEXT,\n"
