@@ -1,13 +1,16 @@
 // vellumark marks [BOOK] list | add REF [--color N] | remove REF | export | import FILE: the
 // user's marks of one book, in the same file the reader window keeps them in.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/library/FileDates.h"
 #include "app/library/LibraryBooks.h"
 #include "app/library/LibraryScanners.h"
 #include "app/library/UserFiles.h"
@@ -57,6 +60,34 @@ bool RangePositions(IMarkedText& text, const std::vector<std::string>& words, TB
   return text.Positions(range, first, last);
 }
 
+struct TBookFile {
+  std::string Stem;  // of the user files
+  TMarkedBook Book;
+};
+
+// The book as the library lists it (the reader window keeps its marks under the same name); a
+// package without a properties document goes by the reader's id and its own file name.
+TBookFile MarkedBook(const std::string& package, IBookReader& reader) {
+  TBookID id = reader.GetBookID();
+  std::string shortName = std::filesystem::path(package).stem().string();
+  try {
+    const std::unique_ptr<TLibraryBook> library = ReadLibraryBook(package);
+    id = library->BookID;
+    shortName = library->GetShortName();
+  } catch (const std::exception&) {
+  }
+  std::string date;
+  struct stat info {};
+  if (::stat(package.c_str(), &info) == 0) {
+    std::tm utc{};
+    char text[32];
+    if (::gmtime_r(&info.st_mtime, &utc) &&
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc) > 0)
+      date = text;
+  }
+  return {UserBookFileStem(id, shortName), {BookIDToStr(id), shortName, date}};
+}
+
 int Save(TMarksFile& file) {
   const std::string report = file.Save();
   Report(report);
@@ -77,14 +108,12 @@ int RunMarks(const std::vector<std::string>& args) {
     const std::string* colourText = parsed.Get("--color");
     if (colourText && action != "add") return UsageError(kMarks, "--color goes with add");
 
-    const std::unique_ptr<TLibraryBook> library = ReadLibraryBook(book.FileName);
     std::shared_ptr<IBookReader> reader = OpenBookArgument(book);
     TReaderMarkedText text(*reader);
-    const std::string stem = UserBookFileStem(library->BookID, library->GetShortName());
-    TMarksFile file(UserDataHome() + stem + ".marks");
+    const TBookFile marked = MarkedBook(book.FileName, *reader);
+    TMarksFile file(UserDataHome() + marked.Stem + ".marks");
     Report(file.Load());
-    file.SetBook({BookIDToStr(library->BookID), library->GetShortName(),
-                  library->FileDate > 0 ? FormatFileDate(library->FileDate) : std::string()});
+    file.SetBook(marked.Book);
 
     if (action == "list" || action == "export") {
       if (!rest.empty()) return UsageError(kMarks, action + " takes no arguments");

@@ -234,8 +234,8 @@ void TMarksFile::Set(const TMark& mark) {
 }
 
 void TMarksFile::Erase(const std::string& key) {
+  changes_[key] = std::nullopt;  // first: key may be one of marks_
   marks_.erase(key);
-  changes_[key] = std::nullopt;
 }
 
 void TMarksFile::SetBook(const TMarkedBook& book) {
