@@ -82,7 +82,10 @@ TEST_F(MarksCommand, ErrorsLoseNothing) {
   } cases[] = {
       {"", 2, "expected list, add, remove, export or import"},
       {"paint Gen 1:1", 2, "unknown action"},
-      {"add Gen 1:1 --color 6", 2, "--color takes a colour from 1 to 5"},
+      {"add Gen 1:1 --color 6", 2, "invalid value '6' for '--color' (1, 2, 3, 4, 5)"},
+      {"add Gen 1:1 --colour 2", 2, "unknown option '--colour'"},
+      {"list --color 2", 2, "--color goes with add"},
+      {"add Gen 1:4-2", 2, "vellumark marks: "},
       {"add", 2, "expected a REFERENCE"},
       {"add Mark 3:3", 1, "no text for that reference"},
       {"remove Gen 2:2", 1, "no highlight there"},
@@ -93,6 +96,9 @@ TEST_F(MarksCommand, ErrorsLoseNothing) {
     const TToolRun run = Marks(c.args, true);
     EXPECT_EQ(run.status, c.status) << c.args;
     EXPECT_THAT(run.out, HasSubstr(c.says)) << c.args;
+    if (c.status == 2) {
+      EXPECT_THAT(run.out, HasSubstr("Try 'vellumark marks --help'.")) << c.args;
+    }
   }
   const std::string newer =
       dir_.Write("newer.marks", "vellumark-reader marks 9\nGen 1:2\t2.0-2.1\tx\t1\ty\t\n");

@@ -94,9 +94,8 @@ int Save(TMarksFile& file) {
   return file.ReadOnly() || file.HasChanges() ? kExitFailure : kExitOk;
 }
 
-int RunMarks(const std::vector<std::string>& args) {
-  ParsedArgs parsed = SplitArgs(args, {"--library", "--book", "--color"}, {});
-  if (!parsed.error.empty()) return UsageError(kMarks, parsed.error);
+int RunMarks(ParsedArgs& parsed) {
+  // Not RunReaderCommand: the marks file is named by the package the library lists.
   try {
     TBookArgument book;
     std::string error;
@@ -127,8 +126,7 @@ int RunMarks(const std::vector<std::string>& args) {
     }
     if (action == "add") {
       std::int32_t colour = 1;
-      if (colourText &&
-          (!ParseNumberArgument(*colourText, colour) || colour < 1 || colour > kMarkColours))
+      if (colourText && !ParseNumberArgument(*colourText, colour))  // the parser checked it
         return UsageError(kMarks, "--color takes a colour from 1 to 5");
       TBibleRange range;
       std::int32_t first = 0, last = 0;
@@ -199,6 +197,8 @@ int RunMarks(const std::vector<std::string>& args) {
     return UsageError(kMarks, "unknown action '" + action + "'");
   } catch (const EUsage& usage) {
     return UsageError(kMarks, usage.Message);
+  } catch (const EReversedRange& reversed) {
+    return UsageError(kMarks, reversed.Message);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vellumark: %s\n", e.what());
     return kExitFailure;
@@ -206,21 +206,27 @@ int RunMarks(const std::vector<std::string>& args) {
 }
 
 const Command kMarks{
-    "marks", "list, add, remove, export and import the highlights of a book",
-    "usage: vellumark marks [BOOK] list\n"
-    "       vellumark marks [BOOK] add REF [--color N]\n"
-    "       vellumark marks [BOOK] remove REF\n"
-    "       vellumark marks [BOOK] export\n"
-    "       vellumark marks [BOOK] import FILE\n"
+    "marks",
+    "list, add, remove, export and import the highlights of a book",
+    "[BOOK] list\n[BOOK] add REF [--color N]\n[BOOK] remove REF\n[BOOK] export\n[BOOK] import FILE",
+    "The marks of BOOK live in $XDG_DATA_HOME/vellumark/ID-SHORTNAME.marks, the file the reader\n"
+    "window keeps them in: a mark made in the window is listed here, one added here shows in the\n"
+    "window.\n"
     "\n"
-    "The marks of BOOK live in $XDG_DATA_HOME/vellumark/ID-SHORTNAME.marks, the file the\n"
-    "reader window keeps them in. list prints one mark a line in the file's own format,\n"
-    "REFERENCE<TAB>SPAN<TAB>KIND<TAB>COLOUR<TAB>WORDS<TAB>TEXT; export prints the whole file.\n"
-    "A mark whose words are no longer where it was made is shown where they are now, or, when\n"
-    "they cannot be found once in its verses, told on stderr as lost and kept.\n"
-    "add highlights the verses of REF in colour N (1 to 5, 1 by default); remove takes away\n"
-    "the highlights on the verses of REF; import merges the marks of FILE (a file that export\n"
-    "wrote): a mark of the same kind and span as one there replaces it.\n" VM_CLI_BOOK_HELP,
+    "list prints one mark a line in the file's own format,\n"
+    "  REFERENCE<TAB>SPAN<TAB>KIND<TAB>COLOUR<TAB>WORDS<TAB>TEXT\n"
+    "SPAN being POSITION.WORD-POSITION.WORD; export prints the whole file. A mark whose words are\n"
+    "no longer where it was made is shown where they are now, or, when they cannot be found once\n"
+    "in its verses, told on stderr as lost and kept.\n"
+    "\n"
+    "add highlights the verses of REF in colour N; remove takes away the highlights on the\n"
+    "verses of REF; import merges the marks of FILE (a file that export wrote): a mark of the\n"
+    "same kind and span as one there replaces it.",
+    {{"--color", "N", "the colour of add, 1 to 5 (1 by default)", "1|2|3|4|5"}},
+    ogBook,
+    {{"vellumark marks --book KJV add John 3:16 --color 2", "prints the new mark's line"},
+     {"vellumark marks --book KJV export > kjv.marks", ""},
+     {"vellumark marks --book KJV import kjv.marks", ""}},
     RunMarks};
 
 }  // namespace
