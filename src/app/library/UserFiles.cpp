@@ -52,8 +52,9 @@ bool WriteAll(int fd, std::string_view text) {
   return true;
 }
 
-// Splits a record line at its tabs and undoes the escapes; false for a broken escape.
-bool SplitRecord(std::string_view line, std::vector<std::string>& fields) {
+}  // namespace
+
+bool SplitUserRecord(std::string_view line, std::vector<std::string>& fields) {
   fields.assign(1, std::string());
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
@@ -85,8 +86,6 @@ bool SplitRecord(std::string_view line, std::vector<std::string>& fields) {
   }
   return true;
 }
-
-}  // namespace
 
 std::string UserStateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state/"); }
 
@@ -232,7 +231,7 @@ TUserFileText ParseUserFile(std::string_view text, std::string_view kind, int ve
       continue;
     }
     if (line.empty() || line.front() == '#') continue;
-    if (!SplitRecord(line, fields) || fields.front().empty())
+    if (!SplitUserRecord(line, fields) || fields.front().empty())
       return damaged(lineNumber, "a record that cannot be read");
     std::string key = std::move(fields.front());
     fields.erase(fields.begin());

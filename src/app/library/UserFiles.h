@@ -102,6 +102,9 @@ std::string FormatUserFile(std::string_view kind, int version, std::string_view 
                            const TUserRecords& records);
 // One field as written in a record line (\t, \n, \\ escaped; a carriage return as \r).
 std::string EscapeUserField(std::string_view field);
+// Splits a record line (without its line break) at its tabs and undoes the escapes; false for a
+// broken escape or a bare carriage return or NUL.
+bool SplitUserRecord(std::string_view line, std::vector<std::string>& fields);
 
 // One user file in memory and the changes made to it since it was last read. Save writes only
 // what changed, record by record, over what the file holds at that moment, so that two processes
