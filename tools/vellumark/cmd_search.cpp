@@ -57,23 +57,27 @@ int ListOccurrences(IBookReader& reader, const std::vector<std::string>& words) 
 }
 
 // A verse's text on one line: each run of blanks, TABs and line breaks as one blank, none at
-// either end.
+// either end. Written through a pointer into the grown string.
 void AppendLine(std::string& out, const std::string& reference, std::string_view text) {
-  out.append(reference).append("\t");
-  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  const char* p = text.data();
-  const char* end = p + text.size();
-  bool any = false;
-  while (p < end) {
-    while (p < end && isBlank(*p)) ++p;
-    if (p == end) break;
-    const char* word = p;
-    while (p < end && !isBlank(*p)) ++p;
-    if (any) out += ' ';
-    out.append(word, p);
+  const std::size_t at = out.size();
+  out.resize(at + reference.size() + text.size() + 2);
+  char* w = out.data() + at;
+  std::memcpy(w, reference.data(), reference.size());
+  w += reference.size();
+  *w++ = '\t';
+  bool any = false, blank = false;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      blank = any;
+      continue;
+    }
+    if (blank) *w++ = ' ';
+    blank = false;
+    *w++ = c;
     any = true;
   }
-  out.append("\n");
+  *w++ = '\n';
+  out.resize(w - out.data());
 }
 
 constexpr std::string_view kAnchorStart = "<a name=\"essm\" id=\"es";
@@ -86,8 +90,8 @@ class TVerseLines {
   explicit TVerseLines(TBookReader& book) : book_(book) {}
 
   // The text of the verse's units into text; false when a unit's anchor is not where the
-  // page says or the verse has cross-references (the caller then builds the verse's text the
-  // long way).
+  // page says, the verse has cross-references or a Strong's number as text (the caller then
+  // builds the verse's text the long way).
   bool Read(const TSearchVerse& verse, std::string& text) {
     text.clear();
     for (std::int32_t u = verse.Position; u <= verse.LastPosition; ++u) {
@@ -110,7 +114,9 @@ class TVerseLines {
       }
       searchFrom_ = start + length;
     }
-    return true;
+    // A Strong's number written as text ("&lt;H430&gt;" outside its span) is left out of the
+    // excerpt, not of the pieces.
+    return text.find('<') == std::string::npos;
   }
 
  private:
@@ -170,7 +176,8 @@ int RunSearch(ParsedArgs& args) {
         // A UTF-8 book is read by units; a set's volumes and 8-bit books build each verse's text.
         auto* book = dynamic_cast<TBookReader*>(&bookOrSet);
         std::optional<TVerseLines> lines;
-        if (book && book->IsUtf8()) lines.emplace(*book);
+        if (book && book->IsUtf8() && book->GetBookType() == btBible && !book->GetShowStrongs())
+          lines.emplace(*book);
         for (const TSearchVerse& verse : verses) {
           if (lines && lines->Read(verse, verseText))
             AppendLine(out, FormatVerseRange(verse.Range), verseText);
