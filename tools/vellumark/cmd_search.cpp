@@ -65,17 +65,17 @@ void AppendLine(std::string& out, const std::string& reference, std::string_view
   std::memcpy(w, reference.data(), reference.size());
   w += reference.size();
   *w++ = '\t';
-  bool any = false, blank = false;
+  // Without branches on the text: a blank is written as ' ' and kept only after a word, and a
+  // blank left at the end is taken back.
+  char* const textStart = w;
+  bool previousBlank = true;
   for (const char c : text) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-      blank = any;
-      continue;
-    }
-    if (blank) *w++ = ' ';
-    blank = false;
-    *w++ = c;
-    any = true;
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    *w = blank ? ' ' : c;
+    w += !(blank && previousBlank);
+    previousBlank = blank;
   }
+  if (previousBlank && w > textStart) --w;
   *w++ = '\n';
   out.resize(w - out.data());
 }
