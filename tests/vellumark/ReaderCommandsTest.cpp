@@ -109,6 +109,29 @@ TEST_F(ReaderCommands, SearchPrintsTheVersesAQueryFinds) {
   EXPECT_EQ(RunVellumark("search " + book + " --in Narnia grace").status, 2);
 }
 
+// Verses read one after another from one page: Strong's numbers in their spans and notes left
+// out, a cross-reference's marker kept, words on either side of a line mark joined as the
+// excerpt joins them, a heading's words in the verse.
+TEST_F(ReaderCommands, SearchListsConsecutiveVersesOfAPageAsTheirExcerpts) {
+  TBookWriter w;
+  w.CompilerVersion = TCompilerVersion::Make(8, 0, 0, 0);
+  w.AddHeadBlock("<html><head>", "", "<body");
+  w.AddPage({{1, "<h3>Seed</h3>Let<span class=\"esstrongs\"> &lt;H1&gt;</span> seed grow."},
+             {2,
+              "Seed<span class=\"xref\"><a href=\"verse.asp?ref=Mark+4:3\">&#8224;</a></span> "
+              "on<br>rock<a class=\"fn\" title=\"n\">*</a>, seed."},
+             {3,
+              "<span class=\"line\"></span>The seed <span class=\"JesusWords\">is</span>"
+              " good.</p>"}});
+  w.AddVerse(test::Ref(1, 1, 1), 1);
+  w.AddVerse(test::Ref(1, 1, 2), 2);
+  w.AddVerse(test::Ref(1, 1, 3), 3);
+  std::string book = Book(w, "Seed");
+  EXPECT_EQ(RunVellumark("search " + book + " seed").out,
+            "Genesis 1:1\tSeedLet seed grow.\nGenesis 1:2\tSeed\u2020 onrock, seed.\n"
+            "Genesis 1:3\tThe seed is good.\n");
+}
+
 TEST_F(ReaderCommands, TocListsTheTreeAndFindsAPath) {
   TBookWriter w = test::SmallBible();
   w.Toc.Items = {{1, 65535, 1, 0, "Genesis", ""},

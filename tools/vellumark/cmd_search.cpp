@@ -1,11 +1,16 @@
 // vellumark search [BOOK] [--in RANGE] [--count] QUERY...: the verses a query finds, and under
 // --occurrences the occurrences of one word in the book's word index.
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/BookReading/SetSearchIndex.h"
 #include "common/bookfiles/FileOpeners.h"
+#include "common/reading/PlainTexts.h"
+#include "common/reading/Readers.h"
 #include "common/search/BookIndex.h"
 #include "common/search/SearchJobs.h"
 #include "vellumark/PlainText.h"
@@ -52,24 +57,96 @@ int ListOccurrences(IBookReader& reader, const std::vector<std::string>& words) 
 }
 
 // A verse's text on one line: each run of blanks, TABs and line breaks as one blank, none at
-// either end.
+// either end. Written through a pointer into the grown string.
 void AppendLine(std::string& out, const std::string& reference, std::string_view text) {
-  out.append(reference).append("\t");
-  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  const char* p = text.data();
-  const char* end = p + text.size();
-  bool any = false;
-  while (p < end) {
-    while (p < end && isBlank(*p)) ++p;
-    if (p == end) break;
-    const char* word = p;
-    while (p < end && !isBlank(*p)) ++p;
-    if (any) out += ' ';
-    out.append(word, p);
-    any = true;
+  const std::size_t at = out.size();
+  out.resize(at + reference.size() + text.size() + 2);
+  char* w = out.data() + at;
+  std::memcpy(w, reference.data(), reference.size());
+  w += reference.size();
+  *w++ = '\t';
+  // Without branches on the text: a blank is written as ' ' and kept only after a word, and a
+  // blank left at the end is taken back.
+  char* const textStart = w;
+  bool previousBlank = true;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    *w = blank ? ' ' : c;
+    w += !(blank && previousBlank);
+    previousBlank = blank;
   }
-  out.append("\n");
+  if (previousBlank && w > textStart) --w;
+  *w++ = '\n';
+  out.resize(w - out.data());
 }
+
+constexpr std::string_view kAnchorStart = "<a name=\"essm\" id=\"es";
+
+// The listed verses' plain text read once from their page blocks, as `read` reads it: a block
+// is inflated when the page changes (consecutive hits on a page share it), each unit read from
+// its anchor up to the next unit's.
+class TVerseLines {
+ public:
+  explicit TVerseLines(TBookReader& book) : book_(book) {}
+
+  // The text of the verse's units into text; false when a unit's anchor is not where the
+  // page says, the verse has cross-references or a Strong's number as text (the caller then
+  // builds the verse's text the long way).
+  bool Read(const TSearchVerse& verse, std::string& text) {
+    text.clear();
+    for (std::int32_t u = verse.Position; u <= verse.LastPosition; ++u) {
+      const std::int32_t page = book_.PageOfPosition(u);
+      if (page < 1 || page >= book_.GetBlockCount()) return false;
+      if (page != page_) {
+        page_ = page;
+        block_ = book_.BlockCache().GetBlock(page);
+        searchFrom_ = 0;
+      }
+      const std::size_t start = UnitStart(u);
+      if (start == std::string_view::npos) return false;
+      std::size_t length = 0;
+      for (const TPlainPiece& piece :
+           pieces_.ReadUntil(block_.substr(start), kAnchorStart, length)) {
+        if (piece.Kind == ppText || piece.Kind == ppHeading) text.append(piece.Text);
+        // The listing keeps a cross-reference's marker (its link's text), which the pieces
+        // leave out.
+        if (piece.Kind == ppCrossRef) return false;
+      }
+      searchFrom_ = start + length;
+    }
+    // A Strong's number written as text ("&lt;H430&gt;" outside its span) is left out of the
+    // excerpt, not of the pieces.
+    return text.find('<') == std::string::npos;
+  }
+
+ private:
+  static std::size_t Find(std::string_view text, std::string_view pattern, std::size_t from) {
+    if (from > text.size()) return std::string_view::npos;
+    const void* found =
+        ::memmem(text.data() + from, text.size() - from, pattern.data(), pattern.size());
+    return found ? static_cast<const char*>(found) - text.data() : std::string_view::npos;
+  }
+
+  // Where the unit at position starts (after its anchor), npos when the page lacks its anchor.
+  std::size_t UnitStart(std::int32_t position) {
+    char anchor[64];
+    std::memcpy(anchor, kAnchorStart.data(), kAnchorStart.size());
+    char* end = std::to_chars(anchor + kAnchorStart.size(), anchor + sizeof anchor, position).ptr;
+    std::memcpy(end, "\"></a>", 6);
+    const std::string_view pattern(anchor, end + 6 - anchor);
+    std::size_t at = block_.substr(searchFrom_, pattern.size()) == pattern
+                         ? searchFrom_
+                         : Find(block_, pattern, searchFrom_);
+    if (at == std::string_view::npos) at = Find(block_, pattern, 0);
+    return at == std::string_view::npos ? at : at + pattern.size();
+  }
+
+  TBookReader& book_;
+  std::int32_t page_ = -1;
+  std::string_view block_;
+  std::size_t searchFrom_ = 0;
+  TPlainPieceReader pieces_;
+};
 
 int RunSearch(ParsedArgs& args) {
   return RunReaderCommand(
@@ -95,11 +172,19 @@ int RunSearch(ParsedArgs& args) {
           PrintLine(std::to_string(verses.size()));
           return verses.empty() ? kExitFailure : kExitOk;
         }
-        std::string out;
+        std::string out, verseText;
+        // A UTF-8 book is read by units; a set's volumes and 8-bit books build each verse's text.
+        auto* book = dynamic_cast<TBookReader*>(&bookOrSet);
+        std::optional<TVerseLines> lines;
+        if (book && book->IsUtf8() && book->GetBookType() == btBible && !book->GetShowStrongs())
+          lines.emplace(*book);
         for (const TSearchVerse& verse : verses) {
-          AppendLine(out, FormatVerseRange(verse.Range),
-                     PlainText(BuildVerseText(bookOrSet, verse, false), bookOrSet.IsUtf8(),
-                               {.VerseNumbers = false, .NoteMarkers = false}));
+          if (lines && lines->Read(verse, verseText))
+            AppendLine(out, FormatVerseRange(verse.Range), verseText);
+          else
+            AppendLine(out, FormatVerseRange(verse.Range),
+                       PlainText(BuildVerseText(bookOrSet, verse, false), bookOrSet.IsUtf8(),
+                                 {.VerseNumbers = false, .NoteMarkers = false}));
           if (out.size() > (1u << 16)) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
