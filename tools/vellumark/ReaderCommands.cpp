@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "app/BookReading/SetReaders.h"
@@ -77,6 +78,26 @@ bool ParseNumberArgument(const std::string& text, std::int32_t& value) {
 void PrintLine(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
+}
+
+std::size_t FindInText(std::string_view text, std::string_view pattern, std::size_t from) {
+  if (from > text.size()) return std::string_view::npos;
+  const void* found =
+      ::memmem(text.data() + from, text.size() - from, pattern.data(), pattern.size());
+  return found ? static_cast<const char*>(found) - text.data() : std::string_view::npos;
+}
+
+std::size_t FindUnitStart(std::string_view block, std::size_t searchFrom, std::int32_t position) {
+  char anchor[64];
+  std::memcpy(anchor, kUnitAnchorStart.data(), kUnitAnchorStart.size());
+  char* end = std::to_chars(anchor + kUnitAnchorStart.size(), anchor + sizeof anchor, position).ptr;
+  std::memcpy(end, "\"></a>", 6);
+  const std::string_view pattern(anchor, end + 6 - anchor);
+  std::size_t at = block.substr(searchFrom, pattern.size()) == pattern
+                       ? searchFrom
+                       : FindInText(block, pattern, searchFrom);
+  if (at == std::string_view::npos) at = FindInText(block, pattern, 0);
+  return at == std::string_view::npos ? at : at + pattern.size();
 }
 
 }  // namespace vm::cli

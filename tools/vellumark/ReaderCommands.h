@@ -50,4 +50,13 @@ struct EUsage {
 // Writes text and a line break to stdout.
 void PrintLine(std::string_view text);
 
+// The text every unit's anchor starts with in a page: kUnitAnchorStart + position + "\"></a>".
+inline constexpr std::string_view kUnitAnchorStart = "<a name=\"essm\" id=\"es";
+// The first place of pattern in text at or after from; npos when there is none.
+std::size_t FindInText(std::string_view text, std::string_view pattern, std::size_t from);
+// Where the HTML of the unit at position starts in block (after its anchor), npos when the block
+// does not hold its anchor. Anchors stand in position order: the search looks at searchFrom (where
+// the unit before usually ended) first, then on from there, then from the block's start.
+std::size_t FindUnitStart(std::string_view block, std::size_t searchFrom, std::int32_t position);
+
 }  // namespace vm::cli

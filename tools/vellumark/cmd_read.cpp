@@ -31,7 +31,6 @@ extern const Command kRead;
 // The parser options of the reference list: relative (a bare book name), book ranges and chapter
 // words.
 constexpr TRefParseOptions kReadOptions = roRelative | roBookRanges | roChapterWords;
-constexpr std::string_view kAnchorStart = "<a name=\"essm\" id=\"es";
 
 int BookOf(TVerseRef r) { return static_cast<int>((r >> 16) & 0xFF); }
 int ChapterOf(TVerseRef r) { return static_cast<int>((r >> 8) & 0xFF); }
@@ -78,13 +77,6 @@ void CollectAll(const TMapFile& map, std::vector<TUnit>& units) {
 }
 
 // memmem from from: HTML is full of "<", which makes a first-character search slow.
-std::size_t Find(std::string_view text, std::string_view pattern, std::size_t from) {
-  if (from > text.size()) return std::string_view::npos;
-  const void* found =
-      ::memmem(text.data() + from, text.size() - from, pattern.data(), pattern.size());
-  return found ? static_cast<const char*>(found) - text.data() : std::string_view::npos;
-}
-
 // One page block and the places of its units, found in order.
 struct TPageText {
   std::int32_t Page = -1;
@@ -95,23 +87,12 @@ struct TPageText {
   // Where the HTML of the unit at position starts (after its anchor); npos when the page does
   // not hold its anchor.
   std::size_t UnitStart(std::int32_t position) {
-    char anchor[64];
-    std::memcpy(anchor, kAnchorStart.data(), kAnchorStart.size());
-    char* end = std::to_chars(anchor + kAnchorStart.size(), anchor + sizeof anchor, position).ptr;
-    std::memcpy(end, "\"></a>", 6);
-    const std::string_view pattern(anchor, end + 6 - anchor);
-    // Anchors stand in position order: the next unit's anchor usually starts where the last
-    // unit ended, else the search goes on from there.
-    std::size_t at = Block.substr(SearchFrom, pattern.size()) == pattern
-                         ? SearchFrom
-                         : Find(Block, pattern, SearchFrom);
-    if (at == std::string_view::npos) at = Find(Block, pattern, 0);
-    return at == std::string_view::npos ? at : at + pattern.size();
+    return FindUnitStart(Block, SearchFrom, position);
   }
 
   // The HTML of the unit that starts at start: up to the next unit's anchor.
   std::string_view UnitAt(std::size_t start) {
-    std::size_t end = Find(Block, kAnchorStart, start);
+    std::size_t end = FindInText(Block, kUnitAnchorStart, start);
     if (end == std::string_view::npos) end = Block.size();
     SearchFrom = end;
     return Block.substr(start, end - start);
@@ -188,8 +169,8 @@ void PrintUnits(const std::vector<TUnitRun>& runs, const TReadOptions& options, 
         page.Block = reader.BlockCache().GetBlock(p);
         page.SearchFrom = 0;
         std::string_view block = page.Block;
-        std::span<const TPlainPiece> leadIn =
-            pieces.Read(block.substr(0, std::min(block.find(kAnchorStart), block.size())), utf8);
+        std::span<const TPlainPiece> leadIn = pieces.Read(
+            block.substr(0, std::min(block.find(kUnitAnchorStart), block.size())), utf8);
         page.LeadIn.assign(leadIn.begin(), leadIn.end());
       }
       const std::size_t start = page.UnitStart(unit.Position);
@@ -227,7 +208,7 @@ void PrintUnits(const std::vector<TUnitRun>& runs, const TReadOptions& options, 
         std::string_view html = page.UnitAt(start);
         // The anchor names the position in the set, as the reader's pages do.
         if (!html.empty())
-          out += std::string(kAnchorStart) + std::to_string(run.FirstPosition + unit.Position) +
+          out += std::string(kUnitAnchorStart) + std::to_string(run.FirstPosition + unit.Position) +
                  "\"></a>";
         if (utf8)
           out.append(html);
@@ -237,7 +218,7 @@ void PrintUnits(const std::vector<TUnitRun>& runs, const TReadOptions& options, 
       } else if (utf8) {
         // One pass over the unit: the reader stops at the next unit's anchor.
         std::size_t length = 0;
-        writer.Verse(number, pieces.ReadUntil(page.Block.substr(start), kAnchorStart, length));
+        writer.Verse(number, pieces.ReadUntil(page.Block.substr(start), kUnitAnchorStart, length));
         page.SearchFrom = start + length;
       } else {
         writer.Verse(number, pieces.Read(page.UnitAt(start), false));

@@ -80,8 +80,6 @@ void AppendLine(std::string& out, const std::string& reference, std::string_view
   out.resize(w - out.data());
 }
 
-constexpr std::string_view kAnchorStart = "<a name=\"essm\" id=\"es";
-
 // The listed verses' plain text read once from their page blocks, as `read` reads it: a block
 // is inflated when the page changes (consecutive hits on a page share it), each unit read from
 // its anchor up to the next unit's.
@@ -106,7 +104,7 @@ class TVerseLines {
       if (start == std::string_view::npos) return false;
       std::size_t length = 0;
       for (const TPlainPiece& piece :
-           pieces_.ReadUntil(block_.substr(start), kAnchorStart, length)) {
+           pieces_.ReadUntil(block_.substr(start), kUnitAnchorStart, length)) {
         if (piece.Kind == ppText || piece.Kind == ppHeading) text.append(piece.Text);
         // The listing keeps a cross-reference's marker (its link's text), which the pieces
         // leave out.
@@ -120,25 +118,9 @@ class TVerseLines {
   }
 
  private:
-  static std::size_t Find(std::string_view text, std::string_view pattern, std::size_t from) {
-    if (from > text.size()) return std::string_view::npos;
-    const void* found =
-        ::memmem(text.data() + from, text.size() - from, pattern.data(), pattern.size());
-    return found ? static_cast<const char*>(found) - text.data() : std::string_view::npos;
-  }
-
   // Where the unit at position starts (after its anchor), npos when the page lacks its anchor.
   std::size_t UnitStart(std::int32_t position) {
-    char anchor[64];
-    std::memcpy(anchor, kAnchorStart.data(), kAnchorStart.size());
-    char* end = std::to_chars(anchor + kAnchorStart.size(), anchor + sizeof anchor, position).ptr;
-    std::memcpy(end, "\"></a>", 6);
-    const std::string_view pattern(anchor, end + 6 - anchor);
-    std::size_t at = block_.substr(searchFrom_, pattern.size()) == pattern
-                         ? searchFrom_
-                         : Find(block_, pattern, searchFrom_);
-    if (at == std::string_view::npos) at = Find(block_, pattern, 0);
-    return at == std::string_view::npos ? at : at + pattern.size();
+    return FindUnitStart(block_, searchFrom_, position);
   }
 
   TBookReader& book_;
