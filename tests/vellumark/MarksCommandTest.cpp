@@ -72,6 +72,48 @@ TEST_F(MarksCommand, AddListRemoveAndAnExportImportedBack) {
   EXPECT_EQ(Marks("list").out, genesis1 + genesis2);
 }
 
+TEST_F(MarksCommand, NotesAcrossChaptersCarryTheirTextThroughListExportAndImport) {
+  TBookWriter indexed = test::SmallBible();  // with its word index, for the search
+  indexed.WriteIndex = true;
+  indexed.CompilerVersion = TCompilerVersion::Make(8, 0, 0, 0);
+  indexed.Write(dir_.Path("Bible.hbp"));
+  // The shell's printf makes the tab, the line break and the backslash of the note.
+  const std::string note = "--note \"$(printf 'first\\tcell\\nsecond line \\\\ end light')\"";
+  const std::string noteLine =
+      "Ge 1:4-2:2\t3.0-4.0\tnote\t0\tLight was good Rested\tfirst\\tcell\\nsecond line \\\\ end "
+      "light\n";
+  const std::string highlightLine = "Ge 1:4-2:2\t3.0-4.0\thighlight\t2\tLight was good Rested\t\n";
+  TToolRun run = Marks("add Gen 1:4-2:2 " + note);
+  EXPECT_EQ(run.status, 0) << Marks("list", true).out;
+  EXPECT_EQ(run.out, noteLine);
+  // A highlight of the same verses is a mark of its own.
+  EXPECT_EQ(Marks("add Gen 1:4-2:2 --color 2").out, highlightLine);
+  EXPECT_EQ(Marks("list").out, highlightLine + noteLine);
+
+  const std::string exported = dir_.Write("exported.marks", Marks("export").out);
+  EXPECT_EQ(Marks("add Gen 1:4-2:2 --note ''").out, noteLine);  // an empty note takes it away
+  EXPECT_EQ(Marks("list").out, highlightLine);
+  EXPECT_EQ(Marks("add Gen 1:4-2:2 --note ''", true).status, 1);  // none there now
+  EXPECT_EQ(Marks("import '" + exported + "'").status, 0);
+  EXPECT_EQ(Marks("list").out, highlightLine + noteLine);
+
+  // search --notes finds the note's words by the query rules, apart from the Bible's verses.
+  const std::string search = "env -u HOME XDG_DATA_HOME='" + dir_.Path("data") + "' '" +
+                             VellumarkPath() + "' search '" + dir_.Path("Bible.hbp") + "' ";
+  run = RunCommand(search + "--notes light");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "Genesis 1:4\tLight was good.\n\nMy notes:\nGenesis 1:4-2:2\tfirst cell second line "
+            "\\ end light\n");
+  EXPECT_EQ(RunCommand(search + "light").out, "Genesis 1:4\tLight was good.\n");  // not without
+  run = RunCommand(search + "--notes '\"second line\"' cel*");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "My notes:\nGenesis 1:4-2:2\tfirst cell second line \\ end light\n");
+  EXPECT_EQ(RunCommand(search + "--notes --count light").out, "1\n1 in my notes\n");
+  EXPECT_EQ(RunCommand(search + "--notes --in NT light").out, "");
+  EXPECT_EQ(RunCommand(search + "--notes '\"line second\"'").status, 1);
+}
+
 TEST_F(MarksCommand, ErrorsLoseNothing) {
   ASSERT_EQ(Marks("add Gen 1:1").status, 0) << Marks("add Gen 1:1", true).out;
   const std::string before = Marks("export").out;
@@ -85,6 +127,7 @@ TEST_F(MarksCommand, ErrorsLoseNothing) {
       {"add Gen 1:1 --color 6", 2, "invalid value '6' for '--color' (1, 2, 3, 4, 5)"},
       {"add Gen 1:1 --colour 2", 2, "unknown option '--colour'"},
       {"list --color 2", 2, "--color goes with add"},
+      {"remove Gen 1:1 --note x", 2, "--note goes with add"},
       {"add Gen 1:4-2", 2, "vellumark marks: "},
       {"add", 2, "expected a REFERENCE"},
       {"add Mark 3:3", 1, "no text for that reference"},

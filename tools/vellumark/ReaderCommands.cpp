@@ -11,12 +11,19 @@
 namespace vm::cli {
 
 int RunReaderCommand(const Command& command, ParsedArgs& parsed, const TReaderCommandBody& body) {
+  return RunBookCommand(command, parsed,
+                        [&body](IBookReader& reader, ParsedArgs& args, const TBookArgument&) {
+                          return body(reader, args);
+                        });
+}
+
+int RunBookCommand(const Command& command, ParsedArgs& parsed, const TBookCommandBody& body) {
   try {
     TBookArgument book;
     std::string error;
     if (!ResolveBookArgument(parsed, book, error)) return UsageError(command, error);
     std::shared_ptr<IBookReader> reader = OpenBookArgument(book);
-    return body(*reader, parsed);
+    return body(*reader, parsed, book);
   } catch (const EUsage& usage) {
     return UsageError(command, usage.Message);
   } catch (const EReversedRange& reversed) {

@@ -25,6 +25,13 @@ using TReaderCommandBody = std::function<int(IBookReader& reader, ParsedArgs& pa
 // returns kExitFailure.
 int RunReaderCommand(const Command& command, ParsedArgs& parsed, const TReaderCommandBody& body);
 
+struct TBookArgument;
+// RunReaderCommand for a body that also needs the resolved BOOK (its package names the user's
+// files of the book).
+using TBookCommandBody =
+    std::function<int(IBookReader& reader, ParsedArgs& parsed, const TBookArgument& book)>;
+int RunBookCommand(const Command& command, ParsedArgs& parsed, const TBookCommandBody& body);
+
 // The book reader that holds a position of reader: reader itself for a single book, the volume
 // for a set, Position then becoming the volume's own. Asserts for a position beyond the set.
 TBookReader& BookAtPosition(IBookReader& reader, std::int32_t& position);

@@ -1,23 +1,18 @@
-// vellumark marks [BOOK] list | add REF [--color N] | remove REF | export | import FILE: the
-// user's marks of one book, in the same file the reader window keeps them in.
-#include <sys/stat.h>
-
+// vellumark marks [BOOK] list | add REF [--color N] [--note TEXT] | remove REF | export |
+// import FILE: the user's highlights and notes of one book, in the same file the reader window
+// keeps them in.
 #include <cstdio>
-#include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/library/LibraryBooks.h"
-#include "app/library/LibraryScanners.h"
-#include "app/library/UserFiles.h"
 #include "app/shell/marks/MarkAnchors.h"
 #include "app/shell/marks/MarksFile.h"
 #include "common/util/BookTypes.h"
 #include "vellumark/BookArgs.h"
+#include "vellumark/BookMarks.h"
 #include "vellumark/ReaderCommands.h"
 
 namespace vm::cli {
@@ -60,34 +55,6 @@ bool RangePositions(IMarkedText& text, const std::vector<std::string>& words, TB
   return text.Positions(range, first, last);
 }
 
-struct TBookFile {
-  std::string Stem;  // of the user files
-  TMarkedBook Book;
-};
-
-// The book as the library lists it (the reader window keeps its marks under the same name); a
-// package without a properties document goes by the reader's id and its own file name.
-TBookFile MarkedBook(const std::string& package, IBookReader& reader) {
-  TBookID id = reader.GetBookID();
-  std::string shortName = std::filesystem::path(package).stem().string();
-  try {
-    const std::unique_ptr<TLibraryBook> library = ReadLibraryBook(package);
-    id = library->BookID;
-    shortName = library->GetShortName();
-  } catch (const std::exception&) {
-  }
-  std::string date;
-  struct stat info {};
-  if (::stat(package.c_str(), &info) == 0) {
-    std::tm utc{};
-    char text[32];
-    if (::gmtime_r(&info.st_mtime, &utc) &&
-        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc) > 0)
-      date = text;
-  }
-  return {UserBookFileStem(id, shortName), {BookIDToStr(id), shortName, date}};
-}
-
 int Save(TMarksFile& file) {
   const std::string report = file.Save();
   Report(report);
@@ -106,11 +73,13 @@ int RunMarks(ParsedArgs& parsed) {
     const std::vector<std::string> rest(parsed.words.begin() + 1, parsed.words.end());
     const std::string* colourText = parsed.Get("--color");
     if (colourText && action != "add") return UsageError(kMarks, "--color goes with add");
+    const std::string* noteText = parsed.Get("--note");
+    if (noteText && action != "add") return UsageError(kMarks, "--note goes with add");
 
     std::shared_ptr<IBookReader> reader = OpenBookArgument(book);
     TReaderMarkedText text(*reader);
-    const TBookFile marked = MarkedBook(book.FileName, *reader);
-    TMarksFile file(UserDataHome() + marked.Stem + ".marks");
+    const TBookMarksFile marked = BookMarksFile(book.FileName, *reader);
+    TMarksFile file(marked.Path);
     Report(file.Load());
     file.SetBook(marked.Book);
 
@@ -125,7 +94,8 @@ int RunMarks(ParsedArgs& parsed) {
       return kExitOk;
     }
     if (action == "add") {
-      std::int32_t colour = 1;
+      // A note has no colour unless one is given; a highlight is yellow by default.
+      std::int32_t colour = noteText ? 0 : 1;
       if (colourText && !ParseNumberArgument(*colourText, colour))  // the parser checked it
         return UsageError(kMarks, "--color takes a colour from 1 to 5");
       TBibleRange range;
@@ -134,10 +104,28 @@ int RunMarks(ParsedArgs& parsed) {
         std::fprintf(stderr, "vellumark: the book has no text for that reference\n");
         return kExitFailure;
       }
-      const TMark mark = MarkVerses(text, range, colour);
+      TMark mark = MarkVerses(text, range, colour);
       if (mark.Reference.empty()) {
         std::fprintf(stderr, "vellumark: the book has no words there\n");
         return kExitFailure;
+      }
+      if (noteText) {
+        mark.Kind = std::string(kMarkNote);
+        mark.Colour = colour;
+        mark.Text = *noteText;
+        // An empty note is none: the note on these verses is taken away.
+        if (mark.Text.empty()) {
+          const std::string key = MarkKey(mark);
+          if (!file.Marks().contains(key)) {
+            std::fprintf(stderr, "vellumark: no note there\n");
+            return kExitFailure;
+          }
+          const std::string removed = FormatMarkLine(file.Marks().at(key)) + "\n";
+          file.Erase(key);
+          const int status = Save(file);
+          if (status == kExitOk) Print(removed);
+          return status;
+        }
       }
       file.Set(mark);
       const int status = Save(file);
@@ -207,8 +195,9 @@ int RunMarks(ParsedArgs& parsed) {
 
 const Command kMarks{
     "marks",
-    "list, add, remove, export and import the highlights of a book",
-    "[BOOK] list\n[BOOK] add REF [--color N]\n[BOOK] remove REF\n[BOOK] export\n[BOOK] import FILE",
+    "list, add, remove, export and import the highlights and notes of a book",
+    "[BOOK] list\n[BOOK] add REF [--color N] [--note TEXT]\n[BOOK] remove REF\n[BOOK] export\n"
+    "[BOOK] import FILE",
     "The marks of BOOK live in $XDG_DATA_HOME/vellumark/ID-SHORTNAME.marks, the file the reader\n"
     "window keeps them in: a mark made in the window is listed here, one added here shows in the\n"
     "window.\n"
@@ -219,12 +208,17 @@ const Command kMarks{
     "no longer where it was made is shown where they are now, or, when they cannot be found once\n"
     "in its verses, told on stderr as lost and kept.\n"
     "\n"
-    "add highlights the verses of REF in colour N; remove takes away the highlights on the\n"
-    "verses of REF; import merges the marks of FILE (a file that export wrote): a mark of the\n"
-    "same kind and span as one there replaces it.",
-    {{"--color", "N", "the colour of add, 1 to 5 (1 by default)", "1|2|3|4|5"}},
+    "add highlights the verses of REF in colour N; with --note it writes TEXT as the note on\n"
+    "them instead (a note and a highlight of the same verses are two marks; an empty TEXT takes\n"
+    "the note away). remove takes away the highlights on the verses of REF; import merges the\n"
+    "marks of FILE (a file that export wrote): a mark of the same kind and span as one there\n"
+    "replaces it. In the file a note's TAB, line break and backslash are written \\t, \\n and\n"
+    "\\\\.",
+    {{"--color", "N", "the colour of add, 1 to 5 (1 by default; a note none)", "1|2|3|4|5"},
+     {"--note", "TEXT", "add writes TEXT as a note on the verses of REF", ""}},
     ogBook,
     {{"vellumark marks --book KJV add John 3:16 --color 2", "prints the new mark's line"},
+     {"vellumark marks --book KJV add John 3:16 --note 'the gospel in one verse'", ""},
      {"vellumark marks --book KJV export > kjv.marks", ""},
      {"vellumark marks --book KJV import kjv.marks", ""}},
     RunMarks};

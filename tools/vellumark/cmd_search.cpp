@@ -1,5 +1,6 @@
-// vellumark search [BOOK] [--in RANGE] [--count] QUERY...: the verses a query finds, and under
-// --occurrences the occurrences of one word in the book's word index.
+// vellumark search [BOOK] [--in RANGE] [--count] [--notes] QUERY...: the verses a query finds
+// (with --notes, then the user's notes it finds), and under --occurrences the occurrences of one
+// word in the book's word index.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -8,11 +9,14 @@
 #include <vector>
 
 #include "app/BookReading/SetSearchIndex.h"
+#include "app/shell/marks/NoteSearch.h"
 #include "common/bookfiles/FileOpeners.h"
 #include "common/reading/PlainTexts.h"
 #include "common/reading/Readers.h"
 #include "common/search/BookIndex.h"
 #include "common/search/SearchJobs.h"
+#include "vellumark/BookArgs.h"
+#include "vellumark/BookMarks.h"
 #include "vellumark/PlainText.h"
 #include "vellumark/ReaderCommands.h"
 
@@ -130,11 +134,32 @@ class TVerseLines {
   TPlainPieceReader pieces_;
 };
 
+// The notes of the book whose text holds query, read from the marks file the reader window
+// keeps; its problems are told on stderr.
+std::vector<TNoteHit> FindNotes(IBookReader& reader, const TBookArgument& book,
+                                const TSearchQuery& query, const TSearchRange& range) {
+  TMarksFile file(BookMarksFile(book.FileName, reader).Path);
+  const std::string report = file.Load();
+  if (!report.empty()) std::fprintf(stderr, "vellumark: %s\n", report.c_str());
+  std::vector<TMark> marks;
+  for (const auto& [key, mark] : file.Marks()) marks.push_back(mark);
+  return SearchNotes(marks, query, range);
+}
+
+std::string NoteReference(const TNoteHit& hit) {
+  if (hit.Range.StartRef == 0) return hit.Mark.Reference;
+  return hit.Range.EndRef == 0 ? FormatVerseRef(hit.Range.StartRef) : FormatVerseRange(hit.Range);
+}
+
 int RunSearch(ParsedArgs& args) {
-  return RunReaderCommand(
+  return RunBookCommand(
       kSearch, args,  // options, BOOK and help from kSearch's table
-      [](IBookReader& bookOrSet, ParsedArgs& parsed) {
-        if (parsed.Get("--occurrences")) return ListOccurrences(bookOrSet, parsed.words);
+      [](IBookReader& bookOrSet, ParsedArgs& parsed, const TBookArgument& bookArg) {
+        const bool inNotes = parsed.Get("--notes") != nullptr;
+        if (parsed.Get("--occurrences")) {
+          if (inNotes) throw EUsage{"--notes does not go with --occurrences"};
+          return ListOccurrences(bookOrSet, parsed.words);
+        }
         TSearchRange range = kWholeBible;
         if (const std::string* in = parsed.Get("--in"))
           if (!ParseSearchRange(*in, range))
@@ -150,9 +175,13 @@ int RunSearch(ParsedArgs& args) {
         TSearchJob job(reader, OpenSearchIndex(bookOrSet, GetFileOpener()), query, range);
         job.RunToEnd();
         const std::vector<TSearchVerse>& verses = job.Verses();
+        std::vector<TNoteHit> notes;
+        if (inNotes) notes = FindNotes(bookOrSet, bookArg, query, range);
+        const int status = verses.empty() && notes.empty() ? kExitFailure : kExitOk;
         if (parsed.Get("--count")) {
           PrintLine(std::to_string(verses.size()));
-          return verses.empty() ? kExitFailure : kExitOk;
+          if (inNotes) PrintLine(std::to_string(notes.size()) + " in my notes");
+          return status;
         }
         std::string out, verseText;
         // A UTF-8 book is read by units; a set's volumes and 8-bit books build each verse's text.
@@ -172,15 +201,20 @@ int RunSearch(ParsedArgs& args) {
             out.clear();
           }
         }
+        // The notes apart, after the Bible's verses, under their own heading.
+        if (!notes.empty()) {
+          out += verses.empty() ? "My notes:\n" : "\nMy notes:\n";
+          for (const TNoteHit& note : notes) AppendLine(out, NoteReference(note), note.Mark.Text);
+        }
         std::fwrite(out.data(), 1, out.size(), stdout);
-        return verses.empty() ? kExitFailure : kExitOk;
+        return status;
       });
 }
 
 const Command kSearch{
     "search",
     "the verses that hold a word, a phrase or a Strong's number",
-    "[BOOK] QUERY...\n[BOOK] --occurrences WORD",
+    "[BOOK] [--notes] QUERY...\n[BOOK] --occurrences WORD",
     "Prints REFERENCE<TAB>TEXT for every verse that QUERY finds, in book order: the reference\n"
     "with full book names and the verse's plain text without note markers. The words of QUERY\n"
     "are joined with blanks into one query:\n"
@@ -190,6 +224,10 @@ const Command kSearch{
     "  faith hope       every verse that holds all of the words\n"
     "  '\"in the beginning\"'   a phrase: the words adjacent and in order\n"
     "  H430  G26        a Strong's number\n"
+    "\n"
+    "With --notes the notes of BOOK that QUERY finds (the reader window's notes, kept in\n"
+    "$XDG_DATA_HOME/vellumark/ID-SHORTNAME.marks), by the same rules, follow the verses after a\n"
+    "line \"My notes:\": REFERENCE<TAB>NOTE, the note on one line.\n"
     "Exit code 1 when nothing is found.\n"
     "\n"
     "--occurrences lists the occurrences of one WORD in the book's .idx instead:\n"
@@ -198,7 +236,8 @@ const Command kSearch{
     {{"--in", "RANGE", "search OT, NT, AP (the deuterocanon), a BOOK or BOOK-BOOK (\"Matt-John\")",
       ""},
      {"--count", "", "print only the number of verses found", ""},
-     {"--occurrences", "", "list the index's occurrences of one WORD", ""}},
+     {"--occurrences", "", "list the index's occurrences of one WORD", ""},
+     {"--notes", "", "also search the notes of BOOK, listed after the verses", ""}},
     ogBook | ogPager,
     {{"vellumark search --count --in NT love", "157"}},
     RunSearch};

@@ -289,12 +289,10 @@ std::vector<std::string> ApostropheParts(const std::string& word) {
   return parts.empty() ? std::vector<std::string>{word} : parts;
 }
 
-// The readings of a phrase's (or a word's) words: each word with an apostrophe either as the
-// index may store it ("king's", where the text has a plain apostrophe) or as the parts the
-// scanner makes of "king\u2019s", joined by an apostrophe. Beyond four such words, only all of
-// them whole or all of them split.
-std::vector<std::pair<std::vector<std::string>, std::string>> Readings(
-    const std::vector<std::string>& words, const std::string& joiners) {
+}  // namespace
+
+std::vector<TTermReading> TermReadings(const std::vector<std::string>& words,
+                                       const std::string& joiners) {
   std::vector<std::size_t> split;
   for (std::size_t w = 0; w < words.size(); ++w)
     if (ApostropheParts(words[w]).size() > 1) split.push_back(w);
@@ -303,7 +301,7 @@ std::vector<std::pair<std::vector<std::string>, std::string>> Readings(
     for (std::uint32_t mask = 0; mask < (1u << split.size()); ++mask) choices.push_back(mask);
   else
     choices = {0, ~0u};
-  std::vector<std::pair<std::vector<std::string>, std::string>> readings;
+  std::vector<TTermReading> readings;
   for (const std::uint32_t mask : choices) {
     std::vector<std::string> out;
     std::string outJoiners;
@@ -327,8 +325,6 @@ std::vector<std::pair<std::vector<std::string>, std::string>> Readings(
   return readings;
 }
 
-// Whether text (from the start of one word to the start of the next), tags left out and
-// entities decoded, is the first word's characters and then exactly one joiner.
 bool EndsInJoiner(std::string_view text, char joiner, bool utf8) {
   std::string decoded;
   for (const char* p = text.data(); p < text.data() + text.size();) {
@@ -354,8 +350,6 @@ bool EndsInJoiner(std::string_view text, char joiner, bool utf8) {
   return c == U'-' || c == 0x2010 || c == 0x2011;
 }
 
-}  // namespace
-
 bool TSearchJob::JoinedBy(std::int32_t position, std::int32_t word, char joiner) {
   if (unitPosition_ != position) {
     TOccurrenceList list(reader_->GetBookID());
@@ -380,7 +374,7 @@ bool TSearchJob::JoinedBy(std::int32_t position, std::int32_t word, char joiner)
 std::unique_ptr<TSearchJob::TStream> TSearchJob::MakePhrase(const std::vector<std::string>& words,
                                                             const std::string& joiners) {
   std::vector<std::unique_ptr<TStream>> readings;
-  for (auto& [reading, readingJoiners] : Readings(words, joiners)) {
+  for (auto& [reading, readingJoiners] : TermReadings(words, joiners)) {
     if (reading.size() == 1) {
       readings.push_back(std::make_unique<TWordStream>(budget_, index_->FindWord(reading[0])));
       continue;

@@ -121,6 +121,19 @@ class TSearchJob {
   bool finished_ = false;
 };
 
+// One reading of a term: its words and what joins each to the next (see TSearchTerm::Joiners).
+using TTermReading = std::pair<std::vector<std::string>, std::string>;
+// The readings a term's words are searched as: each word with an apostrophe either whole, as an
+// index may store it ("king's", where the text has a plain apostrophe), or as the parts the
+// scanner makes of "king\u2019s", joined by an apostrophe. Beyond four such words, only all of
+// them whole or all of them split. A match of any reading is a match of the term.
+std::vector<TTermReading> TermReadings(const std::vector<std::string>& words,
+                                       const std::string& joiners);
+// Whether text (from the start of one word to the start of the next), tags left out and entities
+// decoded, is the first word's characters and then exactly one joiner ('\'' an apostrophe, '-' a
+// hyphen). utf8: the text is UTF-8, else Windows-1252.
+bool EndsInJoiner(std::string_view text, char joiner, bool utf8);
+
 // The HTML of a verse as BuildText gives it (links neutralised, Strong's numbers as the
 // reader's state shows them), with its words marked by the reader's SearchTermHiLiteOn/Off
 // when markWords.

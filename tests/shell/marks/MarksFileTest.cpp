@@ -103,6 +103,41 @@ TEST_F(MarksFileTest, RoundTripThroughTheFile) {
   EXPECT_EQ(third.Marks().at("highlight 4242.3-4242.6").Colour, 4);
 }
 
+TEST_F(MarksFileTest, ANoteKeepsItsTextExactlyAndSharesItsSpanWithAHighlight) {
+  // A note on verses across a chapter's end, its text with every character the line escapes:
+  // a tab, line breaks (LF, CR LF), backslashes, a backslash before "n" and "t", one at the end.
+  TMark note;
+  note.Reference = "Jn 3:36-4:2";
+  note.Span = {{26170, 0}, {26175, 11}};
+  note.Kind = std::string(kMarkNote);
+  note.Colour = 0;
+  note.Words = "He that believeth ... but his disciples";
+  note.Text = "col 1\tcol 2\nline two\r\nC:\\notes\\tab \\\\ end\\";
+  TMark highlight = note;
+  highlight.Kind = std::string(kMarkHighlight);
+  highlight.Colour = 3;
+  highlight.Text.clear();
+
+  TMarksFile file(Path());
+  file.Load();
+  file.Set(note);
+  file.Set(highlight);
+  EXPECT_EQ(file.Save(), "");
+  const std::string text = ReadAll(Path());
+  // Each mark stays on one line of six fields.
+  EXPECT_NE(text.find("\nJn 3:36-4:2\t26170.0-26175.11\tnote\t0\tHe that believeth ... but his "
+                      "disciples\tcol 1\\tcol 2\\nline two\\r\\nC:\\\\notes\\\\tab \\\\\\\\ "
+                      "end\\\\\n"),
+            std::string::npos)
+      << text;
+
+  TMarksFile again(Path());
+  EXPECT_EQ(again.Load(), "");
+  ASSERT_EQ(again.Marks().size(), 2u);  // same span, two kinds: two marks
+  EXPECT_EQ(again.Marks().at(MarkKey(note)), note);
+  EXPECT_EQ(again.Marks().at(MarkKey(highlight)), highlight);
+}
+
 TEST_F(MarksFileTest, ABadLineIsReportedAndKeptAndTheRestLoads) {
   std::filesystem::create_directories(dir_.Path("data/vellumark"));
   const std::string badLine = "Jn 3:16\tsomewhere\thighlight\t2\tso loved\t";
