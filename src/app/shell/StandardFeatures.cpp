@@ -1,7 +1,12 @@
 #include "app/shell/StandardFeatures.h"
 
+#include <cstdio>
+
+#include "app/library/UserFiles.h"
 #include "app/shell/display/DisplayOptions.h"
 #include "app/shell/highlights/RangeHighlights.h"
+#include "app/shell/marks/MarkAnchors.h"
+#include "app/shell/marks/MyNotes.h"
 #include "app/shell/memory/Bookmarks.h"
 #include "app/shell/memory/ReaderMemory.h"
 #include "app/shell/menu/PageMenu.h"
@@ -21,6 +26,27 @@ class TNavigatorBooks : public IShellFeature {
  private:
   IFeatureHost& host_;
 };
+
+// The marks of the configured book, read from its file and anchored in the book: none when marks
+// are not kept (RememberReader off, the book not installed) or the book cannot be opened.
+std::vector<TMark> ConfiguredBookMarks(IFeatureHost& host) {
+  if (!host.Config.RememberReader || !host.Library) return {};
+  const TLibraryBook* book = host.Library->Books.FindByID(host.Config.BookID);
+  if (!book) return {};
+  host.OpenBook();
+  if (!host.Reader) return {};
+  TMarksFile file(UserDataHome() + UserBookFileStem(book->BookID, book->GetShortName()) + ".marks");
+  if (const std::string report = file.Load(); !report.empty())
+    std::fprintf(stderr, "vellumark-reader: %s\n", report.c_str());
+  TReaderMarkedText text(*host.Reader);
+  std::vector<TMark> marks;
+  for (const auto& [key, stored] : file.Marks()) {
+    TMark mark = stored;
+    AnchorMark(text, mark);
+    marks.push_back(std::move(mark));
+  }
+  return marks;
+}
 
 }  // namespace
 
@@ -43,6 +69,10 @@ TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHos
   }
   features.Bookmarks = std::make_shared<TBookmarks>(logic, *features.ReaderMemory, hosts.UI);
   logic.AddFeature(features.Bookmarks);
+  const TMarksSource marks = [&logic] { return ConfiguredBookMarks(logic); };
+  features.MyNotes = std::make_shared<TMyNotes>(logic, marks);
+  logic.AddFeature(features.MyNotes);
+  if (features.Search) features.Search->Marks = marks;
   if (hosts.PageMenu) {
     features.PageMenu = std::make_shared<TPageMenu>(*hosts.PageMenu);
     if (std::shared_ptr<TSearchFeature> search = features.Search)

@@ -156,6 +156,52 @@ TEST_F(SearchFeatureTest, AClickOpensTheChapterWithTheHitsMarkedAndF3StepsOn) {
   EXPECT_NE(Shown().find("<span class=\"esst\">God</span> so loved"), std::string::npos);
 }
 
+TEST_F(SearchFeatureTest, NotesAreSearchedTooAndListedApartWithALinkToTheirVerses) {
+  TMark note;
+  note.Reference = "Jn 3:16";
+  note.Span = {{8, 0}, {8, 5}};
+  note.Kind = std::string(kMarkNote);
+  note.Colour = 0;
+  note.Words = "For God so loved the world";
+  note.Text = "God's <b>gift</b>:\nthe world";
+  TMark other = note;
+  other.Reference = "Ge 1:1-3";
+  other.Span = {{1, 0}, {3, 6}};
+  other.Text = "creation, not God";
+  search_->Marks = [&] { return std::vector<TMark>{note, other}; };
+
+  Search("world");
+  std::string page = Shown();
+  // The Bible's verses as before, and the note under its own heading, escaped, its word marked.
+  EXPECT_NE(page.find("in the whole Bible: 1 verse found."), std::string::npos) << page;
+  EXPECT_NE(page.find("<h3 class=\"notes\" id=\"vmNotes\">My notes <span class=\"count\">(1 "
+                      "note)</span></h3>\n<p class=\"hit note\"><a "
+                      "href=\"hvr://search/?note=0\">John 3:16</a>God&#39;s &lt;b&gt;gift&lt;/"
+                      "b&gt;:<br>the <span class=\"esst\">world</span></p>"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("<b>gift"), std::string::npos);
+  ASSERT_EQ(search_->Notes().size(), 1u);
+
+  // The range counts for notes too; a query that only the notes hold still lists them.
+  Search("God", "Old Testament");
+  EXPECT_NE(Shown().find("<a href=\"hvr://search/?note=0\">Genesis 1:1-3</a>creation, not "
+                         "<span class=\"esst\">God</span>"),
+            std::string::npos);
+  EXPECT_EQ(Shown().find("John 3:16</a>God"), std::string::npos);
+  Search("creation");
+  EXPECT_NE(Shown().find("no verse found."), std::string::npos);
+  EXPECT_NE(Shown().find("(1 note)"), std::string::npos);
+
+  // A click on a note shows its verses, highlighted.
+  Click("hvr://search/?note=0");
+  Drain();
+  EXPECT_EQ(logic_->Location->Location, MakeVerseRef(1, 1, 1));
+  EXPECT_EQ(logic_->RangeStart, MakeVerseRef(1, 1, 1));
+  EXPECT_EQ(logic_->RangeEnd, MakeVerseRef(1, 1, 3));
+  EXPECT_NE(CurrentFile(), search_->ResultsFile());
+}
+
 TEST_F(SearchFeatureTest, OnlyTheResultsPageOpensResults) {
   Search("God");
   Type("Gen 1:1");

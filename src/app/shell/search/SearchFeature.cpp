@@ -18,11 +18,6 @@ namespace vm {
 
 namespace {
 
-// The marks of hit words, in the chapter pages (whose head then carries the style of "esst")
-// and in the excerpts of the results page.
-constexpr const char* kHitOn = "<span class=\"esst\">";
-constexpr const char* kHitOff = "</span>";
-
 // The file a document's address names ("file:///a/b%20c.html#x" -> "/a/b c.html"); an escape
 // that is none stays as it is.
 std::string FileOfUrl(std::string url) {
@@ -184,6 +179,7 @@ void TSearchFeature::Start(const std::string& text, const std::string& rangeText
   markedFile_.clear();
   suggestions_.clear();
   suggested_ = false;
+  notes_.clear();
   findFrom_ = findFrom;
   findJob_ = findFrom >= 0;
   queryText_ = text;
@@ -204,8 +200,10 @@ void TSearchFeature::Start(const std::string& text, const std::string& rangeText
     }
     indexedReader_ = logic_.Reader;
   }
-  logic_.Reader->SetSearchTermHiLiteOn(kHitOn);
-  logic_.Reader->SetSearchTermHiLiteOff(kHitOff);
+  // The notes are few and in memory: searched at once.
+  if (Marks && findFrom < 0) notes_ = SearchNotes(Marks(), query, range);
+  logic_.Reader->SetSearchTermHiLiteOn(std::string(kSearchHitOn));
+  logic_.Reader->SetSearchTermHiLiteOff(std::string(kSearchHitOff));
   job_ = std::make_unique<TSearchJob>(logic_.Reader, index_, std::move(query), range);
   resultsShown_ = false;
   countsFinal_ = pageFinal_ = resultsLoaded_ = false;
@@ -285,6 +283,9 @@ bool TSearchFeature::RunWork() {
           if (job_ && !job_->Finished()) window_.ScheduleSearchWork();
         }
         break;
+      case slkNote:
+        ShowNote(link.Number);
+        break;
       case slkNone:
         break;
     }
@@ -305,6 +306,7 @@ TSearchPage TSearchFeature::PageRequest() const {
   }
   page.Page = resultsPage_;
   page.Suggestions = suggestions_;
+  page.Notes = &notes_;
   return page;
 }
 
@@ -446,6 +448,15 @@ void TSearchFeature::StepHit(int direction) {
   const std::int32_t next = current_ < 0 ? (direction > 0 ? 0 : count - 1) : current_ + direction;
   if (next < 0 || next >= count) return;
   ShowHit(next, current_ >= 0);
+}
+
+void TSearchFeature::ShowNote(std::int32_t note) {
+  if (note < 0 || note >= static_cast<std::int32_t>(notes_.size())) return;
+  const TBibleRange range = notes_[static_cast<std::size_t>(note)].Range;
+  if (range.StartRef == 0) return;
+  logic_.RangeStart = range.EndRef != 0 ? range.StartRef : 0;
+  logic_.RangeEnd = range.EndRef;
+  logic_.RequestPlace(range.StartRef);
 }
 
 }  // namespace vm

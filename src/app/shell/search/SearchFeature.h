@@ -99,9 +99,14 @@ class TSearchFeature : public IShellFeature {
   // How the index of the reader's book is opened: OpenSearchIndex by default (a book's own index,
   // or a set's volumes read as one); tests replace it.
   std::function<std::shared_ptr<ISearchIndex>(IBookReader& reader)> OpenIndex;
+  // The user's marks of the book on show, where they lie in it now; each search also looks in
+  // their notes and lists those it finds apart from the verses. Empty: no notes are searched.
+  std::function<std::vector<TMark>()> Marks;
 
   // ---- state, read by the window and the tests ----
   const TSearchJob* Job() const { return job_.get(); }
+  // The notes the last search found.
+  const std::vector<TNoteHit>& Notes() const { return notes_; }
   // The result whose chapter was last opened, -1 before any.
   std::int32_t CurrentHit() const { return current_; }
   // The results page file last written ("" before any).
@@ -121,6 +126,8 @@ class TSearchFeature : public IShellFeature {
   void FillInShownCounts(IHTMLDocument& document);
   void ShowHit(std::int32_t index, bool replaceEntry);
   void StepHit(int direction);
+  // The verses of the note-th note found, shown with their range highlighted.
+  void ShowNote(std::int32_t note);
   // The pending centring on the hit shown last; true while it still waits for the page.
   bool CentreAfterLoad();
   bool HandleLink(const std::string& url);
@@ -141,6 +148,7 @@ class TSearchFeature : public IShellFeature {
   bool replaceResults_ = false;  // the next page written takes the place of the page on show
   bool typedShown_ = false;      // the results page on show is a typed search's
   std::vector<std::string> suggestions_;
+  std::vector<TNoteHit> notes_;
   bool suggested_ = false;
   std::int32_t findFrom_ = -1;  // FindStrongs: mark the first result from this position on
   bool findJob_ = false;        // the job is FindStrongs's: it shows no results page

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "app/shell/ErrorPages.h"
+#include "common/search/TextSearch.h"
 #include "common/util/Encodings.h"
 #include "common/util/HtmlText.h"
 
@@ -31,6 +32,8 @@ constexpr std::string_view kStyle =
     ".pages a{margin-right:1em}\n"
     ".message{margin-top:1em}\n"
     ".suggest a{font-weight:bold}\n"
+    ".notes{margin-top:.8em}\n"
+    ".note{margin:.25em 0 .25em 0;white-space:normal}\n"
     "</style>\n</head>\n<body class=\"search\">\n";
 constexpr std::string_view kTail = "</body></html>\n";
 
@@ -166,6 +169,36 @@ std::string BuildSearchPage(IBookReader& reader, const TSearchPage& page) {
   }
 
   const std::int32_t shown = ClampedPage(page);
+  if (page.Notes && !page.Notes->empty() && shown == 0) {
+    const std::size_t n = page.Notes->size();
+    out += "<h3 class=\"notes\" id=\"" + std::string(kSearchNotesId) +
+           "\">My notes <span class=\"count\">(" + Thousands(static_cast<std::int64_t>(n)) +
+           (n == 1 ? " note" : " notes") + ")</span></h3>\n";
+    for (std::size_t i = 0; i < n; ++i) {
+      const TNoteHit& note = (*page.Notes)[i];
+      const std::string reference = note.Range.StartRef == 0 ? note.Mark.Reference
+                                    : note.Range.EndRef == 0 ? FormatVerseRef(note.Range.StartRef)
+                                                             : FormatVerseRange(note.Range);
+      out += "<p class=\"hit note\">" +
+             Link({slkNote, static_cast<std::int32_t>(i)}, HtmlEscape(reference)) +
+             MarkTextWords(note.Mark.Text, note.Words, kSearchHitOn, kSearchHitOff) + "</p>\n";
+    }
+  }
+  if (page.Notes && !page.Notes->empty() && shown == 0) {
+    const std::size_t n = page.Notes->size();
+    out += "<h3 class=\"notes\" id=\"" + std::string(kSearchNotesId) +
+           "\">My notes <span class=\"count\">(" + Thousands(static_cast<std::int64_t>(n)) +
+           (n == 1 ? " note" : " notes") + ")</span></h3>\n";
+    for (std::size_t i = 0; i < n; ++i) {
+      const TNoteHit& note = (*page.Notes)[i];
+      const std::string reference = note.Range.StartRef == 0 ? note.Mark.Reference
+                                    : note.Range.EndRef == 0 ? FormatVerseRef(note.Range.StartRef)
+                                                             : FormatVerseRange(note.Range);
+      out += "<p class=\"hit note\">" +
+             Link({slkNote, static_cast<std::int32_t>(i)}, HtmlEscape(reference)) +
+             MarkTextWords(note.Mark.Text, note.Words, kSearchHitOn, kSearchHitOff) + "</p>\n";
+    }
+  }
   const std::size_t first = static_cast<std::size_t>(shown) * kSearchVersesPerPage;
   const std::size_t last = std::min(verses.size(), first + kSearchVersesPerPage);
   const std::array<std::int32_t, 85> counts = SearchBookCounts(verses);
@@ -194,7 +227,7 @@ std::string BuildSearchPage(IBookReader& reader, const TSearchPage& page) {
 }
 
 std::string SearchLinkUrl(TSearchLink link) {
-  static constexpr std::string_view kKeys[] = {"", "hit", "page", "book", "suggestion"};
+  static constexpr std::string_view kKeys[] = {"", "hit", "page", "book", "suggestion", "note"};
   return "hvr://" + std::string(kCommandSearch) + "/?" +
          std::string(kKeys[static_cast<int>(link.Kind)]) + "=" + std::to_string(link.Number);
 }
@@ -204,8 +237,11 @@ TSearchLink ParseSearchLink(std::string_view argument) {
     std::string_view Name;
     TSearchLinkKind Kind;
   };
-  static constexpr TKey kKeys[] = {
-      {"hit=", slkHit}, {"page=", slkPage}, {"book=", slkBook}, {"suggestion=", slkSuggestion}};
+  static constexpr TKey kKeys[] = {{"hit=", slkHit},
+                                   {"page=", slkPage},
+                                   {"book=", slkBook},
+                                   {"suggestion=", slkSuggestion},
+                                   {"note=", slkNote}};
   for (const TKey& key : kKeys) {
     if (!argument.starts_with(key.Name)) continue;
     const std::string_view digits = argument.substr(key.Name.size());

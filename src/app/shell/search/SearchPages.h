@@ -1,10 +1,12 @@
-// The results page of a search: the query, the number of verses found, the verses grouped by
-// book with a count per book, each verse a link to its chapter with its text as an excerpt and
-// the hit words marked. Long result lists are cut into pages of kSearchVersesPerPage verses.
+// The results page of a search: the query, the number of verses found, the notes of the user's
+// that the query finds (under their own heading, on the first page), the verses grouped by book
+// with a count per book, each verse a link to its chapter with its text as an excerpt and the hit
+// words marked. Long result lists are cut into pages of kSearchVersesPerPage verses.
 //
 // The page links back to the program through private links, "hvr://search/?hit=12" (the
 // thirteenth verse found), "?page=2" (the third page of results), "?book=45" (the page where
-// the verses of Romans begin) and "?suggestion=0" (the first query of "Did you mean").
+// the verses of Romans begin), "?suggestion=0" (the first query of "Did you mean") and
+// "?note=1" (the second note found).
 #pragma once
 
 #include <array>
@@ -13,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/shell/marks/NoteSearch.h"
 #include "common/reading/ReaderIntf.h"
 #include "common/search/SearchJobs.h"
 
@@ -27,6 +30,12 @@ inline constexpr std::string_view kCommandSearch = "search";
 inline constexpr std::string_view kSearchSummaryId = "vmSummary";
 inline constexpr std::string_view kSearchBooksId = "vmBooks";
 inline constexpr std::string_view kSearchPagesId = "vmPages";
+// The marks of hit words, in the chapter pages (whose head then carries the style of "esst"),
+// in the excerpts of the results page and in the notes it lists.
+inline constexpr std::string_view kSearchHitOn = "<span class=\"esst\">";
+inline constexpr std::string_view kSearchHitOff = "</span>";
+// The heading of the notes found.
+inline constexpr std::string_view kSearchNotesId = "vmNotes";
 // The count of book B beside its heading: "vmCount" + B.
 std::string SearchBookCountId(int book);
 
@@ -40,6 +49,9 @@ struct TSearchPage {
   // For a finished search that found nothing: queries it may have meant, shown as "Did you
   // mean" links ("?suggestion=N").
   std::vector<std::string> Suggestions;
+  // The notes found (null for none); listed on the first page, apart from the verses, each with
+  // its text escaped and its hit words marked.
+  const std::vector<TNoteHit>* Notes = nullptr;
 };
 
 // The number of verses found per book (index 1-84).
@@ -70,7 +82,7 @@ struct TSearchPageUpdate {
 std::vector<TSearchPageUpdate> SearchPageUpdates(const TSearchPage& page);
 
 // A link of the results page: what it asks for and the number it carries.
-enum TSearchLinkKind { slkNone, slkHit, slkPage, slkBook, slkSuggestion };
+enum TSearchLinkKind { slkNone, slkHit, slkPage, slkBook, slkSuggestion, slkNote };
 struct TSearchLink {
   TSearchLinkKind Kind = slkNone;
   std::int32_t Number = 0;

@@ -30,6 +30,7 @@
 #include "app/shell/display/DisplayOptions.h"
 #include "app/shell/memory/Bookmarks.h"
 #include "app/shell/memory/wx/BookmarksUi.h"
+#include "app/shell/marks/MyNotes.h"
 #include "app/shell/menu/wx/PageMenuHost.h"
 #include "app/shell/popups/ScripturePopups.h"
 #include "app/shell/popups/wx/SmartLinkHost.h"
@@ -406,7 +407,8 @@ void TMainFrame::Start(const std::string& programPath, std::vector<std::string> 
   if (!destroying_ && logic_->State == mwsReady && features_.Bookmarks->Available()) {
     bookmarksMenu_ = new TBookmarksMenu(
         *features_.Bookmarks, [this](const std::function<void()>& action) { Guarded(action); },
-        [this] { AddBookmark(); }, [this] { ShowBookmarksManager(); });
+        [this] { AddBookmark(); }, [this] { ShowBookmarksManager(); },
+        [this] { Guarded([this] { features_.MyNotes->Show(); }); });
     GetMenuBar()->Insert(2, bookmarksMenu_, "&Bookmarks");
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
       if (event.GetMenu() == bookmarksMenu_) bookmarksMenu_->Fill();

@@ -27,10 +27,16 @@ enum {
 }  // namespace
 
 TBookmarksMenu::TBookmarksMenu(TBookmarks& bookmarks, TGuard guard,
-                               std::function<void()> addBookmark, std::function<void()> manage)
+                               std::function<void()> addBookmark, std::function<void()> manage,
+                               std::function<void()> myNotes)
     : bookmarks_(bookmarks), guard_(std::move(guard)) {
   Append(kAddId, "&Add Bookmark\tCtrl+D");
   Append(kManageId, "&Manage Bookmarks...");
+  if (myNotes) {
+    Append(kMyNotesId, "My &notes");
+    Bind(
+        wxEVT_MENU, [show = std::move(myNotes)](wxCommandEvent&) { show(); }, kMyNotesId);
+  }
   Bind(
       wxEVT_MENU, [add = std::move(addBookmark)](wxCommandEvent&) { add(); }, kAddId);
   Bind(

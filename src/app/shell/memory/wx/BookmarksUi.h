@@ -18,14 +18,15 @@ namespace vm {
 // Runs an action through the frame's general error handler.
 using TGuard = std::function<void(const std::function<void()>&)>;
 
-// The Bookmarks menu: "Add Bookmark" (Ctrl+D), "Manage Bookmarks...", then one entry per
-// bookmark ("John 3:16 - For God so loved ..."), filled again every time the menu opens.
+// The Bookmarks menu: "Add Bookmark" (Ctrl+D), "Manage Bookmarks...", "My notes" (when given),
+// then one entry per bookmark ("John 3:16 - For God so loved ..."), filled again every time the
+// menu opens.
 class TBookmarksMenu : public wxMenu {
  public:
   // `addBookmark` bookmarks what is on show (the frame reads the page's selection);
-  // `manage` opens the manager.
+  // `manage` opens the manager; `myNotes`, when given, shows the page of notes and highlights.
   TBookmarksMenu(TBookmarks& bookmarks, TGuard guard, std::function<void()> addBookmark,
-                 std::function<void()> manage);
+                 std::function<void()> manage, std::function<void()> myNotes = nullptr);
   // Lists the bookmarks as they are now (another window may have changed them).
   void Fill();
   // The ids of the bookmark entries, in menu order.
@@ -37,6 +38,7 @@ class TBookmarksMenu : public wxMenu {
   static constexpr int kManageId = kAddId + 1;
   static constexpr int kFirstBookmarkId = kAddId + 2;
   static constexpr int kMaxEntries = 500;
+  static constexpr int kMyNotesId = kFirstBookmarkId + kMaxEntries;
 
  private:
   TBookmarks& bookmarks_;
