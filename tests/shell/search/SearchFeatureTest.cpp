@@ -181,6 +181,7 @@ TEST_F(SearchFeatureTest, NotesAreSearchedTooAndListedApartWithALinkToTheirVerse
             std::string::npos)
       << page;
   EXPECT_EQ(page.find("<b>gift"), std::string::npos);
+  EXPECT_EQ(page.find("id=\"vmNotes\""), page.rfind("id=\"vmNotes\"")) << "listed once";
   ASSERT_EQ(search_->Notes().size(), 1u);
 
   // The range counts for notes too; a query that only the notes hold still lists them.

@@ -113,6 +113,22 @@ TEST(SearchPages, LongListsArePaged) {
   EXPECT_EQ(Count(last, "<p class=\"hit\">"), 30u);
   EXPECT_EQ(last.find("Next page"), std::string::npos);
 
+  // The notes found are listed once, on the first page only.
+  TNoteHit note;
+  note.Mark.Text = "grace upon grace";
+  note.Range = {MakeVerseRef(43, 1, 16), 0};
+  note.Words = {0, 2};
+  const std::vector<TNoteHit> notes = {note};
+  TSearchPage withNotes{"grace", "", kWholeBible, &verses};
+  withNotes.Notes = &notes;
+  const std::string firstWithNotes = BuildSearchPage(*book.Reader, withNotes);
+  EXPECT_EQ(Count(firstWithNotes, "<h3 class=\"notes\""), 1u);
+  EXPECT_NE(firstWithNotes.find("John 1:16</a><span class=\"esst\">grace</span> upon <span "
+                                "class=\"esst\">grace</span></p>"),
+            std::string::npos);
+  withNotes.Page = 1;
+  EXPECT_EQ(BuildSearchPage(*book.Reader, withNotes).find("My notes"), std::string::npos);
+
   // A search still running says so.
   const std::string running =
       BuildSearchPage(*book.Reader, {"grace", "", kNewTestament, &verses, false});

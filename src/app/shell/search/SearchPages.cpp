@@ -184,21 +184,6 @@ std::string BuildSearchPage(IBookReader& reader, const TSearchPage& page) {
              MarkTextWords(note.Mark.Text, note.Words, kSearchHitOn, kSearchHitOff) + "</p>\n";
     }
   }
-  if (page.Notes && !page.Notes->empty() && shown == 0) {
-    const std::size_t n = page.Notes->size();
-    out += "<h3 class=\"notes\" id=\"" + std::string(kSearchNotesId) +
-           "\">My notes <span class=\"count\">(" + Thousands(static_cast<std::int64_t>(n)) +
-           (n == 1 ? " note" : " notes") + ")</span></h3>\n";
-    for (std::size_t i = 0; i < n; ++i) {
-      const TNoteHit& note = (*page.Notes)[i];
-      const std::string reference = note.Range.StartRef == 0 ? note.Mark.Reference
-                                    : note.Range.EndRef == 0 ? FormatVerseRef(note.Range.StartRef)
-                                                             : FormatVerseRange(note.Range);
-      out += "<p class=\"hit note\">" +
-             Link({slkNote, static_cast<std::int32_t>(i)}, HtmlEscape(reference)) +
-             MarkTextWords(note.Mark.Text, note.Words, kSearchHitOn, kSearchHitOff) + "</p>\n";
-    }
-  }
   const std::size_t first = static_cast<std::size_t>(shown) * kSearchVersesPerPage;
   const std::size_t last = std::min(verses.size(), first + kSearchVersesPerPage);
   const std::array<std::int32_t, 85> counts = SearchBookCounts(verses);
