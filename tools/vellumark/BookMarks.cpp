@@ -1,8 +1,5 @@
 #include "vellumark/BookMarks.h"
 
-#include <sys/stat.h>
-
-#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -22,15 +19,7 @@ TBookMarksFile BookMarksFile(const std::string& package, IBookReader& reader) {
     shortName = library->GetShortName();
   } catch (const std::exception&) {
   }
-  std::string date;
-  struct stat info {};
-  if (::stat(package.c_str(), &info) == 0) {
-    std::tm utc{};
-    char text[32];
-    if (::gmtime_r(&info.st_mtime, &utc) &&
-        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc) > 0)
-      date = text;
-  }
+  const std::string date = PackageDate(package);
   return {UserDataHome() + UserBookFileStem(id, shortName) + ".marks",
           {BookIDToStr(id), shortName, date}};
 }

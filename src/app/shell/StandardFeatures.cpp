@@ -7,6 +7,7 @@
 #include "app/shell/highlights/RangeHighlights.h"
 #include "app/shell/marks/MarkAnchors.h"
 #include "app/shell/marks/MyNotes.h"
+#include "app/shell/marks/UserMarks.h"
 #include "app/shell/memory/Bookmarks.h"
 #include "app/shell/memory/ReaderMemory.h"
 #include "app/shell/menu/PageMenu.h"
@@ -69,10 +70,19 @@ TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHos
   }
   features.Bookmarks = std::make_shared<TBookmarks>(logic, *features.ReaderMemory, hosts.UI);
   logic.AddFeature(features.Bookmarks);
-  const TMarksSource marks = [&logic] { return ConfiguredBookMarks(logic); };
-  features.MyNotes = std::make_shared<TMyNotes>(logic, marks);
+  features.Marks = std::make_shared<TUserMarks>(logic, hosts.UI);
+  logic.AddFeature(features.Marks);
+  if (features.Popups) {
+    std::weak_ptr<TUserMarks> marks = features.Marks;
+    features.Popups->PopupFilled = [marks](IHTMLDocument& document, IBookReader& reader,
+                                           const TBibleRange& range) {
+      if (std::shared_ptr<TUserMarks> m = marks.lock()) m->PaintPopup(document, reader, range);
+    };
+  }
+  const TMarksSource allMarks = [&logic] { return ConfiguredBookMarks(logic); };
+  features.MyNotes = std::make_shared<TMyNotes>(logic, allMarks);
   logic.AddFeature(features.MyNotes);
-  if (features.Search) features.Search->Marks = marks;
+  if (features.Search) features.Search->Marks = allMarks;
   if (hosts.PageMenu) {
     features.PageMenu = std::make_shared<TPageMenu>(*hosts.PageMenu);
     if (std::shared_ptr<TSearchFeature> search = features.Search)
@@ -80,6 +90,11 @@ TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHos
           [search](const TPageMenuContext& context, std::vector<TPageMenuItem>& items) {
             search->AddPageMenuItems(context, items);
           });
+    std::weak_ptr<TUserMarks> marks = features.Marks;
+    features.PageMenu->AddEntries(
+        [marks](const TPageMenuContext& context, std::vector<TPageMenuItem>& items) {
+          if (std::shared_ptr<TUserMarks> m = marks.lock()) m->AddPageMenuItems(context, items);
+        });
     logic.AddFeature(features.PageMenu);
   }
   return features;
