@@ -169,6 +169,14 @@ struct TPageTextTarget {
   friend bool operator==(const TPageTextTarget&, const TPageTextTarget&) = default;
 };
 
+// A marker in a page's text (a note's): at a text point, a link to `Href` with no text of its
+// own, so that no unit's text changes.
+struct TPageMarker {
+  TPageTextPoint At;
+  std::string Href;  // one line
+  friend bool operator==(const TPageMarker&, const TPageMarker&) = default;
+};
+
 // A loaded document. Handles given out by it become stale when the browser loads another one.
 class IHTMLDocument {
  public:
@@ -226,6 +234,9 @@ class IHTMLDocument {
   // lacks paint nothing. Returns a highlight number for ClearHighlight.
   virtual int PaintTextSpans(const std::vector<TPageTextSpan>& spans, const std::string& color,
                              int level) = 0;
+  // Puts `markers` into the text, in place of the markers put there before; markers whose
+  // anchors the document lacks are left out. Returns how many the document holds.
+  virtual int PlaceMarkers(const std::vector<TPageMarker>& markers) = 0;
 };
 
 // Commands of CommandStateChange.

@@ -274,6 +274,12 @@ TPageTextTarget TFakeDocument::TextTarget(int x, int y) {
   return Target;
 }
 
+int TFakeDocument::PlaceMarkers(const std::vector<TPageMarker>& markers) {
+  Check();
+  Markers = markers;
+  return static_cast<int>(Markers.size());
+}
+
 int TFakeDocument::PaintTextSpans(const std::vector<TPageTextSpan>& spans, const std::string& color,
                                   int level) {
   Check();

@@ -164,6 +164,8 @@ class TFakeDocument : public IHTMLDocument, public std::enable_shared_from_this<
   // Adds a highlight with Spans and Level to Highlights.
   int PaintTextSpans(const std::vector<TPageTextSpan>& spans, const std::string& color,
                      int level) override;
+  // Replaces Markers.
+  int PlaceMarkers(const std::vector<TPageMarker>& markers) override;
 
   // Building the model. `parent` nullptr means the body.
   std::shared_ptr<TFakeElement> AddElement(const std::string& tag,
@@ -195,6 +197,8 @@ class TFakeDocument : public IHTMLDocument, public std::enable_shared_from_this<
   int ClientWidth = 600;
   int ContentHeight = -1;  // height of the whole page; -1: unlimited scrolling down
   std::vector<TFakeHighlight> Highlights;
+  // The markers last placed.
+  std::vector<TPageMarker> Markers;
   // The text of each unit by position (PositionTexts), the selection or pointed unit TextTarget
   // gives, and the points it was asked for.
   std::map<std::int32_t, std::string> Units;

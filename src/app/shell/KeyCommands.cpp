@@ -39,6 +39,7 @@ constexpr TKeyBinding kBindings[] = {
     {kcF1, kmNone, fcHelpContents},
     {kcF3, kmNone, fcNextHit},
     {kcF3, kmShift, fcPrevHit},
+    {'N', kmControl, fcNote},
     {'1', kmControl, fcMarkColour1},
     {'2', kmControl, fcMarkColour2},
     {'3', kmControl, fcMarkColour3},

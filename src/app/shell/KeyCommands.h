@@ -35,7 +35,9 @@ enum TFrameCommand {
   fcMarkColour3,
   fcMarkColour4,
   fcMarkColour5,
-  fcMarkNone
+  fcMarkNone,
+  // The note on the selection or the verse under the pointer, in the editor.
+  fcNote
 };
 
 // The colour a mark command gives (1..5, 0 for fcMarkNone); -1 for other commands.
@@ -66,8 +68,8 @@ enum TKeyModifier : int { kmNone = 0, kmAlt = 1, kmControl = 2, kmShift = 4 };
 // Ctrl+Q and Alt+X exit, Ctrl+Plus (also Ctrl+= and Ctrl+Shift+=) / Ctrl+Minus / Ctrl+0 the text
 // size (keypad keys too), Ctrl+F the search box, F3 and Shift+F3 the next and previous search
 // result, Ctrl+D a bookmark, Alt+Shift+Left / Alt+Shift+Right the lists of places of Back and
-// Forward, Ctrl+1 to Ctrl+5 a highlight colour and Ctrl+Delete no highlight; fcNone for every
-// other key. `modifiers` is a combination of TKeyModifier bits.
+// Forward, Ctrl+1 to Ctrl+5 a highlight colour and Ctrl+Delete no highlight, Ctrl+N a note;
+// fcNone for every other key. `modifiers` is a combination of TKeyModifier bits.
 TFrameCommand FrameKeyCommand(int key, int modifiers);
 
 }  // namespace vm

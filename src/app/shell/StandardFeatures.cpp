@@ -1,12 +1,9 @@
 #include "app/shell/StandardFeatures.h"
 
-#include <cstdio>
-
-#include "app/library/UserFiles.h"
 #include "app/shell/display/DisplayOptions.h"
 #include "app/shell/highlights/RangeHighlights.h"
-#include "app/shell/marks/MarkAnchors.h"
 #include "app/shell/marks/MyNotes.h"
+#include "app/shell/marks/Notes.h"
 #include "app/shell/marks/UserMarks.h"
 #include "app/shell/memory/Bookmarks.h"
 #include "app/shell/memory/ReaderMemory.h"
@@ -27,27 +24,6 @@ class TNavigatorBooks : public IShellFeature {
  private:
   IFeatureHost& host_;
 };
-
-// The marks of the configured book, read from its file and anchored in the book: none when marks
-// are not kept (RememberReader off, the book not installed) or the book cannot be opened.
-std::vector<TMark> ConfiguredBookMarks(IFeatureHost& host) {
-  if (!host.Config.RememberReader || !host.Library) return {};
-  const TLibraryBook* book = host.Library->Books.FindByID(host.Config.BookID);
-  if (!book) return {};
-  host.OpenBook();
-  if (!host.Reader) return {};
-  TMarksFile file(UserDataHome() + UserBookFileStem(book->BookID, book->GetShortName()) + ".marks");
-  if (const std::string report = file.Load(); !report.empty())
-    std::fprintf(stderr, "vellumark-reader: %s\n", report.c_str());
-  TReaderMarkedText text(*host.Reader);
-  std::vector<TMark> marks;
-  for (const auto& [key, stored] : file.Marks()) {
-    TMark mark = stored;
-    AnchorMark(text, mark);
-    marks.push_back(std::move(mark));
-  }
-  return marks;
-}
 
 }  // namespace
 
@@ -70,8 +46,26 @@ TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHos
   }
   features.Bookmarks = std::make_shared<TBookmarks>(logic, *features.ReaderMemory, hosts.UI);
   logic.AddFeature(features.Bookmarks);
+  // Notes before the marks: their markers are in the text before the highlights are painted.
+  if (hosts.NoteEditor) {
+    features.Notes = std::make_shared<TNotes>(logic, *hosts.NoteEditor, hosts.UI);
+    logic.AddFeature(features.Notes);
+  }
   features.Marks = std::make_shared<TUserMarks>(logic, hosts.UI);
   logic.AddFeature(features.Marks);
+  if (features.Notes) {
+    std::weak_ptr<TUserMarks> marks = features.Marks;
+    features.Notes->MarkersPlaced = [marks] {
+      if (std::shared_ptr<TUserMarks> m = marks.lock()) m->RepaintPage();
+    };
+    if (features.Popups) {
+      std::weak_ptr<TNotes> notes = features.Notes;
+      features.Popups->NotePopup = [notes](const std::string& address, std::string& header) {
+        std::shared_ptr<TNotes> n = notes.lock();
+        return n ? n->PopupBody(address, header) : std::string();
+      };
+    }
+  }
   if (features.Popups) {
     std::weak_ptr<TUserMarks> marks = features.Marks;
     features.Popups->PopupFilled = [marks](IHTMLDocument& document, IBookReader& reader,
@@ -79,7 +73,7 @@ TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHos
       if (std::shared_ptr<TUserMarks> m = marks.lock()) m->PaintPopup(document, reader, range);
     };
   }
-  const TMarksSource allMarks = [&logic] { return ConfiguredBookMarks(logic); };
+  const TMarksSource allMarks = [&logic] { return ReadConfiguredBookMarks(logic); };
   features.MyNotes = std::make_shared<TMyNotes>(logic, allMarks);
   logic.AddFeature(features.MyNotes);
   if (features.Search) features.Search->Marks = allMarks;
@@ -89,6 +83,12 @@ TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHos
       features.PageMenu->AddEntries(
           [search](const TPageMenuContext& context, std::vector<TPageMenuItem>& items) {
             search->AddPageMenuItems(context, items);
+          });
+    if (std::shared_ptr<TNotes> notes = features.Notes)
+      features.PageMenu->AddEntries(
+          [weak = std::weak_ptr<TNotes>(notes)](const TPageMenuContext& context,
+                                                std::vector<TPageMenuItem>& items) {
+            if (std::shared_ptr<TNotes> n = weak.lock()) n->AddPageMenuItems(context, items);
           });
     std::weak_ptr<TUserMarks> marks = features.Marks;
     features.PageMenu->AddEntries(

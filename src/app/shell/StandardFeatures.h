@@ -1,9 +1,9 @@
 // The one place where the window's standard features are put together, in the order they hear
 // the window's events: the reader memory (the remembered options come before the display options
 // push them), display options, range highlights, the navigator's books, scripture pop-ups, search,
-// bookmarks, the user's marks, the "My notes" page, the page's context menu. The frame hands over
-// the hosts of the features that need a control (the pop-up's timer and pointer, the search
-// boxes, the menu); a feature without its host is left out.
+// bookmarks, notes, the user's marks, the "My notes" page, the page's context menu. The frame
+// hands over the hosts of the features that need a control (the pop-up's timer and pointer, the
+// search boxes, the menu, the note editor); a feature without its host is left out.
 //
 //   TStandardFeatures features = AddStandardFeatures(logic, {ui, &popupHost, &searchBox});
 //   features.DisplayOptions->TextSizeClick(3);
@@ -15,12 +15,14 @@
 
 namespace vm {
 
+class INoteEditorWindow;
 class IPageMenuWindow;
 class ISearchWindow;
 class ISmartLinkHost;
 class IUIServices;
 class TBookmarks;
 class TMyNotes;
+class TNotes;
 class TDisplayOptions;
 class TPageMenu;
 class TRangeHighlights;
@@ -32,9 +34,10 @@ class TUserMarks;
 struct TFeatureHosts {
   // Reports bad colours of the configuration and damaged user files; may be null.
   std::shared_ptr<IUIServices> UI;
-  ISmartLinkHost* Popups = nullptr;       // the pop-up's timer and pointer; null: no pop-ups
-  ISearchWindow* SearchWindow = nullptr;  // the search boxes; null: no search
-  IPageMenuWindow* PageMenu = nullptr;    // reads the page and shows the menu; null: no menu
+  ISmartLinkHost* Popups = nullptr;         // the pop-up's timer and pointer; null: no pop-ups
+  ISearchWindow* SearchWindow = nullptr;    // the search boxes; null: no search
+  IPageMenuWindow* PageMenu = nullptr;      // reads the page and shows the menu; null: no menu
+  INoteEditorWindow* NoteEditor = nullptr;  // the note editor; null: no notes in the window
 };
 
 // The features added, for the frame to route its controls to.
@@ -45,6 +48,7 @@ struct TStandardFeatures {
   std::shared_ptr<TScripturePopups> Popups;  // null without a pop-up host
   std::shared_ptr<TSearchFeature> Search;    // null without a search window
   std::shared_ptr<TBookmarks> Bookmarks;
+  std::shared_ptr<TNotes> Notes;  // null without a note editor
   std::shared_ptr<TUserMarks> Marks;
   std::shared_ptr<TMyNotes> MyNotes;
   // Last, so the pop-up has hidden when it asks for the page; features add entries to it (search

@@ -28,6 +28,7 @@ void TScripturePopups::Started() {
   };
   manager_->VerseRequired = true;
   manager_->PopupFilled = PopupFilled;
+  manager_->NotePopup = NotePopup;
 }
 
 void TScripturePopups::BeforePageLoad() {

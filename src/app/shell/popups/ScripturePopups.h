@@ -29,8 +29,9 @@ class TScripturePopups : public IShellFeature {
   void TimerTick();
   // Null until the window has started.
   TSmartLinkManager* Manager() { return manager_.get(); }
-  // Given to the manager when it starts (TSmartLinkManager::PopupFilled).
+  // Given to the manager when it starts (TSmartLinkManager::PopupFilled, NotePopup).
   TPopupFilled PopupFilled;
+  TNotePopup NotePopup;
 
  private:
   IFeatureHost& logic_;

@@ -126,6 +126,17 @@ void TSmartLinkManager::ShowForLink(const std::shared_ptr<IHTMLElement>& link) {
   if (rect.IsEmpty()) return;
   std::string address;
   if (EqualsNoCase(link->TagName(), "A")) address = link->GetAttribute("href");
+  if (NotePopup) {
+    std::string header;
+    const std::string body = NotePopup(address, header);
+    if (!body.empty()) {
+      HeaderText = header;
+      BookName = "my note";
+      Range = {};
+      ShowPopupBody(body, rect);
+      return;
+    }
+  }
   const std::string siteVerse = "http://" + bookSiteHost_ + "/verse.asp?Ref=";
   std::string lower = AsciiLower(address);
   if (std::size_t at = lower.find("verse/?"); at != std::string::npos) {
@@ -163,6 +174,10 @@ TBrowserRect TSmartLinkManager::LinkRectUnderCursor(const std::shared_ptr<IHTMLE
 void TSmartLinkManager::ShowPopup(const std::string& address, const TBrowserRect& rect) {
   const std::string body = PopupBodyFor(address);
   if (body == "?") return;
+  ShowPopupBody(body, rect);
+}
+
+void TSmartLinkManager::ShowPopupBody(const std::string& body, const TBrowserRect& rect) {
   std::shared_ptr<IHTMLDocument> page = browser_.Document();
   if (!page) return;
   // One pop-up per page, reused: hidden frames never pile up.

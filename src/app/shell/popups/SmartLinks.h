@@ -49,6 +49,10 @@ using TPopupReaderFactory = std::function<std::shared_ptr<IBookReader>(const TLi
 using TPopupFilled =
     std::function<void(IHTMLDocument& document, IBookReader& reader, const TBibleRange& range)>;
 
+// The pop-up of a link that is no scripture link but the marker of a note of the user's: its
+// header ("John 3:16") and body (HTML); an empty body for any other link.
+using TNotePopup = std::function<std::string(const std::string& address, std::string& header)>;
+
 class TSmartLinkManager {
  public:
   // `browser`, `host` and `library` must outlive the manager; `bookSiteHost` builds the
@@ -73,6 +77,8 @@ class TSmartLinkManager {
   // The screen rectangle of the line box of `link` under the pointer; empty when none.
   TBrowserRect LinkRectUnderCursor(const std::shared_ptr<IHTMLElement>& link);
   void ShowPopup(const std::string& address, const TBrowserRect& rect);
+  // Shows `body` (its header and book name set already) in the pop-up beside `rect`.
+  void ShowPopupBody(const std::string& body, const TBrowserRect& rect);
   void PlacePopup(IHTMLPopup& popup, IHTMLDocument& doc, const std::string& text,
                   const TBrowserRect& rect);
   // The pop-up body for a link address, "?" for no pop-up.
@@ -105,6 +111,8 @@ class TSmartLinkManager {
   std::function<bool(const std::string& text, TBibleRange& range)> ReadReference;
   // Called once a pop-up showing verses is placed; may be empty.
   TPopupFilled PopupFilled;
+  // Asked first for every link hovered: a note's marker shows its note; may be empty.
+  TNotePopup NotePopup;
 
  private:
   IBrowser& browser_;

@@ -28,10 +28,12 @@
 #include "app/shell/StandardFeatures.h"
 #include "app/shell/ToolbarLayout.h"
 #include "app/shell/display/DisplayOptions.h"
+#include "app/shell/marks/MyNotes.h"
+#include "app/shell/marks/Notes.h"
 #include "app/shell/marks/UserMarks.h"
+#include "app/shell/marks/wx/NoteEditor.h"
 #include "app/shell/memory/Bookmarks.h"
 #include "app/shell/memory/wx/BookmarksUi.h"
-#include "app/shell/marks/MyNotes.h"
 #include "app/shell/menu/wx/PageMenuHost.h"
 #include "app/shell/popups/ScripturePopups.h"
 #include "app/shell/popups/wx/SmartLinkHost.h"
@@ -258,6 +260,23 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
   sizer->Add(toolbar_, 0, wxEXPAND);
   browser_ = std::make_shared<TWebViewBrowser>(this);
   sizer->Add(browser_->View(), 1, wxEXPAND);
+  // The note editor beneath the page, hidden until a note is written.
+  noteEditor_ = new TNoteEditorPanel(
+      this,
+      [this](const std::string& text) {
+        Guarded([this, &text] {
+          if (features_.Notes) features_.Notes->Editing().Save(text);
+        });
+      },
+      [this] {
+        Guarded([this] {
+          if (features_.Notes) features_.Notes->Editing().Cancel();
+        });
+      },
+      [this] {
+        if (!destroying_) browser_->FocusPage();
+      });
+  sizer->Add(noteEditor_, 0, wxEXPAND);
   if (void* native = browser_->View()->GetNativeBackend()) {
     g_signal_connect(native, "key-press-event", G_CALLBACK(OnPaneKeyPress), this);
     g_signal_connect(native, "scroll-event", G_CALLBACK(OnPaneScroll), this);
@@ -298,8 +317,8 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
       toolbar_, [this](const std::function<void()>& action) { Guarded(action); }, browser_->View());
   pageMenuHost_ = std::make_unique<TWxPageMenuHost>(
       *browser_, [this](const std::function<void()>& action) { Guarded(action); });
-  features_ =
-      AddStandardFeatures(*logic_, {ui_, popupHost_.get(), search_.get(), pageMenuHost_.get()});
+  features_ = AddStandardFeatures(
+      *logic_, {ui_, popupHost_.get(), search_.get(), pageMenuHost_.get(), noteEditor_});
   search_->SetFeature(features_.Search);
   searchSlot_->Add(search_->Column(), 0);
   // Tab follows the row: the search boxes come before the overflow button.
@@ -600,6 +619,11 @@ void TMainFrame::RunCommand(TFrameCommand command) {
     case fcMarkColour5:
     case fcMarkNone:
       Guarded([this, command] { features_.Marks->MarkPointed(MarkCommandColour(command)); });
+      break;
+    case fcNote:
+      Guarded([this] {
+        if (features_.Notes) features_.Notes->EditPointed();
+      });
       break;
     case fcNone:
       break;

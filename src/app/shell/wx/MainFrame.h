@@ -26,6 +26,7 @@ class wxStaticText;
 namespace vm {
 
 class TBookmarksMenu;
+class TNoteEditorPanel;
 class TImageButton;
 class TScriptureCombo;
 class TSearchBox;
@@ -93,6 +94,8 @@ class TMainFrame : public wxFrame, public IMainWindow {
   TSearchBox* SearchBox() const { return search_.get(); }
   // The page's context menu's window part (the menu itself is features_.PageMenu).
   TWxPageMenuHost& PageMenuHost() const { return *pageMenuHost_; }
+  // The note editor beneath the page.
+  TNoteEditorPanel* NoteEditor() const { return noteEditor_; }
   // The Help > Contents entry, or null while it is not on the menu.
   wxMenuItem* HelpContentsItem() const;
   // The text size pop-up menu; entry n is step n.
@@ -198,6 +201,7 @@ class TMainFrame : public wxFrame, public IMainWindow {
   std::unique_ptr<TWxSmartLinkHost> popupHost_;
   std::unique_ptr<TSearchBox> search_;
   std::unique_ptr<TWxPageMenuHost> pageMenuHost_;
+  TNoteEditorPanel* noteEditor_ = nullptr;  // a child of the frame
   TStandardFeatures features_;
   wxString pageStatus_;  // the status text the pages set, shown again when a hint ends
   bool hintShown_ = false;

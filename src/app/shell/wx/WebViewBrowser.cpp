@@ -352,6 +352,17 @@ class TWebDocument : public IHTMLDocument, public THandle {
     if (list.size() > 1) list.pop_back();
     return Call("paintSpans", TScriptJson{list + "]"}, color, level).Int();
   }
+  int PlaceMarkers(const std::vector<TPageMarker>& markers) override {
+    std::string points = "[";
+    std::string hrefs;
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+      const TPageMarker& m = markers[i];
+      points += "[" + std::to_string(m.At.Position) + "," + std::to_string(m.At.Offset) + "],";
+      hrefs += (i > 0 ? "\n" : "") + m.Href;  // the addresses, one a line
+    }
+    if (points.size() > 1) points.pop_back();
+    return Call("placeMarkers", TScriptJson{points + "]"}, hrefs).Int();
+  }
 };
 
 std::shared_ptr<IHTMLDocument> TWebWindow::Document() {

@@ -258,8 +258,8 @@
     return n.nodeType === 1 && kPositionAnchor.test(n.id || '');
   }
   function notUnitText(n) {
-    return n.nodeType === 1 && (n.classList.contains('esstrongs') ||
-                                n.hasAttribute('data-vm-paint') || n.hasAttribute('data-vm-popup'));
+    return n.nodeType === 1 && (n.classList.contains('esstrongs') || n.hasAttribute('data-vm-paint') ||
+                                n.hasAttribute('data-vm-popup') || n.hasAttribute('data-vm-note'));
   }
   function unitWalker(doc) {
     return doc.createTreeWalker(doc.body || doc.documentElement,
@@ -326,6 +326,16 @@
     }
     return [position, counted];
   }
+  // A note's marker: a small sheet of paper beside the words, in both layouts and at every text
+  // size (it is sized in em); no text, so copies and the units' text never hold it.
+  const kNoteMarkerStyle =
+      'display:inline-block !important;width:.85em !important;height:.95em !important;' +
+      'margin:0 .1em 0 .2em !important;padding:0 !important;border:0 !important;' +
+      'vertical-align:-.1em !important;cursor:pointer !important;text-decoration:none !important;' +
+      'background:url("data:image/svg+xml;utf8,<svg xmlns=\'http://www.w3.org/2000/svg\' ' +
+      'viewBox=\'0 0 12 14\'><path d=\'M.5 .5h8l3 3v10h-11z\' fill=\'%23ffd54a\' ' +
+      'stroke=\'%23946c00\'/><path d=\'M2.5 5.5h7M2.5 8h7M2.5 10.5h4.5\' ' +
+      'stroke=\'%23946c00\'/></svg>") center/contain no-repeat !important;';
   // Where the pointer was last seen in this page (view coordinates); null once it left.
   let pointerPlace = null;
   document.addEventListener('mousemove', (e) => {
@@ -538,6 +548,28 @@
         if (!range.collapsed) ranges.push(range);
       }
       return painter.paint(doc, ranges, color, Number(level));
+    },
+    // Note markers: at each point [position, offset] a link to the address of its line in
+    // `hrefs`, with no text of its own (its picture is its background), in place of the markers
+    // put there before.
+    placeMarkers: (d, points, hrefs) => {
+      const doc = get(d);
+      for (const old of Array.from(doc.querySelectorAll('a[data-vm-note]'))) old.remove();
+      const addresses = String(hrefs).split('\n');
+      points.forEach((p, i) => {
+        const at = boundaryAt(doc, Number(p[0]), Number(p[1]));
+        if (!at || !addresses[i]) return;
+        const marker = doc.createElement('a');
+        marker.setAttribute('data-vm-note', '');
+        marker.setAttribute('href', addresses[i]);
+        marker.setAttribute('aria-label', 'Note');
+        marker.style.cssText = kNoteMarkerStyle;
+        const r = doc.createRange();
+        r.setStart(at[0], at[1]);
+        r.collapse(true);
+        r.insertNode(marker);
+      });
+      return doc.querySelectorAll('a[data-vm-note]').length;
     },
   };
 

@@ -10,8 +10,11 @@ namespace vm {
 
 TNoteEditorPanel::TNoteEditorPanel(wxWindow* parent,
                                    std::function<void(const std::string& text)> save,
-                                   std::function<void()> cancel)
-    : wxPanel(parent, wxID_ANY), save_(std::move(save)), cancel_(std::move(cancel)) {
+                                   std::function<void()> cancel, std::function<void()> closed)
+    : wxPanel(parent, wxID_ANY),
+      save_(std::move(save)),
+      cancel_(std::move(cancel)),
+      closed_(std::move(closed)) {
   auto* column = new wxBoxSizer(wxVERTICAL);
   auto* top = new wxBoxSizer(wxHORIZONTAL);
   caption_ = new wxStaticText(this, wxID_ANY, "Note");
@@ -60,7 +63,14 @@ void TNoteEditorPanel::Close() {
   if (!IsShown()) return;
   Hide();
   GetParent()->Layout();
+  if (closed_) closed_();
 }
+
+void TNoteEditorPanel::OpenNoteEditor(const std::string& caption, const std::string& text) {
+  CallAfter([this, caption, text] { Open(caption, text); });
+}
+
+void TNoteEditorPanel::CloseNoteEditor() { Close(); }
 
 void TNoteEditorPanel::Save() {
   if (!IsShown()) return;
