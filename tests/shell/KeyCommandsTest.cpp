@@ -41,6 +41,7 @@ TEST(KeyCommands, EveryKeyOfTheWindow) {
       {'3', kmControl, fcMarkColour3},
       {'5', kmControl, fcMarkColour5},
       {kcDelete, kmControl, fcMarkNone},
+      {'N', kmControl, fcNote},
       // Keys the page keeps for itself, and near misses.
       {kcHome, kmNone, fcNone},
       {kcPageDown, kmNone, fcNone},

@@ -127,8 +127,7 @@ std::string TNotes::PopupBody(const std::string& address, std::string& header) {
   header = range.StartRef == 0 ? std::string()
            : range.EndRef == 0 ? FormatVerseRef(range.StartRef)
                                : FormatVerseRange(range);
-  return "<div class=\"vmnote\" style=\"white-space:normal\">" +
-         MarkTextWords(note->Text, {}, "", "") + "</div>";
+  return "<span class=\"vmnote\">" + MarkTextWords(note->Text, {}, "", "") + "</span>";
 }
 
 void TNotes::Place(IHTMLDocument& document, std::int32_t page) {
