@@ -211,7 +211,8 @@ TEST_F(MarksTest, ThePageMenuGivesTheVerseUnderThePointerAColour) {
   EXPECT_EQ(frame_->PageMenuHost().LastCaptions(),
             (std::vector<std::string>{"Yellow highlight\tCtrl+1", "Green highlight\tCtrl+2",
                                       "Blue highlight\tCtrl+3", "Pink highlight\tCtrl+4",
-                                      "Orange highlight\tCtrl+5", "No highlight\tCtrl+Delete"}));
+                                      "Orange highlight\tCtrl+5", "No highlight\tCtrl+Delete",
+                                      "Note...\tCtrl+N"}));
   ExpectWordPainted(kJohn316, "loved", kGreen, "the verse under the pointer");
   ExpectWordPainted(kJohn316, "everlasting", kGreen, "the verse under the pointer");
   ExpectWordUnpainted(kJohn316 + 1, "condemn", kGreen, "the verse after it");

@@ -155,7 +155,8 @@ TEST_F(SearchTest, ThePageMenuFindsAStrongsNumberAndSearchesASelection) {
   const std::vector<std::string> offered = frame_->PageMenuHost().LastCaptions();
   ASSERT_FALSE(offered.empty());
   EXPECT_EQ(offered[0], "Find H430");
-  EXPECT_EQ(offered.size(), 7u) << "the number's search, then the highlights of the verse";
+  EXPECT_EQ(offered.size(), 8u)
+      << "the number's search, then the highlights of the verse and its note";
   ASSERT_TRUE(WaitUntil([&] { return MarkedWords() > 20; })) << MarkedWords();
   EXPECT_TRUE(Url().ends_with("Ge_1.1.html"));
   EXPECT_EQ(Script("document.querySelector('span.esst').textContent"), "God");

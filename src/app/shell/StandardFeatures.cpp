@@ -84,17 +84,18 @@ TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHos
           [search](const TPageMenuContext& context, std::vector<TPageMenuItem>& items) {
             search->AddPageMenuItems(context, items);
           });
+    std::weak_ptr<TUserMarks> marks = features.Marks;
+    features.PageMenu->AddEntries(
+        [marks](const TPageMenuContext& context, std::vector<TPageMenuItem>& items) {
+          if (std::shared_ptr<TUserMarks> m = marks.lock()) m->AddPageMenuItems(context, items);
+        });
+    // A note after the colours.
     if (std::shared_ptr<TNotes> notes = features.Notes)
       features.PageMenu->AddEntries(
           [weak = std::weak_ptr<TNotes>(notes)](const TPageMenuContext& context,
                                                 std::vector<TPageMenuItem>& items) {
             if (std::shared_ptr<TNotes> n = weak.lock()) n->AddPageMenuItems(context, items);
           });
-    std::weak_ptr<TUserMarks> marks = features.Marks;
-    features.PageMenu->AddEntries(
-        [marks](const TPageMenuContext& context, std::vector<TPageMenuItem>& items) {
-          if (std::shared_ptr<TUserMarks> m = marks.lock()) m->AddPageMenuItems(context, items);
-        });
     logic.AddFeature(features.PageMenu);
   }
   return features;
