@@ -10,8 +10,8 @@
 #include "app/BookReading/SetReaders.h"
 #include "app/BookReading/SetTOCReaders.h"
 #include "app/library/LibraryManagers.h"
-#include "common/reading/DateBooks.h"
 #include "common/bookfiles/FileOpeners.h"
+#include "common/reading/DateBooks.h"
 #include "common/util/Assertions.h"
 #include "support/SmallSets.h"
 
@@ -326,13 +326,13 @@ TEST_F(SetReaderTest, ToursAreMergedAndTheirStopsWalkTheVolumes) {
   auto reader = Open();
   auto tours = std::dynamic_pointer_cast<TSetToursReader>(reader->GetToursReader());
   ASSERT_EQ(tours->GetTourCount(), 2);
-  EXPECT_EQ(tours->VolumeTours(0), (std::vector<std::int32_t>{-1, 0, 0}));
-  EXPECT_EQ(tours->VolumeTours(1), (std::vector<std::int32_t>{-1, -1, 1}));
   EXPECT_EQ(tours->GetTour(0).Name, "Walk");
   EXPECT_EQ(tours->GetStopCount(0), 3);
   EXPECT_EQ(tours->GetStop(0, 0).Title, "Stop");
   EXPECT_EQ(tours->GetStop(0, 2).Title, "Second");  // the second volume's stops follow
   EXPECT_THROW(tours->GetStop(0, 3), EAssertionFailed);
+  EXPECT_EQ(tours->GetStopCount(1), 1);  // a tour of the third volume alone
+  EXPECT_EQ(tours->GetStop(1, 0).Title, "Only");
 
   test::TSmallSet noTours;
   noTours.Add(test::OldTestamentVolume(), "ot");

@@ -128,9 +128,6 @@ class TSetVolumeMgr {
   const TSetVolumeData& VolumeAt(std::int32_t i) const;
   std::int32_t VolumeFirstRef(std::int32_t i) const { return Volume(i).FirstRef; }
 
-  const TLibrarySet& Set() const { return set_; }
-  const std::shared_ptr<IBookReaderState>& State() const { return state_; }
-
  private:
   const TSetVolumeData& Volume(std::int32_t i) const;
   std::int32_t Total(std::int32_t TSetVolumeData::*first,
@@ -277,7 +274,6 @@ class TSetReader : public IBookReader, public ISetReader {
   // The complete HTML page of a global page.
   std::string GetPage(std::int32_t page, const std::string& bodyAttributes,
                       const std::string& extraHead);
-  std::int32_t CurrentVolume() const { return currentVolume_; }
   TSetVolumeMgr& Volumes() { return *volumes_; }
 
  private:

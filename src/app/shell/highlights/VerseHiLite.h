@@ -31,7 +31,6 @@ class TVerseHiLite {
 
   const std::string& Color() const { return color_; }
   const std::string& EndAnchorName() const { return endAnchorName_; }
-  bool IsPainted() const { return highlight_ != 0; }
 
  private:
   std::shared_ptr<IHTMLDocument> document_;
