@@ -91,7 +91,7 @@ TEST_F(SetReaderTest, TranslationTablesAtEveryVolumeBoundary) {
   std::int32_t dateIndex = 2;
   EXPECT_THROW(volumes.DateIndexToVolume(dateIndex), EAssertionFailed);
   EXPECT_THROW(volumes.GlobalPage(3, 0), EAssertionFailed);
-  EXPECT_THAT([&] { volumes.GetVolumeData(2); },
+  EXPECT_THAT([&] { volumes.VolumeAt(2); },
               ThrowsMessage<EAssertionFailed>(HasSubstr("Volumes Index out of range2")));
   EXPECT_FALSE(volumes.IsLocalPosition(5, 0));
   EXPECT_TRUE(volumes.IsLocalPosition(4, 1));
@@ -103,8 +103,8 @@ TEST_F(SetReaderTest, ReferencesFindTheVolumeThatHoldsTheirBook) {
   TSetVolumeMgr volumes(set_.Set, set_.Books, std::make_shared<TBookReaderState>());
   EXPECT_EQ(volumes.VolumeFirstRef(0), static_cast<std::int32_t>(SetRef(1, 1, 1)));
   EXPECT_EQ(volumes.VolumeFirstRef(1), static_cast<std::int32_t>(SetRef(40, 1, 1)));
-  EXPECT_TRUE(volumes.GetVolumeData(1).BibleBooks.test(66));
-  EXPECT_FALSE(volumes.GetVolumeData(0).BibleBooks.test(40));
+  EXPECT_TRUE(volumes.VolumeAt(1).BibleBooks.test(66));
+  EXPECT_FALSE(volumes.VolumeAt(0).BibleBooks.test(40));
   const std::pair<TVerseRef, std::int32_t> cases[] = {
       {SetRef(1, 2, 1), 0},
       {SetRef(40, 1, 1), 1},
@@ -361,7 +361,7 @@ TEST(SetReaderErrors, BadSetsGetClearErrors) {
   partial.Set.Books.insert(partial.Set.Books.begin(), TBookID{9, 99});
   TSetReader reader(partial.Set, partial.Books);
   EXPECT_EQ(reader.Volumes().VolumeCount(), 1);
-  EXPECT_EQ(reader.Volumes().GetVolumeData(0).BookID, (TBookID{9, 2}));
+  EXPECT_EQ(reader.Volumes().VolumeAt(0).BookID, (TBookID{9, 2}));
 
   // None of its books installed.
   test::TSmallSet none;

@@ -122,9 +122,8 @@ class TSetVolumeMgr {
   std::int32_t VolIndexFromPointer(const void* p) const;
   // The first volume with that identifier, -1 when none.
   std::int32_t VolumeOfBook(TBookID id) const;
-  // A copy of volume i's record; asserts "Volumes Index out of range" + i for a bad index.
-  TSetVolumeData GetVolumeData(std::int32_t i) const;
-  // The same record without the copy, valid as long as this manager.
+  // Volume i's record, valid as long as this manager; asserts "Volumes Index out of range" + i
+  // for a bad index.
   const TSetVolumeData& VolumeAt(std::int32_t i) const;
   std::int32_t VolumeFirstRef(std::int32_t i) const { return Volume(i).FirstRef; }
 
