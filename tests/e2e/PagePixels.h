@@ -46,8 +46,9 @@ struct TPagePixels {
 // The whole document of `view` as painted now (or, with WEBKIT_SNAPSHOT_REGION_VISIBLE, what the
 // view shows, from its top-left corner); empty when the engine gives no snapshot within ten
 // seconds. `cssWidth` is the width of the region in CSS pixels (for the scale).
-inline TPagePixels SnapshotPage(wxWebView* view, int cssWidth,
-                                WebKitSnapshotRegion region = WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT) {
+inline TPagePixels SnapshotPage(
+    wxWebView* view, int cssWidth,
+    WebKitSnapshotRegion region = WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT) {
   struct TState {
     bool Done = false;
     cairo_surface_t* Surface = nullptr;

@@ -3,8 +3,8 @@
 // to its last in both layouts and at every text size, and the next verse not at all; a WEB
 // cross-reference marker highlights the verse it opens. A copy carries what is seen: a drag from
 // a verse number takes the number in, and the copied markup, rendered, shows no hidden Strong's
-// number. Display changes keep the verse in the middle of the view at its height, and the
-// passage box names what the page on show is about.
+// number. Display changes keep the verse in the middle of the view at its height, or a
+// highlighted range in view, and the passage box names what the page on show is about.
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -123,23 +123,19 @@ class ReadingViewTest : public TReaderWindowFixture {
     ASSERT_TRUE(WaitUntil([&] { return Script(effect) == "true"; })) << change;
     int top = 0, bottom = 0, height = 0, rows = 0;
     TPaint seen;
-    const bool shown = WaitUntil(
-        [&] {
-          const int scroll = Number("Math.round(scrollY)");
-          height = Number("document.scrollingElement.clientHeight");
-          top = VerseTop(first) - scroll;
-          bottom = VerseTop(last + 1) - scroll;
-          rows = std::min(bottom, height) - std::max(top, 0);
-          const TPagePixels view = ViewSnapshot();
-          if (view.Empty()) return false;
-          seen = PaintBetween(view, std::max(top, 0), std::min(bottom, height));
-          return rows * 10 >= std::min(bottom - top, height) * 9 &&
-                 seen.PaintedRows >= rows * 4 / 10;
-        },
-        3000);
-    EXPECT_TRUE(shown) << change << ": verses " << first << "-" << last << " take view rows "
-                       << top << " to " << bottom << " of " << height << "; the view shows "
-                       << seen;
+    const bool shown = WaitUntil([&] {
+      const int scroll = Number("Math.round(scrollY)");
+      height = Number("document.scrollingElement.clientHeight");
+      top = VerseTop(first) - scroll;
+      bottom = VerseTop(last + 1) - scroll;
+      rows = std::min(bottom, height) - std::max(top, 0);
+      const TPagePixels view = ViewSnapshot();
+      if (view.Empty()) return false;
+      seen = PaintBetween(view, std::max(top, 0), std::min(bottom, height));
+      return rows * 10 >= std::min(bottom - top, height) * 9 && seen.PaintedRows >= rows * 4 / 10;
+    });
+    EXPECT_TRUE(shown) << change << ": verses " << first << "-" << last << " take view rows " << top
+                       << " to " << bottom << " of " << height << "; the view shows " << seen;
   }
 
   // Verses first..last of the chapter on show are painted in the highlight colour on most of
