@@ -132,6 +132,25 @@ TEST_F(ReaderCommands, SearchListsConsecutiveVersesOfAPageAsTheirExcerpts) {
             "Genesis 1:3\tThe seed is good.\n");
 }
 
+// An 8-bit book lists its verses in UTF-8, with the same markers and without the Strong's
+// numbers written as text, also in a verse of several units.
+TEST_F(ReaderCommands, SearchListsAnEightBitBookInUtf8) {
+  TBookWriter w;
+  w.CompilerVersion = TCompilerVersion::Make(8, 0, 0, 0);
+  w.Utf8Flag = 0;
+  w.AddHeadBlock("<html><head>", "", "<body");
+  w.AddPage({{1,
+              "Caf\xE9 (H1) for<span class=\"xref\"><a href=\"verse.asp?ref=Mark+4:3\">"
+              "\x86</a></span> seed."},
+             {2, "Seed &lt;H2&gt; \xABgrows\xBB"},
+             {3, " on.<a class=\"fn\" title=\"n\">*</a>"}});
+  w.AddVerse(test::Ref(1, 1, 1), 1);
+  w.AddVerse(test::Ref(1, 1, 2), 2);  // units 2 and 3
+  std::string book = Book(w, "Latin");
+  EXPECT_EQ(RunVellumark("search " + book + " seed").out,
+            "Genesis 1:1\tCaf\u00e9 for\u2020 seed.\nGenesis 1:2\tSeed \u00abgrows\u00bb on.\n");
+}
+
 TEST_F(ReaderCommands, TocListsTheTreeAndFindsAPath) {
   TBookWriter w = test::SmallBible();
   w.Toc.Items = {{1, 65535, 1, 0, "Genesis", ""},
