@@ -15,6 +15,7 @@
 #include "common/bookfiles/FileOpeners.h"
 #include "common/reading/PlainTexts.h"
 #include "common/reading/Readers.h"
+#include "common/scripture/BibleUtils.h"
 #include "common/search/BookIndex.h"
 #include "common/search/SearchJobs.h"
 #include "common/util/Encodings.h"
@@ -142,6 +143,34 @@ class TListing {
   bool blank_ = true;  // the line's text is empty or ends in a blank
 };
 
+// The references of listed verses as FormatVerseRange writes them; a single verse's from its
+// chapter's reference, formatted once per chapter ("Genesis 1" and ":" and the verse number),
+// the way FormatVerseRef writes a verse.
+class TVerseReferences {
+ public:
+  std::string_view Of(const TBibleRange& range) {
+    const TVerseRef start = range.StartRef, end = range.EndRef;
+    if ((end != start && RefBook(end) != 0) || RefBook(start) == 0 || RefChapter(start) == 0 ||
+        RefVerse(start) == 0) {
+      text_ = FormatVerseRange(range);
+      return text_;
+    }
+    const TVerseRef chapter = start & ~TVerseRef(0xFF);
+    if (chapter != chapter_ || prefix_.empty()) {
+      chapter_ = chapter;
+      prefix_ = FormatVerseRef(chapter) + ":";
+    }
+    char digits[4];
+    const char* digitsEnd = std::to_chars(digits, digits + sizeof digits, RefVerse(start)).ptr;
+    text_.assign(prefix_).append(digits, static_cast<std::size_t>(digitsEnd - digits));
+    return text_;
+  }
+
+ private:
+  TVerseRef chapter_ = 0;
+  std::string prefix_, text_;
+};
+
 // The listed verses' plain text read from their page blocks as `read` reads them, with the
 // markers a page shows (a cross-reference's "\u2020") and without Strong's numbers: a block is
 // inflated (and an 8-bit one converted) when the page changes, so consecutive hits on a page
@@ -239,8 +268,9 @@ int RunSearch(ParsedArgs& args) {
         }
         TListing listing;
         TVerseLines lines(bookOrSet);
+        TVerseReferences references;
         for (const TSearchVerse& verse : verses) {
-          listing.Start(FormatVerseRange(verse.Range));
+          listing.Start(references.Of(verse.Range));
           lines.Append(verse, listing);
           listing.Finish();
         }
