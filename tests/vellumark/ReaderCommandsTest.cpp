@@ -132,8 +132,8 @@ TEST_F(ReaderCommands, SearchListsConsecutiveVersesOfAPageAsTheirExcerpts) {
             "Genesis 1:3\tThe seed is good.\n");
 }
 
-// An 8-bit book lists its verses in UTF-8, with the same markers and without the Strong's
-// numbers written as text, also in a verse of several units.
+// An 8-bit book lists its verses in UTF-8, with the same markers and, in a Bible, without the
+// Strong's numbers written as text, also in a verse of several units.
 TEST_F(ReaderCommands, SearchListsAnEightBitBookInUtf8) {
   TBookWriter w;
   w.CompilerVersion = TCompilerVersion::Make(8, 0, 0, 0);
@@ -149,6 +149,12 @@ TEST_F(ReaderCommands, SearchListsAnEightBitBookInUtf8) {
   std::string book = Book(w, "Latin");
   EXPECT_EQ(RunVellumark("search " + book + " seed").out,
             "Genesis 1:1\tCaf\u00e9 for\u2020 seed.\nGenesis 1:2\tSeed \u00abgrows\u00bb on.\n");
+  // A commentary keeps the numbers it writes as text.
+  w.BookType = btCommentary;
+  book = Book(w, "Commentary");
+  EXPECT_EQ(RunVellumark("search " + book + " seed").out,
+            "Genesis 1:1\tCaf\u00e9 (H1) for\u2020 seed.\n"
+            "Genesis 1:2\tSeed <H2> \u00abgrows\u00bb on.\n");
 }
 
 TEST_F(ReaderCommands, TocListsTheTreeAndFindsAPath) {

@@ -178,7 +178,10 @@ class TVerseReferences {
 // is read from the volume that holds it.
 class TVerseLines {
  public:
-  explicit TVerseLines(IBookReader& reader) {
+  // The Strong's numbers a Bible writes as text are left out as its excerpts leave them out;
+  // other books keep them (a commentary may write about a number).
+  explicit TVerseLines(IBookReader& reader)
+      : pieces_({.CrossRefMarkers = true, .DropStrongsText = reader.GetBookType() == btBible}) {
     ForEachBook(reader, [&](TBookReader& book, std::int32_t first) {
       volumes_.push_back({&book, first});
     });
@@ -239,7 +242,7 @@ class TVerseLines {
   std::string_view block_;
   std::string converted_;  // an 8-bit block in UTF-8
   std::size_t searchFrom_ = 0;
-  TPlainPieceReader pieces_{{.CrossRefMarkers = true, .DropStrongsText = true}};
+  TPlainPieceReader pieces_;
 };
 
 int RunSearch(ParsedArgs& args) {
