@@ -4,6 +4,7 @@
 #include "app/shell/StandardFeatures.h"
 #include "app/shell/display/DisplayOptions.h"
 #include "app/shell/highlights/RangeHighlights.h"
+#include "app/shell/marks/UserMarks.h"
 #include "app/shell/memory/Bookmarks.h"
 #include "app/shell/memory/ReaderMemory.h"
 #include "app/shell/menu/PageMenu.h"
@@ -38,7 +39,8 @@ class StandardFeaturesTest : public test::TShellFixture {};
 // The real list, in the order the features hear the window's events: the remembered options are
 // in place before the display options push them, the display options restyle a page before the
 // range is highlighted on it, the navigator lists the book's books, then the pop-ups, the search
-// and the bookmarks, and the page menu last (the pop-up has hidden when it asks).
+// and the bookmarks, the user's marks, and the page menu last (the pop-up has hidden when it
+// asks).
 TEST_F(StandardFeaturesTest, EveryFeatureInItsOrder) {
   TIdleHost popups;
   TIdleSearchWindow search;
@@ -46,18 +48,21 @@ TEST_F(StandardFeaturesTest, EveryFeatureInItsOrder) {
   TMainWindowLogic logic(window_, browser_, ui_, pages_.Access());
   const TStandardFeatures features = AddStandardFeatures(logic, {ui_, &popups, &search, &menu});
   const auto& list = logic.Features();
-  ASSERT_EQ(list.size(), 8u);
+  ASSERT_EQ(list.size(), 9u);
   EXPECT_EQ(list[0], features.ReaderMemory);
   EXPECT_EQ(list[1], features.DisplayOptions);
   EXPECT_EQ(list[2], features.RangeHighlights);
   EXPECT_EQ(list[4], features.Popups);
   EXPECT_EQ(list[5], features.Search);
   EXPECT_EQ(list[6], features.Bookmarks);
-  EXPECT_EQ(list[7], features.PageMenu);
+  EXPECT_EQ(list[7], features.Marks);
+  EXPECT_EQ(list[8], features.PageMenu);
   EXPECT_NE(features.ReaderMemory, nullptr);
   EXPECT_NE(features.Bookmarks, nullptr);
-  // The menu shows search's entries.
-  list[7]->ContextMenu();
+  EXPECT_NE(features.Marks, nullptr);
+  EXPECT_TRUE(features.Popups->PopupFilled) << "pop-ups show the marks";
+  // The menu shows search's entries (marks add theirs on a chapter page only).
+  list[8]->ContextMenu();
   EXPECT_EQ(menu.Shown, (std::vector<std::string>{"Find H430", "Search for 'grace'"}));
   EXPECT_NE(features.DisplayOptions, nullptr);
   EXPECT_NE(features.RangeHighlights, nullptr);
@@ -72,7 +77,7 @@ TEST_F(StandardFeaturesTest, EveryFeatureInItsOrder) {
 TEST_F(StandardFeaturesTest, AFeatureWithoutItsHostIsLeftOut) {
   TMainWindowLogic logic(window_, browser_, ui_, pages_.Access());
   const TStandardFeatures features = AddStandardFeatures(logic, {ui_});
-  EXPECT_EQ(logic.Features().size(), 5u);
+  EXPECT_EQ(logic.Features().size(), 6u);
   EXPECT_EQ(features.Popups, nullptr);
   EXPECT_EQ(features.Search, nullptr);
   EXPECT_EQ(features.PageMenu, nullptr);

@@ -1,9 +1,6 @@
 // vellumark marks [BOOK] list | add REF [--color N] | remove REF | export | import FILE: the
 // user's marks of one book, in the same file the reader window keeps them in.
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -76,15 +73,7 @@ TBookFile MarkedBook(const std::string& package, IBookReader& reader) {
     shortName = library->GetShortName();
   } catch (const std::exception&) {
   }
-  std::string date;
-  struct stat info {};
-  if (::stat(package.c_str(), &info) == 0) {
-    std::tm utc{};
-    char text[32];
-    if (::gmtime_r(&info.st_mtime, &utc) &&
-        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc) > 0)
-      date = text;
-  }
+  const std::string date = PackageDate(package);
   return {UserBookFileStem(id, shortName), {BookIDToStr(id), shortName, date}};
 }
 

@@ -6,6 +6,7 @@
 // for tests). Every operation runs on the user-interface thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -143,6 +144,31 @@ struct TReadingPlace {
   friend bool operator==(const TReadingPlace&, const TReadingPlace&) = default;
 };
 
+// A place in the text of a page: the unit of a position anchor ("es" and the position) and a
+// character offset (UTF-16 code units, as the page's scripts count) in that unit's text, which
+// is the text of its text nodes from the anchor up to the next position anchor, Strong's numbers
+// (.esstrongs) left out.
+struct TPageTextPoint {
+  std::int32_t Position = -1;
+  std::int32_t Offset = 0;
+  friend bool operator==(const TPageTextPoint&, const TPageTextPoint&) = default;
+};
+
+// A stretch of a page's text, from Start to End.
+struct TPageTextSpan {
+  TPageTextPoint Start, End;
+  friend bool operator==(const TPageTextSpan&, const TPageTextSpan&) = default;
+};
+
+// What the reader points at for a mark: the selection, or the unit under the pointer.
+struct TPageTextTarget {
+  // Span is the selection's; otherwise Span.Start.Position is the unit under the pointer (-1 for
+  // none) and Span.End the same point.
+  bool Selected = false;
+  TPageTextSpan Span;
+  friend bool operator==(const TPageTextTarget&, const TPageTextTarget&) = default;
+};
+
 // A loaded document. Handles given out by it become stale when the browser loads another one.
 class IHTMLDocument {
  public:
@@ -187,6 +213,19 @@ class IHTMLDocument {
   // Scrolls so that the verse of `place.Anchor` starts `place.Offset` pixels from the middle row
   // again, as far as the page scrolls; nothing for an anchor the document lacks.
   virtual void KeepReadingPlace(const TReadingPlace& place) = 0;
+
+  // The text of each position's unit (TPageTextPoint), UTF-8, in the order asked; "" for a
+  // position whose anchor the document lacks.
+  virtual std::vector<std::string> PositionTexts(const std::vector<std::int32_t>& positions) = 0;
+  // The selection as text points (its ends outside any unit moved to the nearest one within
+  // it); with nothing selected, the unit under the view point (x, y), or under the pointer's
+  // last place in the page when x < 0. Position -1 when there is none.
+  virtual TPageTextTarget TextTarget(int x, int y) = 0;
+  // Paints background `color` behind each span, without changing the document's text, beneath
+  // paints of a higher `level` (the highlighted range is 10). Spans whose anchors the document
+  // lacks paint nothing. Returns a highlight number for ClearHighlight.
+  virtual int PaintTextSpans(const std::vector<TPageTextSpan>& spans, const std::string& color,
+                             int level) = 0;
 };
 
 // Commands of CommandStateChange.

@@ -245,13 +245,44 @@ std::shared_ptr<IHTMLElement> TFakeDocument::NextElementWithClass(
 int TFakeDocument::HighlightText(const std::shared_ptr<IHTMLElement>& start,
                                  const std::string& endName, const std::string& color) {
   Check();
-  Highlights.push_back({start, endName, color, true});
+  TFakeHighlight highlight;
+  highlight.Start = start;
+  highlight.EndName = endName;
+  highlight.Color = color;
+  Highlights.push_back(std::move(highlight));
   return static_cast<int>(Highlights.size());
 }
 
 void TFakeDocument::ClearHighlight(int highlight) {
   if (highlight >= 1 && highlight <= static_cast<int>(Highlights.size()))
     Highlights[highlight - 1].Active = false;
+}
+
+std::vector<std::string> TFakeDocument::PositionTexts(const std::vector<std::int32_t>& positions) {
+  Check();
+  std::vector<std::string> texts;
+  for (std::int32_t position : positions) {
+    const auto found = Units.find(position);
+    texts.push_back(found == Units.end() ? std::string() : found->second);
+  }
+  return texts;
+}
+
+TPageTextTarget TFakeDocument::TextTarget(int x, int y) {
+  Check();
+  TargetPoints.emplace_back(x, y);
+  return Target;
+}
+
+int TFakeDocument::PaintTextSpans(const std::vector<TPageTextSpan>& spans, const std::string& color,
+                                  int level) {
+  Check();
+  TFakeHighlight paint;
+  paint.Color = color;
+  paint.Spans = spans;
+  paint.Level = level;
+  Highlights.push_back(std::move(paint));
+  return static_cast<int>(Highlights.size());
 }
 
 TReadingPlace TFakeDocument::ReadingPlace() {

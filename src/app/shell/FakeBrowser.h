@@ -120,12 +120,15 @@ class TFakeWindow : public IHTMLWindow {
   std::weak_ptr<TFakeDocument> document_;
 };
 
-// One highlight the highlighter asked for.
+// One highlight the highlighter asked for (Start and EndName), or one paint of text spans
+// (Spans, Level).
 struct TFakeHighlight {
   std::shared_ptr<IHTMLElement> Start;
   std::string EndName;
   std::string Color;
   bool Active = true;
+  std::vector<TPageTextSpan> Spans;
+  int Level = 10;
 };
 
 // A scripted document. Build it with the Add* operations; elements keep insertion order as
@@ -154,6 +157,13 @@ class TFakeDocument : public IHTMLDocument, public std::enable_shared_from_this<
   // Of the anchors added by AddAnchor: the last whose top is at or above the middle row.
   TReadingPlace ReadingPlace() override;
   void KeepReadingPlace(const TReadingPlace& place) override;
+  // The texts of Units.
+  std::vector<std::string> PositionTexts(const std::vector<std::int32_t>& positions) override;
+  // Target, whatever the point; the points asked go to TargetPoints.
+  TPageTextTarget TextTarget(int x, int y) override;
+  // Adds a highlight with Spans and Level to Highlights.
+  int PaintTextSpans(const std::vector<TPageTextSpan>& spans, const std::string& color,
+                     int level) override;
 
   // Building the model. `parent` nullptr means the body.
   std::shared_ptr<TFakeElement> AddElement(const std::string& tag,
@@ -185,6 +195,11 @@ class TFakeDocument : public IHTMLDocument, public std::enable_shared_from_this<
   int ClientWidth = 600;
   int ContentHeight = -1;  // height of the whole page; -1: unlimited scrolling down
   std::vector<TFakeHighlight> Highlights;
+  // The text of each unit by position (PositionTexts), the selection or pointed unit TextTarget
+  // gives, and the points it was asked for.
+  std::map<std::int32_t, std::string> Units;
+  TPageTextTarget Target;
+  std::vector<std::pair<int, int>> TargetPoints;
   // A document of another origin: reaching it through its frame's window raises a security
   // error.
   bool OtherOrigin = false;

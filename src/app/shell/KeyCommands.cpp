@@ -39,6 +39,12 @@ constexpr TKeyBinding kBindings[] = {
     {kcF1, kmNone, fcHelpContents},
     {kcF3, kmNone, fcNextHit},
     {kcF3, kmShift, fcPrevHit},
+    {'1', kmControl, fcMarkColour1},
+    {'2', kmControl, fcMarkColour2},
+    {'3', kmControl, fcMarkColour3},
+    {'4', kmControl, fcMarkColour4},
+    {'5', kmControl, fcMarkColour5},
+    {kcDelete, kmControl, fcMarkNone},
 };
 
 }  // namespace
@@ -48,6 +54,12 @@ TFrameCommand FrameKeyCommand(int key, int modifiers) {
   for (const TKeyBinding& binding : kBindings)
     if (binding.Key == key && binding.Modifiers == modifiers) return binding.Command;
   return fcNone;
+}
+
+int MarkCommandColour(TFrameCommand command) {
+  if (command == fcMarkNone) return 0;
+  if (command >= fcMarkColour1 && command <= fcMarkColour5) return command - fcMarkColour1 + 1;
+  return -1;
 }
 
 }  // namespace vm

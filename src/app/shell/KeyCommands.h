@@ -28,8 +28,18 @@ enum TFrameCommand {
   fcPrevHit,
   fcAddBookmark,
   fcBackList,
-  fcForwardList
+  fcForwardList,
+  // The selection or the verse under the pointer gets highlight colour 1..5, or loses it.
+  fcMarkColour1,
+  fcMarkColour2,
+  fcMarkColour3,
+  fcMarkColour4,
+  fcMarkColour5,
+  fcMarkNone
 };
+
+// The colour a mark command gives (1..5, 0 for fcMarkNone); -1 for other commands.
+int MarkCommandColour(TFrameCommand command);
 
 // Key codes: a letter is its upper-case ASCII code ('A'..'Z'), a digit and "+", "-", "=" their
 // ASCII codes; the keys below stand for themselves and their keypad twins alike.
@@ -45,6 +55,7 @@ enum TKeyCode : int {
   kcKeypadAdd,
   kcKeypadSubtract,
   kcKeypad0,
+  kcDelete,
 };
 
 // Modifier bits.
@@ -55,7 +66,8 @@ enum TKeyModifier : int { kmNone = 0, kmAlt = 1, kmControl = 2, kmShift = 4 };
 // Ctrl+Q and Alt+X exit, Ctrl+Plus (also Ctrl+= and Ctrl+Shift+=) / Ctrl+Minus / Ctrl+0 the text
 // size (keypad keys too), Ctrl+F the search box, F3 and Shift+F3 the next and previous search
 // result, Ctrl+D a bookmark, Alt+Shift+Left / Alt+Shift+Right the lists of places of Back and
-// Forward; fcNone for every other key. `modifiers` is a combination of TKeyModifier bits.
+// Forward, Ctrl+1 to Ctrl+5 a highlight colour and Ctrl+Delete no highlight; fcNone for every
+// other key. `modifiers` is a combination of TKeyModifier bits.
 TFrameCommand FrameKeyCommand(int key, int modifiers);
 
 }  // namespace vm

@@ -2,6 +2,7 @@
 
 #include "app/shell/display/DisplayOptions.h"
 #include "app/shell/highlights/RangeHighlights.h"
+#include "app/shell/marks/UserMarks.h"
 #include "app/shell/memory/Bookmarks.h"
 #include "app/shell/memory/ReaderMemory.h"
 #include "app/shell/menu/PageMenu.h"
@@ -43,6 +44,15 @@ TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHos
   }
   features.Bookmarks = std::make_shared<TBookmarks>(logic, *features.ReaderMemory, hosts.UI);
   logic.AddFeature(features.Bookmarks);
+  features.Marks = std::make_shared<TUserMarks>(logic, hosts.UI);
+  logic.AddFeature(features.Marks);
+  if (features.Popups) {
+    std::weak_ptr<TUserMarks> marks = features.Marks;
+    features.Popups->PopupFilled = [marks](IHTMLDocument& document, IBookReader& reader,
+                                           const TBibleRange& range) {
+      if (std::shared_ptr<TUserMarks> m = marks.lock()) m->PaintPopup(document, reader, range);
+    };
+  }
   if (hosts.PageMenu) {
     features.PageMenu = std::make_shared<TPageMenu>(*hosts.PageMenu);
     if (std::shared_ptr<TSearchFeature> search = features.Search)
@@ -50,6 +60,11 @@ TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHos
           [search](const TPageMenuContext& context, std::vector<TPageMenuItem>& items) {
             search->AddPageMenuItems(context, items);
           });
+    std::weak_ptr<TUserMarks> marks = features.Marks;
+    features.PageMenu->AddEntries(
+        [marks](const TPageMenuContext& context, std::vector<TPageMenuItem>& items) {
+          if (std::shared_ptr<TUserMarks> m = marks.lock()) m->AddPageMenuItems(context, items);
+        });
     logic.AddFeature(features.PageMenu);
   }
   return features;

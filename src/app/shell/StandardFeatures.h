@@ -1,9 +1,9 @@
 // The one place where the window's standard features are put together, in the order they hear
 // the window's events: the reader memory (the remembered options come before the display options
 // push them), display options, range highlights, the navigator's books, scripture pop-ups, search,
-// bookmarks, the page's context menu. The frame hands over the hosts of the features that need a
-// control (the pop-up's timer and pointer, the search boxes, the menu); a feature without its host
-// is left out.
+// bookmarks, the user's marks, the page's context menu. The frame hands over the hosts of the
+// features that need a control (the pop-up's timer and pointer, the search boxes, the menu); a
+// feature without its host is left out.
 //
 //   TStandardFeatures features = AddStandardFeatures(logic, {ui, &popupHost, &searchBox});
 //   features.DisplayOptions->TextSizeClick(3);
@@ -26,6 +26,7 @@ class TRangeHighlights;
 class TReaderMemory;
 class TScripturePopups;
 class TSearchFeature;
+class TUserMarks;
 
 struct TFeatureHosts {
   // Reports bad colours of the configuration and damaged user files; may be null.
@@ -43,6 +44,7 @@ struct TStandardFeatures {
   std::shared_ptr<TScripturePopups> Popups;  // null without a pop-up host
   std::shared_ptr<TSearchFeature> Search;    // null without a search window
   std::shared_ptr<TBookmarks> Bookmarks;
+  std::shared_ptr<TUserMarks> Marks;
   // Last, so the pop-up has hidden when it asks for the page; features add entries to it (search
   // adds its own here).
   std::shared_ptr<TPageMenu> PageMenu;  // null without a menu window

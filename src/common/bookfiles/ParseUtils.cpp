@@ -395,7 +395,11 @@ TWordScanner::TStrongsResult TWordScanner::TryStrongs(const char*& cursor, bool 
 }
 
 bool TWordScanner::WordFound(const char* cursor) {
-  if (OnWord && !(Word.empty() && IsWhite(At(cursor)))) OnWord(Word, WordNumber);
+  if (OnWord && !(Word.empty() && IsWhite(At(cursor)))) {
+    WordBytes = std::string_view(WordStart, static_cast<std::size_t>(cursor - WordStart));
+    OnWord(Word, WordNumber);
+    WordBytes = {};
+  }
   ++WordNumber;
   ++WordsScanned;
   if (!BibleRef) return false;
@@ -572,7 +576,12 @@ std::vector<TNumberedWord> NumberWords(std::string_view text, std::uint32_t swit
   TStrongsRef strongs;
   scanner.StrongsRef = &strongs;
   scanner.OnWord = [&](const std::string& word, std::int32_t number) {
-    words.push_back({word, number});
+    TNumberedWord numbered{word, number};
+    if (!scanner.WordBytes.empty()) {
+      numbered.Start = static_cast<std::size_t>(scanner.WordBytes.data() - text.data());
+      numbered.End = numbered.Start + scanner.WordBytes.size();
+    }
+    words.push_back(std::move(numbered));
   };
   const char* cursor = text.data();
   const char* end = text.data() + text.size();

@@ -101,6 +101,8 @@ class TWordScanner {
   bool MatchStrongs(const char*& cursor, TStrongsRef& ref);
 
   TWordEvent OnWord;
+  // While OnWord runs for a word (not a Strong's number): the word's bytes in the text.
+  std::string_view WordBytes;
   std::int32_t WordNumber = 0;
   bool FoundRef = false;
   bool FoundMarkedRef = false;
@@ -128,11 +130,13 @@ class TWordScanner {
   const char* WordStart = nullptr;
 };
 
-// One word as the index numbers it: the scanner's text of it ("<G25>" for a Strong's number)
-// and its number inside the position.
+// One word as the index numbers it: the scanner's text of it ("<G25>" for a Strong's number),
+// its number inside the position, and where its bytes lie in the text scanned (Start == End
+// for a Strong's number).
 struct TNumberedWord {
   std::string Word;
   std::int32_t Number = 0;
+  std::size_t Start = 0, End = 0;
 };
 
 // Numbers every word of one position's text with a scanner of the given switches, reporting

@@ -7,6 +7,7 @@
 #include "common/reading/ReaderIntf.h"
 #include "common/reading/Readers.h"
 #include "common/scripture/BibleRefs.h"
+#include "common/util/Encodings.h"
 
 namespace vm {
 
@@ -43,23 +44,54 @@ std::vector<std::string> UnitWords(std::string_view html, std::uint32_t switches
   return words;
 }
 
-std::vector<std::string> TReaderMarkedText::Words(std::int32_t position) {
+std::vector<std::string> UnitShownWords(std::string_view html, std::uint32_t switches,
+                                        bool windows1252) {
   std::vector<std::string> words;
-  if (position <= 0) return words;
-  const std::int32_t page = reader_.PageOfPosition(position);
-  if (page < 1 || page >= reader_.GetBlockCount() || reader_.HeadOfPage(page) == page) return words;
-  std::string body;
-  std::string_view block;
-  if (auto* book = dynamic_cast<TBookReader*>(&reader_)) {
-    block = book->ReadBlock(page);
-  } else {
-    TFastAppendString out;
-    reader_.WritePageBody(page, out);
-    body = out.GetText();
-    block = body;
+  for (const TNumberedWord& word : NumberWords(html, switches)) {
+    if (word.End <= word.Start || word.End > html.size()) continue;  // a Strong's number
+    if (word.Number < 0 || word.Number > 100000) continue;
+    if (static_cast<std::size_t>(word.Number) >= words.size()) words.resize(word.Number + 1);
+    std::string& shown = words[word.Number];
+    shown.clear();
+    const std::string_view bytes = html.substr(word.Start, word.End - word.Start);
+    for (const char* p = bytes.data(); p < bytes.data() + bytes.size();) {
+      if (*p == '&') {
+        AppendDecodedEntity(bytes, p, shown);
+      } else if (windows1252 && static_cast<unsigned char>(*p) >= 0x80) {
+        shown += Windows1252ToUtf8(std::string_view(p, 1));
+        ++p;
+      } else {
+        shown += *p++;
+      }
+    }
   }
-  return UnitWords(PositionText(block, position),
-                   reader_.GetWordScanOptions(reader_.GetBookType() == btBible));
+  return words;
+}
+
+std::string TReaderMarkedText::UnitHtml(std::int32_t position, std::uint32_t& switches) {
+  if (position <= 0) return {};
+  const std::int32_t page = reader_.PageOfPosition(position);
+  if (page < 1 || page >= reader_.GetBlockCount() || reader_.HeadOfPage(page) == page) return {};
+  switches = reader_.GetWordScanOptions(reader_.GetBookType() == btBible);
+  if (auto* book = dynamic_cast<TBookReader*>(&reader_))
+    return std::string(PositionText(book->ReadBlock(page), position));
+  TFastAppendString out;
+  reader_.WritePageBody(page, out);
+  return std::string(PositionText(out.GetText(), position));
+}
+
+std::vector<std::string> TReaderMarkedText::Words(std::int32_t position) {
+  std::uint32_t switches = 0;
+  const std::string html = UnitHtml(position, switches);
+  if (html.empty()) return {};
+  return UnitWords(html, switches);
+}
+
+std::vector<std::string> TReaderMarkedText::ShownWords(std::int32_t position) {
+  std::uint32_t switches = 0;
+  const std::string html = UnitHtml(position, switches);
+  if (html.empty()) return {};
+  return UnitShownWords(html, switches, !reader_.IsUtf8());
 }
 
 bool TReaderMarkedText::Positions(const TBibleRange& range, std::int32_t& first,

@@ -26,11 +26,20 @@ class IMarkedText {
   virtual std::vector<std::string> Words(std::int32_t position) = 0;
   // The first and the last position of the verses `range` names; false when the book has none.
   virtual bool Positions(const TBibleRange& range, std::int32_t& first, std::int32_t& last) = 0;
+  // The words of the unit at `position` as a page shows them (each word's own characters, its
+  // entities decoded, in UTF-8), indexed as Words; by default Words itself.
+  virtual std::vector<std::string> ShownWords(std::int32_t position) { return Words(position); }
 };
 
 // The words of one unit's HTML indexed by word number, as the word index numbers them with the
 // scanner `switches`; Strong's numbers shown in the text are left out.
 std::vector<std::string> UnitWords(std::string_view html, std::uint32_t switches);
+
+// The words of one unit's HTML as a page shows them, indexed as UnitWords: the bytes the scanner
+// took for each word with their entities decoded, in UTF-8 (`windows1252`: the book's bytes
+// converted). UnitShownWords("lov&#101;d", ...) -> {"loved"}.
+std::vector<std::string> UnitShownWords(std::string_view html, std::uint32_t switches,
+                                        bool windows1252);
 
 // The words of a book reader (a single book or a set).
 class TReaderMarkedText : public IMarkedText {
@@ -38,8 +47,12 @@ class TReaderMarkedText : public IMarkedText {
   explicit TReaderMarkedText(IBookReader& reader) : reader_(reader) {}
   std::vector<std::string> Words(std::int32_t position) override;
   bool Positions(const TBibleRange& range, std::int32_t& first, std::int32_t& last) override;
+  std::vector<std::string> ShownWords(std::int32_t position) override;
 
  private:
+  // The HTML of the unit at `position` ("" when the book has none) and the scanner's switches.
+  std::string UnitHtml(std::int32_t position, std::uint32_t& switches);
+
   IBookReader& reader_;
 };
 

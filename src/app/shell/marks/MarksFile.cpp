@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 
@@ -14,6 +15,17 @@
 #include "app/library/UserFiles.h"
 
 namespace vm {
+
+std::string PackageDate(const std::string& packagePath) {
+  struct stat info {};
+  if (::stat(packagePath.c_str(), &info) != 0) return {};
+  std::tm utc{};
+  char text[32];
+  if (!::gmtime_r(&info.st_mtime, &utc) ||
+      std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc) == 0)
+    return {};
+  return text;
+}
 
 namespace {
 

@@ -74,6 +74,10 @@ struct TMarkedBook {
   friend bool operator==(const TMarkedBook&, const TMarkedBook&) = default;
 };
 
+// The date the file marks note of a book: the modification time of its package file, UTC
+// ("2026-12-01T10:00:00Z"); "" when the file cannot be read.
+std::string PackageDate(const std::string& packagePath);
+
 enum TMarksStatus {
   msMissing,     // no file
   msOk,          // read (bad lines may be among it)

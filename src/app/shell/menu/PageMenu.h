@@ -21,6 +21,7 @@ namespace vm {
 struct TPageMenuContext {
   std::string Selection;      // the page's selected text (UTF-8), "" without one
   std::string StrongsNumber;  // "H430": the number shown beside the word under the pointer
+  int X = -1, Y = -1;         // the pointer's place in the view; -1 when asked from the keyboard
   friend bool operator==(const TPageMenuContext&, const TPageMenuContext&) = default;
 };
 

@@ -27,6 +27,7 @@ void TScripturePopups::Started() {
     return FindTypedRefInText(text, 0, true, range);
   };
   manager_->VerseRequired = true;
+  manager_->PopupFilled = PopupFilled;
 }
 
 void TScripturePopups::BeforePageLoad() {

@@ -29,6 +29,8 @@ class TScripturePopups : public IShellFeature {
   void TimerTick();
   // Null until the window has started.
   TSmartLinkManager* Manager() { return manager_.get(); }
+  // Given to the manager when it starts (TSmartLinkManager::PopupFilled).
+  TPopupFilled PopupFilled;
 
  private:
   IFeatureHost& logic_;

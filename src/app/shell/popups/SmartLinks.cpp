@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/library/LibraryManagers.h"
-#include "app/shell/popups/PopupRanges.h"
 #include "app/links/UrlUtils.h"
+#include "app/shell/popups/PopupRanges.h"
 #include "common/scripture/BibleRefs.h"
 #include "common/util/Encodings.h"
 #include "common/util/GlobalTypes.h"
@@ -176,6 +176,8 @@ void TSmartLinkManager::ShowPopup(const std::string& address, const TBrowserRect
   if (!doc) return;
   PlacePopup(*Popup, *doc, PopupDocument(body), rect);
   shownRect_ = rect;
+  if (PopupFilled && PopupReader && RefBook(Range.StartRef) != 0)
+    PopupFilled(*doc, *PopupReader, Range);
 }
 
 std::string TSmartLinkManager::PopupDocument(const std::string& body) {

@@ -44,6 +44,11 @@ inline constexpr int kHoverInterval = 100;
 // Opens a reader on an installed book; raises on failure.
 using TPopupReaderFactory = std::function<std::shared_ptr<IBookReader>(const TLibraryBook& book)>;
 
+// A pop-up's document was filled with the verses of `range`, read by `reader`, and shown: what
+// the page paints over its text (the user's marks) goes in now.
+using TPopupFilled =
+    std::function<void(IHTMLDocument& document, IBookReader& reader, const TBibleRange& range)>;
+
 class TSmartLinkManager {
  public:
   // `browser`, `host` and `library` must outlive the manager; `bookSiteHost` builds the
@@ -98,6 +103,8 @@ class TSmartLinkManager {
   // The typed-reference reading of a link's reference; FindBibleRefInText (verses only) when
   // empty.
   std::function<bool(const std::string& text, TBibleRange& range)> ReadReference;
+  // Called once a pop-up showing verses is placed; may be empty.
+  TPopupFilled PopupFilled;
 
  private:
   IBrowser& browser_;

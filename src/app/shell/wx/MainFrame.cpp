@@ -28,6 +28,7 @@
 #include "app/shell/StandardFeatures.h"
 #include "app/shell/ToolbarLayout.h"
 #include "app/shell/display/DisplayOptions.h"
+#include "app/shell/marks/UserMarks.h"
 #include "app/shell/memory/Bookmarks.h"
 #include "app/shell/memory/wx/BookmarksUi.h"
 #include "app/shell/menu/wx/PageMenuHost.h"
@@ -94,6 +95,17 @@ gboolean OnPaneKeyPress(GtkWidget*, GdkEventKey* key, gpointer data) {
     case GDK_KEY_KP_0:
     case GDK_KEY_KP_Insert:
       code = kcKeypad0;
+      break;
+    case GDK_KEY_1:
+    case GDK_KEY_2:
+    case GDK_KEY_3:
+    case GDK_KEY_4:
+    case GDK_KEY_5:
+      code = static_cast<int>('1' + (keyval - GDK_KEY_1));
+      break;
+    case GDK_KEY_Delete:
+    case GDK_KEY_KP_Delete:
+      code = kcDelete;
       break;
     case GDK_KEY_Home:
     case GDK_KEY_KP_Home:
@@ -184,6 +196,10 @@ TFrameCommand WxKeyCommand(int keyCode, int modifiers) {
       break;
     case WXK_NUMPAD0:
       key = kcKeypad0;
+      break;
+    case WXK_DELETE:
+    case WXK_NUMPAD_DELETE:
+      key = kcDelete;
       break;
     default:
       // Printable keys are their characters; wx's other codes (WXK_*) lie above them.
@@ -575,6 +591,14 @@ void TMainFrame::RunCommand(TFrameCommand command) {
     case fcForwardList:
       if (buttons_[tbForward]->IsEnabled()) ShowHistoryMenu(+1);
       break;
+    case fcMarkColour1:
+    case fcMarkColour2:
+    case fcMarkColour3:
+    case fcMarkColour4:
+    case fcMarkColour5:
+    case fcMarkNone:
+      Guarded([this, command] { features_.Marks->MarkPointed(MarkCommandColour(command)); });
+      break;
     case fcNone:
       break;
   }
@@ -648,8 +672,11 @@ void TMainFrame::SelectAll() {
 void TMainFrame::OnCharHook(wxKeyEvent& event) {
   const TFrameCommand command = WxKeyCommand(event.GetKeyCode(), event.GetModifiers());
   // F1, Ctrl+Q, Ctrl+C and Ctrl+A are the menu's own accelerators.
+  // The mark keys belong to the page: a text field keeps Ctrl+Delete (and the digits).
+  const bool inField = dynamic_cast<wxTextCtrl*>(FindFocus()) != nullptr;
   if (command == fcNone || command == fcHelpContents || command == fcCopy ||
-      command == fcSelectAll || (command == fcExit && event.GetModifiers() == wxMOD_CONTROL)) {
+      command == fcSelectAll || (command == fcExit && event.GetModifiers() == wxMOD_CONTROL) ||
+      (MarkCommandColour(command) >= 0 && inField)) {
     event.Skip();
     return;
   }

@@ -56,6 +56,11 @@ inline std::string ScriptArg(int value) { return std::to_string(value); }
 inline std::string ScriptArg(std::string_view value) { return QuoteScriptString(value); }
 inline std::string ScriptArg(const std::string& value) { return QuoteScriptString(value); }
 inline std::string ScriptArg(const char* value) { return QuoteScriptString(value); }
+// A JSON text written as it is (an array of numbers the caller formatted).
+struct TScriptJson {
+  std::string Text;
+};
+inline std::string ScriptArg(const TScriptJson& value) { return value.Text; }
 
 template <typename... T>
 std::string ScriptArgs(const T&... values) {

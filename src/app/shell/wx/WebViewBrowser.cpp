@@ -325,6 +325,33 @@ class TWebDocument : public IHTMLDocument, public THandle {
   void KeepReadingPlace(const TReadingPlace& place) override {
     Call("keepReadingPlace", place.Anchor, place.Offset);
   }
+  std::vector<std::string> PositionTexts(const std::vector<std::int32_t>& positions) override {
+    std::string list = "[";
+    for (std::int32_t p : positions) list += std::to_string(p) + ",";
+    if (list.size() > 1) list.pop_back();
+    const TScriptValue texts = Call("positionTexts", TScriptJson{list + "]"});
+    std::vector<std::string> out;
+    for (const TScriptValue& t : texts.Items) out.push_back(t.String);
+    out.resize(positions.size());
+    return out;
+  }
+  TPageTextTarget TextTarget(int x, int y) override {
+    const TScriptValue v = Call("textTarget", x, y);
+    TPageTextTarget target;
+    if (v.Items.size() != 5) return target;
+    target.Selected = v.Items[0].Bool;
+    target.Span = {{v.Items[1].Int(), v.Items[2].Int()}, {v.Items[3].Int(), v.Items[4].Int()}};
+    return target;
+  }
+  int PaintTextSpans(const std::vector<TPageTextSpan>& spans, const std::string& color,
+                     int level) override {
+    std::string list = "[";
+    for (const TPageTextSpan& s : spans)
+      list += "[" + std::to_string(s.Start.Position) + "," + std::to_string(s.Start.Offset) + "," +
+              std::to_string(s.End.Position) + "," + std::to_string(s.End.Offset) + "],";
+    if (list.size() > 1) list.pop_back();
+    return Call("paintSpans", TScriptJson{list + "]"}, color, level).Int();
+  }
 };
 
 std::shared_ptr<IHTMLDocument> TWebWindow::Document() {

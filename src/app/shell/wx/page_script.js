@@ -249,6 +249,93 @@
     };
   })();
 
+  // ---- Units of text ----
+  // A unit of the book's text is what follows its position anchor (id "es" and the position) up
+  // to the next position anchor. Its text is that of its text nodes, Strong's numbers
+  // (.esstrongs) and our own layers left out; offsets in it count UTF-16 code units. Marks are
+  // placed by these offsets: the program finds a unit's words in its text.
+  const kPositionAnchor = /^es[0-9]+$/;
+  function isPositionAnchor(n) {
+    return n.nodeType === 1 && kPositionAnchor.test(n.id || '');
+  }
+  function notUnitText(n) {
+    return n.nodeType === 1 && (n.classList.contains('esstrongs') ||
+                                n.hasAttribute('data-vm-paint') || n.hasAttribute('data-vm-popup'));
+  }
+  function unitWalker(doc) {
+    return doc.createTreeWalker(doc.body || doc.documentElement,
+                                NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT, {
+      acceptNode: (n) => (notUnitText(n) ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT),
+    });
+  }
+  // The text nodes of the unit at `position`, in order; null when the document lacks its anchor.
+  function unitNodes(doc, position) {
+    const anchor = doc.getElementById('es' + position);
+    if (!anchor || !isPositionAnchor(anchor) || !(doc.body || doc.documentElement).contains(anchor))
+      return null;
+    const nodes = [];
+    const walker = unitWalker(doc);
+    walker.currentNode = anchor;
+    for (let n = walker.nextNode(); n && !isPositionAnchor(n); n = walker.nextNode())
+      if (n.nodeType === 3) nodes.push(n);
+    return nodes;
+  }
+  function positionAnchors(doc) {
+    return Array.prototype.filter.call(doc.querySelectorAll('[id^="es"]'), isPositionAnchor);
+  }
+  // The DOM boundary at `offset` of the unit at `position`; null when there is none.
+  function boundaryAt(doc, position, offset) {
+    const nodes = unitNodes(doc, position);
+    if (!nodes || nodes.length === 0) return null;
+    let before = 0;
+    for (const n of nodes) {
+      if (offset <= before + n.data.length) return [n, Math.max(0, offset - before)];
+      before += n.data.length;
+    }
+    const last = nodes[nodes.length - 1];
+    return [last, last.data.length];
+  }
+  // The unit text point of a DOM boundary: [position, offset]. A boundary before the first
+  // anchor is the first unit's start (`start`) or none; null when the document has no units.
+  function textPoint(doc, container, offset, start) {
+    const at = doc.createRange();
+    at.setStart(container, offset);
+    const anchors = positionAnchors(doc);
+    // The last anchor at or before the boundary.
+    let low = 0;
+    let high = anchors.length - 1;
+    let found = -1;
+    while (low <= high) {
+      const middle = (low + high) >> 1;
+      if (at.comparePoint(anchors[middle], 0) <= 0) {
+        found = middle;
+        low = middle + 1;
+      } else {
+        high = middle - 1;
+      }
+    }
+    if (found < 0) {
+      if (!start || anchors.length === 0) return null;
+      return [Number(anchors[0].id.slice(2)), 0];
+    }
+    const position = Number(anchors[found].id.slice(2));
+    let counted = 0;
+    for (const n of unitNodes(doc, position) || []) {
+      if (n === container) return [position, counted + offset];
+      if (at.comparePoint(n, n.data.length) > 0) break;  // the node lies after the boundary
+      counted += n.data.length;
+    }
+    return [position, counted];
+  }
+  // Where the pointer was last seen in this page (view coordinates); null once it left.
+  let pointerPlace = null;
+  document.addEventListener('mousemove', (e) => {
+    pointerPlace = [e.clientX, e.clientY];
+  }, true);
+  document.addEventListener('mouseout', (e) => {
+    if (!e.relatedTarget) pointerPlace = null;
+  }, true);
+
   const ops = {
     document: () => ref(document),
     url: (d) => get(d).URL,
@@ -419,6 +506,50 @@
       if (keeper) keeper.keep(anchor, offset);
     },
     highlightedText: (id) => painter.text(id),
+
+    positionTexts: (d, positions) => {
+      const doc = get(d);
+      return positions.map((p) => {
+        const nodes = unitNodes(doc, Number(p));
+        return nodes ? nodes.map((n) => n.data).join('') : '';
+      });
+    },
+    // [selected, start position, start offset, end position, end offset]: the selection, else
+    // the unit under (x, y) (the pointer's last place when x < 0).
+    textTarget: (d, x, y) => {
+      const doc = get(d);
+      const none = [false, -1, 0, -1, 0];
+      const selection = doc.defaultView.getSelection();
+      if (selection && selection.rangeCount > 0 && !selection.isCollapsed) {
+        const r = selection.getRangeAt(0);
+        const a = textPoint(doc, r.startContainer, r.startOffset, true);
+        const b = textPoint(doc, r.endContainer, r.endOffset, false);
+        if (a && b) return [true, a[0], a[1], b[0], b[1]];
+      }
+      if (x < 0 || y < 0) {
+        if (doc !== document || !pointerPlace) return none;
+        [x, y] = pointerPlace;
+      }
+      const caret = doc.caretRangeFromPoint(x, y);
+      if (!caret) return none;
+      const p = textPoint(doc, caret.startContainer, caret.startOffset, false);
+      return p ? [false, p[0], p[1], p[0], p[1]] : none;
+    },
+    // Paints spans [start position, start offset, end position, end offset] with the painter.
+    paintSpans: (d, spans, color, level) => {
+      const doc = get(d);
+      const ranges = [];
+      for (const s of spans) {
+        const a = boundaryAt(doc, Number(s[0]), Number(s[1]));
+        const b = boundaryAt(doc, Number(s[2]), Number(s[3]));
+        if (!a || !b) continue;
+        const range = doc.createRange();
+        range.setStart(a[0], a[1]);
+        range.setEnd(b[0], b[1]);
+        if (!range.collapsed) ranges.push(range);
+      }
+      return painter.paint(doc, ranges, color, Number(level));
+    },
   };
 
   Object.defineProperty(window, '__vm', {

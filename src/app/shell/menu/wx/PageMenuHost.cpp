@@ -20,6 +20,8 @@ TPageMenuContext TWxPageMenuHost::ReadPageMenuContext() {
                            std::to_string(browser_.ContextMenuX()) + ", " +
                            std::to_string(browser_.ContextMenuY()) + ")";
   TPageMenuContext context;
+  context.X = browser_.ContextMenuX();
+  context.Y = browser_.ContextMenuY();
   try {
     const TScriptValue parts = ParseScriptValue(browser_.EvaluateScript(call));
     if (parts.Items.size() == 2) {
