@@ -37,6 +37,10 @@ TEST(KeyCommands, EveryKeyOfTheWindow) {
       {'d', kmControl, fcAddBookmark},
       {kcLeft, kmAlt | kmShift, fcBackList},
       {kcRight, kmAlt | kmShift, fcForwardList},
+      {'1', kmControl, fcMarkColour1},
+      {'3', kmControl, fcMarkColour3},
+      {'5', kmControl, fcMarkColour5},
+      {kcDelete, kmControl, fcMarkNone},
       // Keys the page keeps for itself, and near misses.
       {kcHome, kmNone, fcNone},
       {kcPageDown, kmNone, fcNone},
@@ -49,9 +53,18 @@ TEST(KeyCommands, EveryKeyOfTheWindow) {
       {kcF1, kmShift, fcNone},
       {'D', kmAlt, fcNone},
       {'D', kmControl | kmShift, fcNone},
+      {'6', kmControl, fcNone},
+      {'1', kmNone, fcNone},
+      {'1', kmControl | kmShift, fcNone},
+      {kcDelete, kmNone, fcNone},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FrameKeyCommand(c.key, c.modifiers), c.command) << c.key << " " << c.modifiers;
+  // The colour each mark key gives.
+  EXPECT_EQ(MarkCommandColour(fcMarkColour1), 1);
+  EXPECT_EQ(MarkCommandColour(fcMarkColour5), 5);
+  EXPECT_EQ(MarkCommandColour(fcMarkNone), 0);
+  EXPECT_EQ(MarkCommandColour(fcTextMedium), -1);
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+// Highlights from the window through the logic against the fake browser, with the XDG folders in a
+// temporary folder: the selection or the unit under the pointer becomes a mark in the file, from
+// the keys and from the page menu, and is painted on the chapter pages that hold it; a mark
+// another program writes is painted at the next page shown.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/shell/marks/MarkColours.h"
+#include "app/shell/marks/MarkPainting.h"
+#include "app/shell/marks/UserMarks.h"
+#include "support/Files.h"
+#include "support/ShellFixtures.h"
+
+namespace vm {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+
+const std::string kRemember = std::string(kStandardIni) + "RememberReader=1\n";
+
+// The text of a position of the test Bible as a page holds it: "verse 16" for John 3:16 (19).
+std::string UnitText(std::int32_t position) {
+  static const int firsts[] = {1, 4, 22, 27, 30};  // the first positions of its chapters
+  int verse = position;
+  for (int first : firsts)
+    if (position >= first) verse = position - first + 1;
+  return "\nverse " + std::to_string(verse);
+}
+
+class UserMarksTest : public TShellFixture {
+ protected:
+  void SetUp() override {
+    home_ = test::MakeTempFolder("vm-marks-");
+    if (const char* v = std::getenv("XDG_DATA_HOME")) saved_ = v;
+    setenv("XDG_DATA_HOME", home_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (logic_) logic_->FormDestroy();
+    if (saved_.empty())
+      unsetenv("XDG_DATA_HOME");
+    else
+      setenv("XDG_DATA_HOME", saved_.c_str(), 1);
+    test::RemoveFolder(home_);
+  }
+  // Starts the window; the fake's chapter pages hold their units' texts.
+  void StartWindow(const std::string& ini = kRemember) {
+    Start(ini);
+    TFakeBrowser::TPageBuilder pages = browser_->DefaultPage;
+    browser_->DefaultPage = [pages](const std::string& url) {
+      std::shared_ptr<TFakeDocument> doc = pages(url);
+      for (std::int32_t p = 1; p <= 29; ++p)
+        if (doc->GetElement("es" + std::to_string(p))) doc->Units[p] = UnitText(p);
+      return doc;
+    };
+    Drain();
+  }
+  TUserMarks& Marks() { return *features_.Marks; }
+  std::string File() { return test::ReadFile(home_ / "vellumark" / "5-12-Test%20Bible.marks"); }
+  // The mark paints active in the document on show.
+  std::vector<TFakeHighlight> Paints() {
+    std::vector<TFakeHighlight> paints;
+    for (const TFakeHighlight& h : browser_->FakeDocument()->Highlights)
+      if (h.Active && !h.Spans.empty()) paints.push_back(h);
+    return paints;
+  }
+  void Select(std::int32_t from, std::int32_t fromOffset, std::int32_t to, std::int32_t toOffset) {
+    browser_->FakeDocument()->Target = {true, {{from, fromOffset}, {to, toOffset}}};
+  }
+  void Point(std::int32_t position) {
+    browser_->FakeDocument()->Target = {false, {{position, 3}, {position, 3}}};
+  }
+  fs::path home_;
+  std::string saved_;
+};
+
+TEST_F(UserMarksTest, TheSelectionsWordsGetTheColourOfTheKeyAndArePainted) {
+  StartWindow();
+  Type("jn 3:16");
+  EXPECT_TRUE(Paints().empty());
+  // "16" of "\nverse 16" and "verse" of John 3:17.
+  Select(19, 7, 20, 6);
+  ASSERT_TRUE(Marks().MarkPointed(2));
+  EXPECT_NE(File().find("Jn 3:16-17\t19.1-20.0\thighlight\t2\t16 verse\t\n"), std::string::npos)
+      << File();
+  ASSERT_EQ(Paints().size(), 1u);
+  EXPECT_EQ(Paints()[0].Spans, (std::vector<TPageTextSpan>{{{19, 7}, {20, 6}}}));
+  EXPECT_EQ(Paints()[0].Color, MarkColourCss(2));
+  EXPECT_LT(Paints()[0].Level, 10) << "beneath the highlighted range";
+  EXPECT_EQ(browser_->FakeDocument()->TargetPoints.back(), (std::pair(-1, -1)))
+      << "keys ask for the pointer's last place";
+
+  // Without a selection, the verse under the pointer; the same words again in another colour
+  // are the same mark.
+  Point(21);
+  ASSERT_TRUE(Marks().MarkPointed(4));
+  Select(19, 7, 20, 6);
+  ASSERT_TRUE(Marks().MarkPointed(5));
+  EXPECT_FALSE(Marks().MarkPointed(5)) << "nothing changes";
+  std::vector<TMark> marks = Marks().Marks();
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(FormatMarkLine(marks[0]), "Jn 3:16-17\t19.1-20.0\thighlight\t5\t16 verse\t");
+  EXPECT_EQ(FormatMarkLine(marks[1]), "Jn 3:18\t21.0-21.1\thighlight\t4\tverse 18\t");
+  EXPECT_EQ(Paints().size(), 2u) << "the page painted again, the old paints cleared";
+
+  // Ctrl+Delete on a word of a mark takes the whole mark off; nothing there, nothing changes.
+  Select(20, 1, 20, 3);
+  ASSERT_TRUE(Marks().MarkPointed(0));
+  EXPECT_FALSE(Marks().MarkPointed(0));
+  EXPECT_EQ(File().find("\t19.1-20.0\t"), std::string::npos) << File();
+  ASSERT_EQ(Paints().size(), 1u);
+  EXPECT_EQ(Paints()[0].Color, MarkColourCss(4));
+
+  // Another chapter page holds none of them; coming back paints them again.
+  Type("jn 4:1");
+  EXPECT_TRUE(Paints().empty());
+  Type("jn 3:1");
+  EXPECT_EQ(Paints().size(), 1u);
+}
+
+TEST_F(UserMarksTest, ThePageMenuOffersTheColoursForWhatWasUnderThePointer) {
+  StartWindow();
+  std::vector<TPageMenuItem> items;
+  Marks().AddPageMenuItems({"", "", 40, 50}, items);
+  EXPECT_TRUE(items.empty()) << "not on a chapter page";
+  Type("jn 3:2");
+  Point(6);
+  Marks().AddPageMenuItems({"", "", 40, 50}, items);
+  EXPECT_EQ(browser_->FakeDocument()->TargetPoints.back(), (std::pair(40, 50)));
+  std::vector<std::string> captions;
+  for (const TPageMenuItem& item : items) captions.push_back(item.Caption);
+  EXPECT_EQ(captions,
+            (std::vector<std::string>{"Yellow highlight\tCtrl+1", "Green highlight\tCtrl+2",
+                                      "Blue highlight\tCtrl+3", "Pink highlight\tCtrl+4",
+                                      "Orange highlight\tCtrl+5", "No highlight\tCtrl+Delete"}));
+  // The entry acts on what the menu was asked over, whatever the pointer does meanwhile.
+  Point(7);
+  items[2].Action();
+  EXPECT_NE(File().find("Jn 3:3\t6.0-6.1\thighlight\t3\tverse 3\t\n"), std::string::npos) << File();
+  items[5].Action();
+  EXPECT_EQ(File().find("\thighlight\t"), std::string::npos) << File();
+  // Pointing at nothing offers nothing.
+  items.clear();
+  Point(-1);
+  Marks().AddPageMenuItems({"", "", 1, 1}, items);
+  EXPECT_TRUE(items.empty());
+}
+
+TEST_F(UserMarksTest, AMarkAnotherProgramWroteIsPaintedAtTheNextPageShown) {
+  StartWindow();
+  Type("jn 3:2");
+  EXPECT_TRUE(Paints().empty());
+  TMarksFile other((home_ / "vellumark" / "5-12-Test%20Bible.marks").string());
+  other.Load();
+  TMark mark;
+  mark.Reference = "Jn 3:10";
+  mark.Span = {{13, 0}, {13, 1}};
+  mark.Colour = 3;
+  mark.Words = "verse 10";
+  other.Set(mark);
+  ASSERT_EQ(other.Save(), "");
+  Type("jn 3:5");  // the same page, only centred
+  ASSERT_EQ(Paints().size(), 1u);
+  EXPECT_EQ(Paints()[0].Spans, (std::vector<TPageTextSpan>{{{13, 1}, {13, 9}}}));
+  EXPECT_EQ(Paints()[0].Color, MarkColourCss(3));
+  Type("jn 3:6");
+  EXPECT_EQ(Paints().size(), 1u) << "an unchanged file is not painted again";
+}
+
+TEST_F(UserMarksTest, WithoutTheSwitchThereAreNoMarks) {
+  StartWindow(std::string(kStandardIni) + "RememberReader=0\n");
+  Type("jn 3:2");
+  Select(5, 1, 5, 6);
+  EXPECT_FALSE(Marks().MarkPointed(1));
+  std::vector<TPageMenuItem> items;
+  Marks().AddPageMenuItems({"", "", 1, 1}, items);
+  EXPECT_TRUE(items.empty());
+  EXPECT_FALSE(fs::exists(home_ / "vellumark"));
+}
+
+}  // namespace
+}  // namespace vm
