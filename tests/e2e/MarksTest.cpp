@@ -27,6 +27,7 @@ constexpr std::uint32_t Rgb(TRgbColor c) {
   return (std::uint32_t(c.Red) << 16) | (std::uint32_t(c.Green) << 8) | c.Blue;
 }
 constexpr std::uint32_t kYellow = Rgb(kMarkColourTable[0].Light);
+constexpr std::uint32_t kGreen = Rgb(kMarkColourTable[1].Light);
 constexpr std::uint32_t kBlue = Rgb(kMarkColourTable[2].Light);
 constexpr std::uint32_t kRangeHighlight = 0xFFFF80;  // the sample's HighlightColor
 
@@ -192,6 +193,31 @@ TEST_F(MarksTest, AVerseTheCommandLineHighlightsShowsAtTheNextPageShown) {
   ASSERT_TRUE(WaitForPage(PageFileName(MakeVerseRef(43, 3, 10))));
   ExpectWordPainted(kJohn316 + 1, "condemn", kBlue, "John 3:17 on the chapter shown again");
   SaveScreenshot(frame_, "marks-cli-verses-blue");
+}
+
+TEST_F(MarksTest, ThePageMenuGivesTheVerseUnderThePointerAColour) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  TypeReference("jn 3:16");
+  ASSERT_TRUE(WaitForPage(PageFileName(MakeVerseRef(43, 3, 16))));
+  ClickIntoPage();
+  // Nothing selected: a right click on "world" of John 3:16, the second entry.
+  ASSERT_NO_FATAL_FAILURE(RightClickAndChoose(
+      "(function(){var a=document.getElementById('es26137'),w=document.createTreeWalker("
+      "document.body,4);w.currentNode=a;for(var n=w.nextNode();n;n=w.nextNode()){var i="
+      "n.data.indexOf('world');if(i<0)continue;var r=document.createRange();r.setStart(n,i);"
+      "r.setEnd(n,i+5);return r;}})()",
+      1));
+  EXPECT_EQ(frame_->PageMenuHost().LastCaptions(),
+            (std::vector<std::string>{"Yellow highlight\tCtrl+1", "Green highlight\tCtrl+2",
+                                      "Blue highlight\tCtrl+3", "Pink highlight\tCtrl+4",
+                                      "Orange highlight\tCtrl+5", "No highlight\tCtrl+Delete"}));
+  ExpectWordPainted(kJohn316, "loved", kGreen, "the verse under the pointer");
+  ExpectWordPainted(kJohn316, "everlasting", kGreen, "the verse under the pointer");
+  ExpectWordUnpainted(kJohn316 + 1, "condemn", kGreen, "the verse after it");
+  SaveScreenshot(frame_, "marks-menu-verse-green");
+  EXPECT_NE(ReadFile(MarksFile()).find("Jn 3:16\t26137.0-26137.24\thighlight\t2\t"),
+            std::string::npos)
+      << ReadFile(MarksFile());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <wx/dcscreen.h>
 #include <wx/textctrl.h>
 #include <wx/time.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/menu/wx/PageMenuHost.h"
 #include "app/shell/wx/MainFrame.h"
 #include "app/shell/wx/WebViewBrowser.h"
 #include "common/locations/controls/ScriptureCombos.h"
@@ -229,6 +231,41 @@ class TReaderWindowFixture : public ::testing::Test {
     if (::testing::Test::HasFatalFailure()) return;
     Pump(30);
     wxUIActionSimulator().MouseClick();
+  }
+
+  // A right-click with the real pointer at the middle of the first line box of what `js` (a
+  // script expression) names, an element or a range, and the page menu's entry `index` (0 the
+  // first) chosen with the keyboard. The menu runs its own event loop: a timer inside it presses
+  // the keys once it is open.
+  void RightClickAndChoose(const std::string& js, int index = 0) {
+    const std::string box = Script("(function(){var t=" + js +
+                                   ";if(t.scrollIntoView)t.scrollIntoView({block:'center'});"
+                                   "var r=t.getClientRects()[0];return r?Math.round((r.left+"
+                                   "r.right)/2)+','+Math.round((r.top+r.bottom)/2):'none';})()");
+    ASSERT_NE(box, "none") << js;
+    const int x = std::atoi(box.c_str()), y = std::atoi(box.c_str() + box.find(',') + 1);
+    const wxPoint origin = View()->GetScreenPosition();
+    wxUIActionSimulator sim;
+    sim.MouseMove(origin.x + x, origin.y + y);
+    Pump(50);
+    bool chosen = false;
+    int ticks = 0;
+    wxTimer keys;
+    keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (!frame_->PageMenuHost().MenuOpen() || chosen || ++ticks < 4) return;
+      chosen = true;
+      wxUIActionSimulator inside;
+      for (int i = 0; i <= index; ++i) {
+        inside.Char(WXK_DOWN);
+        wxMilliSleep(30);
+      }
+      inside.Char(WXK_RETURN);
+    });
+    keys.Start(50);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    const bool closed = WaitUntil([&] { return chosen && !frame_->PageMenuHost().MenuOpen(); });
+    keys.Stop();
+    ASSERT_TRUE(closed) << "no menu was chosen from";
   }
 
   // A click into the page's left margin, where no link is: the window and the page get the

@@ -34,39 +34,6 @@ class SearchTest : public TReaderWindowFixture {
   bool FocusInQueryBox() { return wxWindow::FindFocus() == frame_->SearchBox()->QueryBox(); }
   std::string QueryText() { return frame_->SearchBox()->QueryBox()->GetValue().utf8_string(); }
   bool PageHas(const std::string& text) { return PageText().find(text) != std::string::npos; }
-
-  // A right-click with the real pointer at the middle of the first line box of what `js` (a
-  // script expression) names, an element or a range, and the page menu's first (or last) entry
-  // chosen with the keyboard. The menu runs its own event loop: a timer inside it presses the
-  // keys once it is open.
-  void RightClickAndChoose(const std::string& js, bool last = false) {
-    const std::string box = Script("(function(){var t=" + js +
-                                   ";if(t.scrollIntoView)t.scrollIntoView({block:'center'});"
-                                   "var r=t.getClientRects()[0];return r?Math.round((r.left+"
-                                   "r.right)/2)+','+Math.round((r.top+r.bottom)/2):'none';})()");
-    ASSERT_NE(box, "none") << js;
-    const int x = std::atoi(box.c_str()), y = std::atoi(box.c_str() + box.find(',') + 1);
-    const wxPoint origin = View()->GetScreenPosition();
-    wxUIActionSimulator sim;
-    sim.MouseMove(origin.x + x, origin.y + y);
-    Pump(50);
-    bool chosen = false;
-    int ticks = 0;
-    wxTimer keys;
-    keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      if (!frame_->PageMenuHost().MenuOpen() || chosen || ++ticks < 4) return;
-      chosen = true;
-      wxUIActionSimulator inside;
-      inside.Char(last ? WXK_UP : WXK_DOWN);
-      wxMilliSleep(30);
-      inside.Char(WXK_RETURN);
-    });
-    keys.Start(50);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    const bool closed = WaitUntil([&] { return chosen && !frame_->PageMenuHost().MenuOpen(); });
-    keys.Stop();
-    ASSERT_TRUE(closed) << "no menu was chosen from";
-  }
 };
 
 TEST_F(SearchTest, PropitiationFromCtrlFToTheResultsAChapterF3AndBack) {
@@ -185,7 +152,10 @@ TEST_F(SearchTest, ThePageMenuFindsAStrongsNumberAndSearchesASelection) {
   ASSERT_NO_FATAL_FAILURE(RightClickAndChoose(
       "Array.from(document.querySelectorAll('.esstrongs')).find(function(e){return "
       "/H430/.test(e.textContent);})"));
-  EXPECT_EQ(frame_->PageMenuHost().LastCaptions(), (std::vector<std::string>{"Find H430"}));
+  const std::vector<std::string> offered = frame_->PageMenuHost().LastCaptions();
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(offered[0], "Find H430");
+  EXPECT_EQ(offered.size(), 7u) << "the number's search, then the highlights of the verse";
   ASSERT_TRUE(WaitUntil([&] { return MarkedWords() > 20; })) << MarkedWords();
   EXPECT_TRUE(Url().ends_with("Ge_1.1.html"));
   EXPECT_EQ(Script("document.querySelector('span.esst').textContent"), "God");
@@ -202,10 +172,10 @@ TEST_F(SearchTest, ThePageMenuFindsAStrongsNumberAndSearchesASelection) {
                    "r.setStart(n,i);r.setEnd(n,i+9);var s=getSelection();s.removeAllRanges();"
                    "s.addRange(r);window.vmPicked=r;return s.toString();})()"),
             "firmament");
-  ASSERT_NO_FATAL_FAILURE(RightClickAndChoose("window.vmPicked", true));
+  ASSERT_NO_FATAL_FAILURE(RightClickAndChoose("window.vmPicked", 1));
   const std::vector<std::string> captions = frame_->PageMenuHost().LastCaptions();
-  ASSERT_FALSE(captions.empty());
-  EXPECT_EQ(captions.back(), "Search for 'firmament'");
+  ASSERT_GE(captions.size(), 2u);
+  EXPECT_EQ(captions[1], "Search for 'firmament'");
   ASSERT_TRUE(WaitUntil([&] { return PageHas("firmament") && PageHas("verses found"); }))
       << PageText().substr(0, 300);
   EXPECT_EQ(QueryText(), "firmament");

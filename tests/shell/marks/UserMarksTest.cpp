@@ -160,6 +160,12 @@ TEST_F(UserMarksTest, AMarkAnotherProgramWroteIsPaintedAtTheNextPageShown) {
   mark.Colour = 3;
   mark.Words = "verse 10";
   other.Set(mark);
+  // A mark whose words the book does not hold in its verses is lost: kept, never painted.
+  TMark lost = mark;
+  lost.Reference = "Jn 3:11";
+  lost.Span = {{14, 0}, {14, 1}};
+  lost.Words = "verse 99";
+  other.Set(lost);
   ASSERT_EQ(other.Save(), "");
   Type("jn 3:5");  // the same page, only centred
   ASSERT_EQ(Paints().size(), 1u);
@@ -167,6 +173,13 @@ TEST_F(UserMarksTest, AMarkAnotherProgramWroteIsPaintedAtTheNextPageShown) {
   EXPECT_EQ(Paints()[0].Color, MarkColourCss(3));
   Type("jn 3:6");
   EXPECT_EQ(Paints().size(), 1u) << "an unchanged file is not painted again";
+  // Taking the highlights off the lost mark's verse leaves it in the file.
+  Point(14);
+  EXPECT_FALSE(Marks().MarkPointed(0));
+  Point(15);
+  ASSERT_TRUE(Marks().MarkPointed(1));
+  EXPECT_NE(File().find(FormatMarkLine(lost)), std::string::npos) << File();
+  EXPECT_NE(File().find(FormatMarkLine(mark)), std::string::npos) << File();
 }
 
 TEST_F(UserMarksTest, WithoutTheSwitchThereAreNoMarks) {

@@ -77,8 +77,8 @@ TUserMarks::TBookMarks* TUserMarks::BookMarks(const TBookID& id, IBookReader& re
   TReaderMarkedText text(reader);
   for (const auto& [key, stored] : marks.File->Marks()) {
     TMark mark = stored;
-    AnchorMark(text, mark);  // a lost mark stays where it was written: it paints nothing wrong
-    marks.Anchored.emplace_back(key, std::move(mark));
+    // A lost mark stays in the file as it is; it is not painted, since its words are not there.
+    if (AnchorMark(text, mark) != arLost) marks.Anchored.emplace_back(key, std::move(mark));
   }
   return &marks;
 }

@@ -47,8 +47,8 @@ class TUserMarks : public IShellFeature {
   // The colours and no colour for what the context menu was asked over (its selection, else the
   // verse under the pointer), on a chapter page.
   void AddPageMenuItems(const TPageMenuContext& context, std::vector<TPageMenuItem>& items);
-  // The marks of the configured book where they lie in it now, the file read again first when it
-  // changed.
+  // The marks of the configured book where they lie in it now (lost ones left out), the file read
+  // again first when it changed.
   std::vector<TMark> Marks();
   // Paints the highlights of the book `reader` reads into `document`, a pop-up showing `range`.
   void PaintPopup(IHTMLDocument& document, IBookReader& reader, const TBibleRange& range);
@@ -69,7 +69,8 @@ class TUserMarks : public IShellFeature {
     bool Read = false;
     std::int64_t Modified = 0, Size = -1;
     ino_t Inode = 0;
-    // The file's marks where they lie in the book now, with their keys in the file.
+    // The file's marks where they lie in the book now, with their keys in the file; lost ones
+    // (AnchorMark) are not among them.
     std::vector<std::pair<std::string, TMark>> Anchored;
     std::string LastReport;
     int Generation = 0;  // how often the file was read
