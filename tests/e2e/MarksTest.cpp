@@ -29,6 +29,7 @@ constexpr std::uint32_t Rgb(TRgbColor c) {
 constexpr std::uint32_t kYellow = Rgb(kMarkColourTable[0].Light);
 constexpr std::uint32_t kGreen = Rgb(kMarkColourTable[1].Light);
 constexpr std::uint32_t kBlue = Rgb(kMarkColourTable[2].Light);
+constexpr std::uint32_t kPink = Rgb(kMarkColourTable[3].Light);
 constexpr std::uint32_t kRangeHighlight = 0xFFFF80;  // the sample's HighlightColor
 
 // John 3:16 in the sample's KJV: its position; "loved" is its word 3.
@@ -218,6 +219,34 @@ TEST_F(MarksTest, ThePageMenuGivesTheVerseUnderThePointerAColour) {
   EXPECT_NE(ReadFile(MarksFile()).find("Jn 3:16\t26137.0-26137.24\thighlight\t2\t"),
             std::string::npos)
       << ReadFile(MarksFile());
+}
+
+// The pop-up of a reference paints the marks of its verses; its text stays as it was.
+TEST_F(MarksTest, APopUpShowsTheMarksOfItsVerses) {
+  const test::TToolRun added = Vellumark("marks add 'John 3:16' --color 4");
+  ASSERT_EQ(added.status, 0) << added.out;
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  const wxRect pane = View()->GetScreenRect();
+  wxUIActionSimulator().MouseMove(pane.GetRight() + 20, pane.GetBottom() + 20);
+  Pump(30);
+  const std::string popup = "document.querySelector('iframe[data-vm-popup]')";
+  EXPECT_EQ(PixelsIn({0, 0, 2000, 2000}, kPink), 0) << "the welcome page holds no marks";
+  PointAtLink("a[href=\"hvr://verse/?John+3:16-17\"]", 200);
+  ASSERT_TRUE(WaitUntil([&] {
+    return Script("(function(){var f=" + popup +
+                  ";return f&&f.style.display!=='none'?'1':'';})()") == "1";
+  })) << "no pop-up";
+  // The pop-up's verse 16 in pink, verse 17 not: most of a few lines of text.
+  long pink = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    return (pink = PixelsIn({0, 0, 2000, 2000}, kPink)) > 2000;
+  })) << pink
+      << " pixels";
+  EXPECT_NE(Script(popup + ".contentDocument.body.innerText").find("For God so loved the world"),
+            std::string::npos);
+  EXPECT_EQ(Script(popup + ".contentDocument.querySelectorAll('[data-vm-paint]').length"), "1");
+  SaveScreenshot(frame_, "marks-popup-pink");
 }
 
 }  // namespace

@@ -60,7 +60,10 @@ TEST_F(PageCommands, ShowPrintsTheRangeAsTextOrHtml) {
   EXPECT_EQ(run.out, "1 In the beginning God & earth. 2 Without form.\n");
   run = RunVellumark("show --html '" + package_ + "' Genesis 1:2");
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "<span class=\"versenum\" data-n=\"2\"></span>Without form.\n");
+  // The position anchor of the first unit leads, as on a chapter page: marks are found by it.
+  EXPECT_EQ(run.out,
+            "<a name=\"essm\" id=\"es2\"></a><span class=\"versenum\" data-n=\"2\"></span>Without "
+            "form.\n");
 }
 
 TEST_F(PageCommands, ErrorsAndUsage) {

@@ -24,7 +24,7 @@ int RunShow(ParsedArgs& args) {
     // What a pop-up shows: a chapter's first verses, at most ten of a range.
     TPopupRange shown = PopupRangeFor(range);
     std::string html;
-    if (shown.Range.StartRef != NullVerseRef) reader.GetRangeText(shown.Range, html);
+    if (shown.Range.StartRef != NullVerseRef) html = PopupRangeHtml(reader, shown.Range);
     if (html.empty()) {
       std::fprintf(stderr, "vellumark: the book has no text for the reference\n");
       return kExitFailure;

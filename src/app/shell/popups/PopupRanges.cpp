@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "common/reading/ReaderIntf.h"
+#include "common/util/HtmlText.h"
+
 namespace vm {
 
 namespace {
@@ -53,6 +56,14 @@ TPopupRange PopupRangeFor(const TBibleRange& asked) {
   shown.Range.StartRef = Ref(book, chapter, verse);
   shown.Range.EndRef = (endVerse == 0 || endVerse == verse) ? 0 : Ref(book, chapter, endVerse);
   return shown;
+}
+
+std::string PopupRangeHtml(IBookReader& reader, const TBibleRange& range) {
+  std::string html;
+  reader.GetRangeText(range, html);
+  std::int32_t first = -1;
+  if (html.empty() || !reader.FindPosition(range.StartRef, first) || first < 0) return html;
+  return PositionAnchor(first) + html;
 }
 
 }  // namespace vm

@@ -195,8 +195,7 @@ std::string TSmartLinkManager::PopupDocument(const std::string& body) {
     PopupReader->SetParagraphMode(paragraph);
   }
   return "<body>" + styles +
-         "<div id=\"esPopup\" style=\"background-color:infobackground;"
-         "position:absolute; top:0; left:0;width:100%;height:100%\">"
+         "<div id=\"esPopup\" style=\"position:absolute; top:0; left:0;width:100%;height:100%\">"
          "<div style=\"background-color:buttonface;padding:4px;border-bottom: 1px solid black;"
          "color:blue;font-weight:bold;font-family:Verdana;font-size:10pt\">" +
          HeaderText + " <font color=black>(" + BookName +
@@ -209,6 +208,12 @@ void TSmartLinkManager::PlacePopup(IHTMLPopup& popup, IHTMLDocument& doc, const 
   if (!body) return;
   body->SetInnerHTML(text);
   body->SetStyle("border", "solid black 1px");
+  // The background is the body's (the canvas's), so that it lies beneath the marks painted
+  // behind the text; the body fills the pop-up, its border the pop-up's frame.
+  body->SetStyle("background-color", "infobackground");
+  body->SetStyle("margin", "0");
+  body->SetStyle("position", "absolute");
+  body->SetStyle("inset", "0");
   const TBrowserRect area = host_.PopupArea();
   const int left = rect.Left - 5;
   const int right = rect.Right + 5;
@@ -267,9 +272,7 @@ TBibleRange TSmartLinkManager::ParseLinkReference(const std::string& address) {
 
 std::string TSmartLinkManager::RangeHtml(const TBibleRange& range) {
   if (!EnsurePopupBook()) return "?";
-  std::string html;
-  PopupReader->GetRangeText(range, html);
-  return html;
+  return PopupRangeHtml(*PopupReader, range);
 }
 
 bool TSmartLinkManager::EnsurePopupBook() {
