@@ -182,6 +182,27 @@ TEST_F(UserMarksTest, AMarkAnotherProgramWroteIsPaintedAtTheNextPageShown) {
   EXPECT_NE(File().find(FormatMarkLine(mark)), std::string::npos) << File();
 }
 
+TEST_F(UserMarksTest, APopUpIsPaintedWithTheMarksOfItsVersesAndItsOldPaintsGo) {
+  StartWindow();
+  Type("jn 3:2");
+  Select(13, 1, 13, 9);  // "verse 10"
+  ASSERT_TRUE(Marks().MarkPointed(3));
+  std::shared_ptr<TFakeDocument> popup = TFakeDocument::Create("about:blank");
+  for (std::int32_t p = 12; p <= 14; ++p) popup->Units[p] = UnitText(p);
+  Marks().PaintPopup(*popup, *logic_->Reader, {Ref(43, 3, 9), Ref(43, 3, 11)});
+  ASSERT_EQ(popup->Highlights.size(), 1u);
+  EXPECT_EQ(popup->Highlights[0].Spans, (std::vector<TPageTextSpan>{{{13, 1}, {13, 9}}}));
+  EXPECT_EQ(popup->Highlights[0].Color, MarkColourCss(3));
+  // Filled again (another link): the first paint is cleared; verses without marks, no paint.
+  Marks().PaintPopup(*popup, *logic_->Reader, {Ref(43, 3, 9), Ref(43, 3, 11)});
+  ASSERT_EQ(popup->Highlights.size(), 2u);
+  EXPECT_FALSE(popup->Highlights[0].Active);
+  EXPECT_TRUE(popup->Highlights[1].Active);
+  Marks().PaintPopup(*popup, *logic_->Reader, {Ref(43, 3, 1), Ref(43, 3, 2)});
+  EXPECT_EQ(popup->Highlights.size(), 2u);
+  EXPECT_FALSE(popup->Highlights[1].Active);
+}
+
 TEST_F(UserMarksTest, WithoutTheSwitchThereAreNoMarks) {
   StartWindow(std::string(kStandardIni) + "RememberReader=0\n");
   Type("jn 3:2");

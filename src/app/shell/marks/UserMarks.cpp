@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "app/library/UserFiles.h"
 #include "app/shell/FeatureHost.h"
@@ -119,8 +120,9 @@ void TUserMarks::PositionShown() {
 }
 
 void TUserMarks::DocumentComplete(const std::shared_ptr<IHTMLDocument>& document) {
-  // The paints of the page before went with it.
+  // The paints of the page before went with it, its pop-up's too.
   paints_.clear();
+  popupPaints_.clear();
   painted_.reset();
   if (!Available()) return;
   try {
@@ -207,6 +209,11 @@ void TUserMarks::AddPageMenuItems(const TPageMenuContext& context,
 
 void TUserMarks::PaintPopup(IHTMLDocument& document, IBookReader& reader,
                             const TBibleRange& range) {
+  try {
+    // The pop-up's earlier verses were replaced: their paints go.
+    for (int paint : std::exchange(popupPaints_, {})) document.ClearHighlight(paint);
+  } catch (const EBrowserError&) {
+  }
   TBookMarks* book = BookMarks(reader.GetBookID(), reader);
   if (!book || book->Anchored.empty()) return;
   std::int32_t first = -1, last = -1;
@@ -217,7 +224,7 @@ void TUserMarks::PaintPopup(IHTMLDocument& document, IBookReader& reader,
   for (const auto& [key, mark] : book->Anchored) marks.push_back(mark);
   TReaderMarkedText text(reader);
   try {
-    PaintMarks(document, text, first, last, marks, HighlightColour, kMarkPaintLevel);
+    popupPaints_ = PaintMarks(document, text, first, last, marks, HighlightColour, kMarkPaintLevel);
   } catch (const EBrowserError&) {
   }
 }
