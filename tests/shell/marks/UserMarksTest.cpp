@@ -113,6 +113,15 @@ TEST_F(UserMarksTest, TheSelectionsWordsGetTheColourOfTheKeyAndArePainted) {
   ASSERT_EQ(Paints().size(), 1u);
   EXPECT_EQ(Paints()[0].Color, MarkColourCss(4));
 
+  // What a page reports is checked: ends on two pages, reversed, or beyond the book mark nothing.
+  for (const TPageTextTarget& bad :
+       {TPageTextTarget{true, {{19, 0}, {2000000000, 0}}},
+        TPageTextTarget{true, {{20, 0}, {19, 0}}}, TPageTextTarget{true, {{3, 0}, {19, 2}}},
+        TPageTextTarget{false, {{2000000000, 0}, {0, 0}}}}) {
+    browser_->FakeDocument()->Target = bad;
+    EXPECT_FALSE(Marks().MarkPointed(1)) << bad.Span.Start.Position << "-" << bad.Span.End.Position;
+  }
+
   // Another chapter page holds none of them; coming back paints them again.
   Type("jn 4:1");
   EXPECT_TRUE(Paints().empty());
