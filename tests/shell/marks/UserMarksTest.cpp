@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/shell/marks/MarkColours.h"
 #include "app/shell/marks/MarkPainting.h"
@@ -210,6 +211,21 @@ TEST_F(UserMarksTest, APopUpIsPaintedWithTheMarksOfItsVersesAndItsOldPaintsGo) {
   Marks().PaintPopup(*popup, *logic_->Reader, {Ref(43, 3, 1), Ref(43, 3, 2)});
   EXPECT_EQ(popup->Highlights.size(), 2u);
   EXPECT_FALSE(popup->Highlights[1].Active);
+}
+
+TEST_F(UserMarksTest, ANewerFileIsNeverWrittenAndTheUserIsTold) {
+  const fs::path path = home_ / "vellumark" / "5-12-Test%20Bible.marks";
+  fs::create_directories(path.parent_path());
+  const std::string newer = "vellumark-reader marks 9\nwhat a later program writes\n";
+  { std::ofstream(path, std::ios::binary) << newer; }
+  StartWindow();
+  Type("jn 3:2");
+  Select(5, 1, 5, 6);
+  EXPECT_FALSE(Marks().MarkPointed(1));
+  EXPECT_EQ(test::ReadFile(path), newer);
+  ASSERT_FALSE(ui_->Boxes.empty());
+  EXPECT_NE(ui_->Boxes.back().Text.find("The highlight was not kept"), std::string::npos)
+      << ui_->Boxes.back().Text;
 }
 
 TEST_F(UserMarksTest, WithoutTheSwitchThereAreNoMarks) {

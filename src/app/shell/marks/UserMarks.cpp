@@ -149,6 +149,12 @@ bool TUserMarks::Apply(const TMark& mark) {
   TBookMarks* book = BookMarks(host_.Config.BookID, *host_.Reader);
   if (!book) return false;
   TMarksFile& file = *book->File;
+  if (file.ReadOnly()) {
+    // A newer program's file, or one that cannot be read: left as it is.
+    Report(*book, "The highlight was not kept: " + file.Path() +
+                      " is not a file this program may write (a newer version, or unreadable).");
+    return false;
+  }
   bool changed = false;
   if (mark.Colour <= 0) {
     for (const auto& [key, placed] : book->Anchored)
