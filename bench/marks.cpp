@@ -4,30 +4,18 @@
 // book is VM_BUILD_DIR/dist/Library/kjv.hbp, else dist/Library/kjv.hbp below the working folder.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BenchBooks.h"
 #include "app/shell/marks/MarkAnchors.h"
 #include "app/shell/marks/MarkSpans.h"
-#include "common/bookfiles/FileOpeners.h"
 #include "common/reading/Readers.h"
 #include "common/scripture/BibleUtils.h"
 
 namespace {
 
-vm::TBookReader* SampleKjv() {
-  static vm::TBookReader* reader = [] {
-    const char* build = std::getenv("VM_BUILD_DIR");
-    std::string path = std::string(build ? build : ".") + "/dist/Library/kjv.hbp";
-    if (!std::filesystem::exists(path)) return static_cast<vm::TBookReader*>(nullptr);
-    auto* r = new vm::TBookReader;
-    r->Open(path, vm::GetFileOpener(), {0, 0});
-    return r;
-  }();
-  return reader;
-}
+using vm::bench::SampleKjv;
 
 // Every unit of the page of Psalm 119: its words as the page shows them, found in its text.
 void BM_PlacePageWords(benchmark::State& state) {
