@@ -5,12 +5,15 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/bookfiles/FileOpeners.h"
+#include "common/reading/Readers.h"
 #include "common/scripture/BibleUtils.h"
 #include "compiler/BookWriter.h"
 
@@ -54,6 +57,20 @@ inline std::vector<TVerseRef> WriteVerseBible(const std::string& folder, int fir
   AddVersePages(w, first, last, position, refs);
   w.Write(folder + "/Bible.hbp");
   return refs;
+}
+
+// The sample KJV, VM_BUILD_DIR/dist/Library/kjv.hbp (else dist/Library/kjv.hbp below the working
+// folder), opened once; null when it is not there.
+inline TBookReader* SampleKjv() {
+  static TBookReader* reader = [] {
+    const char* build = std::getenv("VM_BUILD_DIR");
+    std::string path = std::string(build ? build : ".") + "/dist/Library/kjv.hbp";
+    if (!std::filesystem::exists(path)) return static_cast<TBookReader*>(nullptr);
+    auto* r = new TBookReader;
+    r->Open(path, GetFileOpener(), {0, 0});
+    return r;
+  }();
+  return reader;
 }
 
 }  // namespace vm::bench

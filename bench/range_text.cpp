@@ -4,27 +4,15 @@
 // dist/Library/kjv.hbp below the working folder.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "common/bookfiles/FileOpeners.h"
+#include "BenchBooks.h"
 #include "common/reading/Readers.h"
 #include "common/scripture/BibleUtils.h"
 
 namespace {
 
-vm::TBookReader* SampleKjv() {
-  static vm::TBookReader* reader = [] {
-    const char* build = std::getenv("VM_BUILD_DIR");
-    std::string path = std::string(build ? build : ".") + "/dist/Library/kjv.hbp";
-    if (!std::filesystem::exists(path)) return static_cast<vm::TBookReader*>(nullptr);
-    auto* r = new vm::TBookReader;
-    r->Open(path, vm::GetFileOpener(), {0, 0});
-    return r;
-  }();
-  return reader;
-}
+using vm::bench::SampleKjv;
 
 void RangeText(benchmark::State& state, int lastVerse) {
   vm::TBookReader* reader = SampleKjv();

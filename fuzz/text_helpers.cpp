@@ -1,16 +1,19 @@
-// Fuzzes the text helpers and URL helpers over arbitrary bytes, and checks the sorted record
-// array against a std::multiset model. The input is copied into an exact-size heap block (no
-// terminating zero) so that any read past the end is caught by AddressSanitizer.
+// Fuzzes the text helpers, the URL helpers and the plain-text reader over arbitrary bytes, and
+// checks the sorted record array against a std::multiset model. The input is copied into an
+// exact-size heap block (no terminating zero) so that any read past the end is caught by
+// AddressSanitizer.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/links/UrlUtils.h"
+#include "common/reading/PlainTexts.h"
 #include "common/util/Arrays.h"
 #include "common/util/HtmlText.h"
 #include "common/util/StrUtils.h"
@@ -62,6 +65,23 @@ void FuzzText(std::string_view text, std::uint8_t selector) {
   }
 }
 
+// The plain-text reader with and without the listing's options: reading up to the next anchor
+// gives what reading the text cut there gives; an 8-bit reading ends too.
+void FuzzPlainPieces(std::string_view text, std::uint8_t selector) {
+  const vm::TPlainReadOptions options{.CrossRefMarkers = (selector & 1) != 0,
+                                      .DropStrongsText = (selector & 2) != 0};
+  vm::TPlainPieceReader whole(options), cut(options);
+  std::size_t length = 0;
+  std::span<const vm::TPlainPiece> read = whole.ReadUntil(text, "<a name=\"essm\" id=\"es", length);
+  Check(length <= text.size());
+  std::span<const vm::TPlainPiece> want = cut.Read(text.substr(0, length), true);
+  Check(read.size() == want.size());
+  for (std::size_t k = 0; k < read.size(); ++k)
+    Check(read[k].Kind == want[k].Kind && read[k].Text == want[k].Text &&
+          read[k].Red == want[k].Red);
+  cut.Read(text, false);
+}
+
 int CompareBytes(const std::uint16_t& a, const std::uint16_t& b) { return a < b ? -1 : a > b; }
 
 void FuzzArray(std::string_view ops, vm::TDuplicates duplicates) {
@@ -105,5 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzArray(text, static_cast<vm::TDuplicates>(selector % 3));
   else
     FuzzText(text, selector);
+  FuzzPlainPieces(text, selector);
   return 0;
 }

@@ -91,7 +91,7 @@ TBookReader* WebSet::web_ = nullptr;
 
 TEST_F(WebSet, IsTwoVolumesLaidEndToEnd) {
   ASSERT_EQ(set_->Volumes().VolumeCount(), 2);
-  EXPECT_EQ(set_->Volumes().GetVolumeData(1).BookID, (TBookID{1, 4}));
+  EXPECT_EQ(set_->Volumes().VolumeAt(1).BookID, (TBookID{1, 4}));
   EXPECT_EQ(shift_, 1);  // volume 2's position 0 stands before its first verse
   EXPECT_EQ(set_->GetBlockCount(), web_->GetBlockCount());
   EXPECT_EQ(set_->GetStrongsCount(), web_->GetStrongsCount());
@@ -142,8 +142,8 @@ TEST_F(WebSet, EveryChapterPageIsTheSame) {
     if (web_->HeadOfPage(page) == page) continue;
     ++pages;
     const std::string inWeb = web_->GetPage(page, "", "");
-    const std::string inSet = AsWebPositions(set_->GetPage(page, "", ""),
-                                             page >= set_->Volumes().GetVolumeData(1).FirstPage);
+    const std::string inSet =
+        AsWebPositions(set_->GetPage(page, "", ""), page >= set_->Volumes().VolumeAt(1).FirstPage);
     ASSERT_EQ(inSet, inWeb) << "page " << page;
   }
   EXPECT_GT(pages, 1300);
@@ -192,7 +192,7 @@ TEST_F(WebSet, AWordSearchFindsTheSameVerses) {
 TEST_F(WebSet, NextFromMalachi4IsMatthew1AndPrevComesBack) {
   std::int32_t malachi = -1;
   ASSERT_TRUE(set_->FindPosition(kMalachi4 | 1, malachi));
-  EXPECT_EQ(set_->Volumes().GetVolumeData(0).BibleBooks.count(), 39u);
+  EXPECT_EQ(set_->Volumes().VolumeAt(0).BibleBooks.count(), 39u);
   const TScrollResult next = set_->Scroll(malachi, saNextChapter);
   EXPECT_EQ(next.Reference, kMatthew1 | 1);
   EXPECT_EQ(set_->BookOfPosition(next.Position), (TBookID{1, 4}));

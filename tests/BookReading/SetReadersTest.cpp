@@ -10,8 +10,8 @@
 #include "app/BookReading/SetReaders.h"
 #include "app/BookReading/SetTOCReaders.h"
 #include "app/library/LibraryManagers.h"
-#include "common/reading/DateBooks.h"
 #include "common/bookfiles/FileOpeners.h"
+#include "common/reading/DateBooks.h"
 #include "common/util/Assertions.h"
 #include "support/SmallSets.h"
 
@@ -91,7 +91,7 @@ TEST_F(SetReaderTest, TranslationTablesAtEveryVolumeBoundary) {
   std::int32_t dateIndex = 2;
   EXPECT_THROW(volumes.DateIndexToVolume(dateIndex), EAssertionFailed);
   EXPECT_THROW(volumes.GlobalPage(3, 0), EAssertionFailed);
-  EXPECT_THAT([&] { volumes.GetVolumeData(2); },
+  EXPECT_THAT([&] { volumes.VolumeAt(2); },
               ThrowsMessage<EAssertionFailed>(HasSubstr("Volumes Index out of range2")));
   EXPECT_FALSE(volumes.IsLocalPosition(5, 0));
   EXPECT_TRUE(volumes.IsLocalPosition(4, 1));
@@ -103,8 +103,8 @@ TEST_F(SetReaderTest, ReferencesFindTheVolumeThatHoldsTheirBook) {
   TSetVolumeMgr volumes(set_.Set, set_.Books, std::make_shared<TBookReaderState>());
   EXPECT_EQ(volumes.VolumeFirstRef(0), static_cast<std::int32_t>(SetRef(1, 1, 1)));
   EXPECT_EQ(volumes.VolumeFirstRef(1), static_cast<std::int32_t>(SetRef(40, 1, 1)));
-  EXPECT_TRUE(volumes.GetVolumeData(1).BibleBooks.test(66));
-  EXPECT_FALSE(volumes.GetVolumeData(0).BibleBooks.test(40));
+  EXPECT_TRUE(volumes.VolumeAt(1).BibleBooks.test(66));
+  EXPECT_FALSE(volumes.VolumeAt(0).BibleBooks.test(40));
   const std::pair<TVerseRef, std::int32_t> cases[] = {
       {SetRef(1, 2, 1), 0},
       {SetRef(40, 1, 1), 1},
@@ -326,13 +326,13 @@ TEST_F(SetReaderTest, ToursAreMergedAndTheirStopsWalkTheVolumes) {
   auto reader = Open();
   auto tours = std::dynamic_pointer_cast<TSetToursReader>(reader->GetToursReader());
   ASSERT_EQ(tours->GetTourCount(), 2);
-  EXPECT_EQ(tours->VolumeTours(0), (std::vector<std::int32_t>{-1, 0, 0}));
-  EXPECT_EQ(tours->VolumeTours(1), (std::vector<std::int32_t>{-1, -1, 1}));
   EXPECT_EQ(tours->GetTour(0).Name, "Walk");
   EXPECT_EQ(tours->GetStopCount(0), 3);
   EXPECT_EQ(tours->GetStop(0, 0).Title, "Stop");
   EXPECT_EQ(tours->GetStop(0, 2).Title, "Second");  // the second volume's stops follow
   EXPECT_THROW(tours->GetStop(0, 3), EAssertionFailed);
+  EXPECT_EQ(tours->GetStopCount(1), 1);  // a tour of the third volume alone
+  EXPECT_EQ(tours->GetStop(1, 0).Title, "Only");
 
   test::TSmallSet noTours;
   noTours.Add(test::OldTestamentVolume(), "ot");
@@ -361,7 +361,7 @@ TEST(SetReaderErrors, BadSetsGetClearErrors) {
   partial.Set.Books.insert(partial.Set.Books.begin(), TBookID{9, 99});
   TSetReader reader(partial.Set, partial.Books);
   EXPECT_EQ(reader.Volumes().VolumeCount(), 1);
-  EXPECT_EQ(reader.Volumes().GetVolumeData(0).BookID, (TBookID{9, 2}));
+  EXPECT_EQ(reader.Volumes().VolumeAt(0).BookID, (TBookID{9, 2}));
 
   // None of its books installed.
   test::TSmallSet none;

@@ -258,7 +258,6 @@ TEST(IdxReader, AVersionThatDoesNotGoWithTheBookIsDamage) {
   reader.RequireRegimeOf(kUtf8Version.High, kUtf8Version.Low);
   bytes[11] = 3;  // the major number: 8.0.0.0 becomes 3.0.0.0
   reader.OpenIndexData(bytes);
-  EXPECT_EQ(reader.VersionHigh(), TCompilerVersion::Make(3, 0, 0, 0).High);
   try {
     reader.RequireRegimeOf(kUtf8Version.High, kUtf8Version.Low);
     ADD_FAILURE() << "no error";

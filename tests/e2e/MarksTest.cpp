@@ -154,6 +154,16 @@ TEST_F(MarksTest, AWordHighlightedByKeysStaysPaintedThroughDisplayChangesAndARes
   frame_->Button(tbParagraph)->Click();
   frame_->ChooseTextSize(TEXTSIZE_SMALLEST);
   ExpectWordPainted(kJohn316, "loved", kYellow, "in paragraphs at the smallest size");
+  // Strong's numbers shown: the page is assembled again, the word keeps its colour, the number
+  // after it (G25) does not take it.
+  frame_->Button(tbStrongs)->Click();
+  ASSERT_TRUE(WaitUntil([&] {
+    return Script("String(document.querySelector('.esstrongs').getClientRects().length)") != "0";
+  }));
+  ExpectWordPainted(kJohn316, "loved", kYellow, "with Strong's numbers shown");
+  ExpectWordUnpainted(kJohn316, "G25", kYellow, "with Strong's numbers shown");
+  SaveScreenshot(frame_, "marks-loved-strongs");
+  frame_->Button(tbStrongs)->Click();
 
   CloseFrame();
   ASSERT_NO_FATAL_FAILURE(Reopen());

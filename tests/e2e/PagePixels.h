@@ -1,6 +1,6 @@
 // What the web view really painted, read back as pixels: WebKit's own snapshot of the whole
 // document, so that a test looks at the colours a reader sees rather than at the document's
-// state. Coordinates are the page's CSS pixels from the document's top-left corner.
+// state. Coordinates are the page's CSS pixels from the document's (or the view's) top-left corner.
 #pragma once
 
 #include <cairo.h>
@@ -43,16 +43,19 @@ struct TPagePixels {
   }
 };
 
-// The whole document of `view` as painted now; empty when the engine gives no snapshot within
-// ten seconds. `cssWidth` is the document's width in CSS pixels (for the scale).
-inline TPagePixels SnapshotPage(wxWebView* view, int cssWidth) {
+// The whole document of `view` as painted now (or, with WEBKIT_SNAPSHOT_REGION_VISIBLE, what the
+// view shows, from its top-left corner); empty when the engine gives no snapshot within ten
+// seconds. `cssWidth` is the width of the region in CSS pixels (for the scale).
+inline TPagePixels SnapshotPage(
+    wxWebView* view, int cssWidth,
+    WebKitSnapshotRegion region = WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT) {
   struct TState {
     bool Done = false;
     cairo_surface_t* Surface = nullptr;
   } state;
   auto* web = WEBKIT_WEB_VIEW(view->GetNativeBackend());
   webkit_web_view_get_snapshot(
-      web, WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      web, region, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto* s = static_cast<TState*>(data);
         s->Surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);

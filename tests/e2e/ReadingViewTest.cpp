@@ -3,8 +3,8 @@
 // to its last in both layouts and at every text size, and the next verse not at all; a WEB
 // cross-reference marker highlights the verse it opens. A copy carries what is seen: a drag from
 // a verse number takes the number in, and the copied markup, rendered, shows no hidden Strong's
-// number. Display changes keep the verse in the middle of the view at its height, and the
-// passage box names what the page on show is about.
+// number. Display changes keep the verse in the middle of the view at its height, or a
+// highlighted range in view, and the passage box names what the page on show is about.
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -109,6 +109,34 @@ class ReadingViewTest : public TReaderWindowFixture {
   TPagePixels Snapshot() {
     return SnapshotPage(View(), Number("document.scrollingElement.scrollWidth"));
   }
+  // What the view shows now, from its top-left corner.
+  TPagePixels ViewSnapshot() {
+    return SnapshotPage(View(), Number("document.scrollingElement.clientWidth"),
+                        WEBKIT_SNAPSHOT_REGION_VISIBLE);
+  }
+
+  // After a display change has taken effect (`effect` is true), the view shows verses
+  // first..last as far as they fit in it, painted: the rows of the view they take are at least
+  // nine tenths of the rows they could take, and most of those rows carry highlight pixels.
+  void ExpectRangeInView(int first, int last, const std::string& change,
+                         const std::string& effect) {
+    ASSERT_TRUE(WaitUntil([&] { return Script(effect) == "true"; })) << change;
+    int top = 0, bottom = 0, height = 0, rows = 0;
+    TPaint seen;
+    const bool shown = WaitUntil([&] {
+      const int scroll = Number("Math.round(scrollY)");
+      height = Number("document.scrollingElement.clientHeight");
+      top = VerseTop(first) - scroll;
+      bottom = VerseTop(last + 1) - scroll;
+      rows = std::min(bottom, height) - std::max(top, 0);
+      const TPagePixels view = ViewSnapshot();
+      if (view.Empty()) return false;
+      seen = PaintBetween(view, std::max(top, 0), std::min(bottom, height));
+      return rows * 10 >= std::min(bottom - top, height) * 9 && seen.PaintedRows >= rows * 4 / 10;
+    });
+    EXPECT_TRUE(shown) << change << ": verses " << first << "-" << last << " take view rows " << top
+                       << " to " << bottom << " of " << height << "; the view shows " << seen;
+  }
 
   // Verses first..last of the chapter on show are painted in the highlight colour on most of
   // their rows, over at least `share` of the text column's width on average (most of it for
@@ -160,6 +188,38 @@ TEST_F(ReadingViewTest, ARangeIsPaintedWholeInBothLayoutsAndAtEveryTextSize) {
   TypeReference("Ps 23:1-3");
   ASSERT_TRUE(WaitForPage("/" + PageFileName(MakeVerseRef(19, 23, 1)))) << Url();
   ExpectPainted(1, 3, "Psalm 23:1-3 typed", 0.3);
+}
+
+// Genesis 1:1-5 highlighted and scrolled to the top of the view: a change of layout, text size or
+// red words leaves the range where the reader sees it (the verse in the middle of the view, kept
+// at its height, lies past the range and would push it out at the top).
+TEST_F(ReadingViewTest, DisplayChangesKeepTheHighlightedRangeInView) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  ClickLink("a[href=\"hvr://verse/?Genesis+1:1-5\"]");
+  ASSERT_TRUE(WaitForPage("/" + PageFileName(MakeVerseRef(1, 1, 1)))) << Url();
+  ExpectRangeInView(1, 5, "as loaded", "true");
+  Script("scrollTo(0," + std::to_string(VerseTop(1) - 4) + ")");
+  ExpectRangeInView(1, 5, "at the top", "Math.round(scrollY)>0");
+  const bool paragraphs = Logic().ParagraphFormat;
+  const std::string vb = "getComputedStyle(document.querySelector('.vb')).display";
+  frame_->Button(tbParagraph)->Click();
+  ExpectRangeInView(1, 5, "the layout", vb + (paragraphs ? "==='block'" : "==='none'"));
+  SaveScreenshot(frame_, "range-layout");
+  frame_->Button(tbParagraph)->Click();
+  ExpectRangeInView(1, 5, "the layout back", vb + (paragraphs ? "==='none'" : "==='block'"));
+  const std::string size = "parseFloat(getComputedStyle(document.body).fontSize)";
+  const std::string medium = Script(size);
+  frame_->ChooseTextSize(TEXTSIZE_LARGEST);
+  ExpectRangeInView(1, 5, "the largest text size", size + ">" + medium);
+  SaveScreenshot(frame_, "range-largest");
+  frame_->ChooseTextSize(TEXTSIZE_SMALLEST);
+  ExpectRangeInView(1, 5, "the smallest text size", size + "<" + medium);
+  frame_->ChooseTextSize(TEXTSIZE_MEDIUM);
+  ExpectRangeInView(1, 5, "the medium text size", size + "===" + medium);
+  frame_->Button(tbRedWords)->Click();
+  Pump(200);
+  ExpectRangeInView(1, 5, "red words", "true");
 }
 
 TEST_F(ReadingViewTest, ACrossReferenceMarkerHighlightsItsVerse) {

@@ -110,14 +110,12 @@ TEST_F(BookPropertiesTest, LoadFailures) {
   EXPECT_THROW(LoadBookProperties((dir_.Path() / "absent.hbp").string()), EBookPropertiesError);
 }
 
-TEST_F(BookPropertiesTest, CollectionsInsertAtAnIndexAndAccessCreatesContainers) {
+TEST_F(BookPropertiesTest, CollectionsKeepTheirOrderAndAccessCreatesContainers) {
   TXMLBookpropertiesType doc = NewBookProperties();
   TXMLAuthorsType authors = doc.GetAuthors();
+  authors.Add().SetLast("A");
   authors.Add().SetLast("B");
-  authors.Insert(0).SetLast("A");
-  authors.Insert(5).SetLast("C");
-  EXPECT_EQ(authors.Items(0).GetLast() + authors.Items(1).GetLast() + authors.Items(2).GetLast(),
-            "ABC");
+  EXPECT_EQ(authors.Items(0).GetLast() + authors.Items(1).GetLast(), "AB");
   EXPECT_TRUE(doc.Node().child("authors"));
   EXPECT_FALSE(doc.Node().child("fonts"));
   doc.GetFonts();

@@ -279,7 +279,6 @@ TEST_F(JumpDispatchTest, StartUpAssignsOnlyTheBookHandler) {
                                      Record("book " + BookIDToStr(book.BookID), params);
                                      return 0;
                                    });
-  EXPECT_EQ(&manager->Library(), library_.get());
   EXPECT_TRUE(manager->HandleLink(kBible, "verse.asp?ref=Ps%2023"));
   EXPECT_FALSE(manager->HandleLink(kBible, "book.asp?pub=0&book=-102"));
   EXPECT_FALSE(manager->OnFile || manager->OnSpecial || manager->OnWave || manager->OnMissingBook);

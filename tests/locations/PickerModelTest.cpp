@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/ShellFixtures.h"
 #include "common/locations/PickerModel.h"
 #include "common/locations/ScriptureLocations.h"
+#include "support/ShellFixtures.h"
 
 namespace vm {
 namespace {
@@ -229,9 +229,6 @@ TEST(EntryBoxTest, EnterCompletesThePickedReference) {
   EXPECT_EQ(EnterTextForSelection(Ref(43, 0, 0)), FormatVerseRef(Ref(43, 1, 1), bnsAbbrev));
   EXPECT_EQ(EnterTextForSelection(Ref(43, 3, 0)), FormatVerseRef(Ref(43, 3, 1), bnsAbbrev));
   EXPECT_EQ(EnterTextForSelection(Ref(43, 3, 16)), FormatVerseRef(Ref(43, 3, 16), bnsAbbrev));
-  TDrillDownFrame frame(std::make_shared<TFixedMeasure>());
-  frame.SetSelection(Ref(43, 0, 0));
-  EXPECT_EQ(frame.CompletedSelection(), Ref(43, 1, 1));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/Fixtures.h"
 #include "common/reading/BookLookups.h"
 #include "common/util/Assertions.h"
+#include "support/Files.h"
+#include "support/Fixtures.h"
 
 namespace vm {
 namespace {
@@ -197,6 +198,75 @@ TEST(BookLookups, EmptyListsReportAbsence) {
   TBibleRanges ranges{{1, 1}};
   book->GetPageRanges(1, ranges);
   EXPECT_THAT(ranges, IsEmpty());
+}
+
+// Lookups after lookups (forward, backward, in no order, beyond either end) answer as a first
+// lookup of a fresh TBookLookups does, whose search starts from nothing: the last answer that
+// later lookups try first changes no answer, also where the locations are out of order.
+TEST(BookLookups, LookupsInAnyOrderAnswerAsAFirstLookup) {
+  TempDir dir;
+  // 30 pages of 4 units, a verse of two units on every page, two locations at one position now
+  // and then.
+  TBookWriter w;
+  w.AddHeadBlock("h", "", "<body");
+  std::int32_t position = 1;
+  for (int chapter = 1; chapter <= 30; ++chapter) {
+    std::vector<std::pair<std::int32_t, std::string>> units;
+    for (int verse = 1; verse <= 4; ++verse, ++position) {
+      units.push_back({position, "v"});
+      if (verse != 2) w.AddVerse(Ref(1, chapter, verse), position);
+      if (verse == 3 && chapter % 7 == 0) w.AddVerse(Ref(1, chapter, 5), position);
+    }
+    w.AddPage(units);
+  }
+  std::vector<std::int32_t> order;
+  for (std::int32_t x = -2; x <= 123; ++x) order.push_back(x);
+  for (std::int32_t x = 123; x >= -2; --x) order.push_back(x);
+  // Each position after one beside the damaged location (below), then in no order.
+  for (std::int32_t x = 0; x <= 121; ++x) order.insert(order.end(), {59, x});
+  std::uint32_t seed = 7;
+  for (int k = 0; k < 300; ++k) order.push_back((seed = seed * 1103515245u + 12345u) >> 16 & 127);
+  for (bool damaged : {false, true}) {
+    TOpenBook book(w, dir, damaged ? "Damaged" : "Book");
+    if (damaged) {
+      // The location of position 60 moved to position 3, below the one before it: the map's
+      // reader accepts that, as it accepts no page out of order.
+      std::int32_t k = 0;
+      while (book->MapFile().LocationPosition(k) != 60) ++k;
+      std::string bytes = test::ReadFile(dir.Path("Damaged.map"));
+      const std::size_t entry = book->MapFile().SectionOffset(4) + 4 + 8 * std::size_t(k);
+      ASSERT_EQ(bytes[entry], 60);
+      bytes[entry] = 3;
+      dir.Write("Damaged.map", bytes);
+      book->Open(book.FileName, std::make_shared<TFileOpener>(book.Manager), {0, 0});
+      std::int32_t at = 60;
+      TBibleRange range;
+      book->GetLocation(at, false, range);
+      ASSERT_NE(at, 60);
+    }
+    for (std::int32_t x : order) {
+      const TBookLookups fresh(book->MapFile());
+      ASSERT_EQ(book->PageOfPosition(x), fresh.PageOfPosition(x)) << x << " " << damaged;
+      std::int32_t at = x, freshAt = x;
+      TBibleRange range, freshRange;
+      book->GetLocation(at, false, range);
+      TBookLookups(book->MapFile()).GetLocation(freshAt, false, freshRange);
+      ASSERT_EQ(at, freshAt) << x;
+      ASSERT_EQ(range, freshRange) << x;
+      // GetLocationEnd makes three lookups on one object: the fresh one's own hints at work.
+      std::int32_t end = book->GetLocationEnd(x);
+      std::int32_t want = -1;
+      const std::int32_t page = TBookLookups(book->MapFile()).PageOfPosition(x);
+      if (page >= 1 && page < book->GetBlockCount()) {
+        std::int32_t next = x;
+        TBookLookups(book->MapFile()).GetLocation(next, true, freshRange);
+        want = next != -1 && TBookLookups(book->MapFile()).PageOfPosition(next) == page
+                   ? next - 1
+                   : book->LastPositionOfPage(page);
+      }
+      ASSERT_EQ(end, want) << x << " " << damaged;
+    }
+  }
 }
 
 // Verse records Gen 1:1 (10) and Gen 1:5 (11); ranges Gen 1:2-3 (20) and Gen 1:5-6 (P).

@@ -12,11 +12,10 @@ namespace vm {
 namespace {
 
 // The pieces as one line of text: [H:heading] [V:n] [P] [L] [N:note] [X:ref], red text in {}.
-std::string Show(std::string_view html, bool utf8 = true) {
-  std::vector<TPlainPiece> pieces;
-  AppendPlainPieces(html, utf8, pieces);
+std::string Show(std::string_view html, bool utf8 = true, TPlainReadOptions options = {}) {
+  TPlainPieceReader reader(options);
   std::string out;
-  for (const TPlainPiece& p : pieces) {
+  for (const TPlainPiece& p : reader.Read(html, utf8)) {
     switch (p.Kind) {
       case ppText:
         out += p.Red ? "{" + p.Text + "}" : p.Text;
@@ -83,6 +82,55 @@ TEST(PlainPieces, MarkupBecomesTextMarksAndHeadings) {
     bool utf8 = std::string_view(c.html) != "caf\xE9";
     EXPECT_EQ(Show(c.html, utf8), c.pieces) << c.html;
   }
+}
+
+// What `search` lists: a cross-reference's marker kept where it stands, and Strong's numbers
+// written as text left out as the reader's excerpts leave them out (with the character before
+// them), while a number in its span, a note and anything that is no Strong's number stay as
+// they are without the options.
+TEST(PlainPieces, TheListingKeepsMarkersAndDropsStrongsNumbersWrittenAsText) {
+  const TPlainReadOptions listing{.CrossRefMarkers = true, .DropStrongsText = true};
+  struct Case {
+    const char* html;
+    const char* plain;   // without options
+    const char* listed;  // with the listing's options
+  } cases[] = {
+      {"Seed<span class=\"xref\"><a href=\"verse.asp?ref=Mark+4:3\">&#8224;</a></span> on",
+       "Seed[X:Mark 4:3] on", "Seed[X:Mark 4:3]\u2020 on"},
+      {"it. <span class=\"xref\"><a href=\"verse.asp?ref=Isaiah+57:15\">&#8224;</a>"
+       "<a href=\"verse.asp?ref=Isa%2066:2\">&#8224;</a></span> Next",
+       "it. [X:Isaiah 57:15][X:Isa 66:2] Next",
+       "it. [X:Isaiah 57:15]\u2020[X:Isa 66:2]\u2020 Next"},
+      // A marker in a heading is the heading's; a Strong's number in a marker stays out.
+      {"<h3>Title<span class=\"xref\"><a href=\"verse.asp?ref=Ps+3:1\">+</a></span></h3>x",
+       "[H:Title]x", "[H:Title+]x"},
+      {"a<span class=\"xref\"><a href=\"verse.asp?ref=Ps+3:1\">+<span "
+       "class=\"esstrongs\">&lt;H1&gt;</span></a></span>b",
+       "a[X:Ps 3:1]b", "a[X:Ps 3:1]+b"},
+      {"left.<a class=\"fn\" title=\"n\">*</a> Then", "left.[N:n] Then", "left.[N:n] Then"},
+      // The three written forms of a number, each with the character before it.
+      {"God &lt;H430&gt; created", "God <H430> created", "God created"},
+      {"God,(h430a) said [G26]", "God,(h430a) said [G26]", "God said"},
+      {"<div class=\"heading\">Psalm &lt;H4210&gt;</div>x", "[H:Psalm <H4210>]x", "[H:Psalm]x"},
+      {"loved<span class=\"esstrongs\"> &lt;G25&gt;</span> the world", "loved the world",
+       "loved the world"},
+      // Not a number as the excerpts read one: kept.
+      {"(Hebrew 4) &lt;Hx&gt; [G] &#60;H1&#62;", "(Hebrew 4) <Hx> [G] <H1>",
+       "(Hebrew 4) <Hx> [G] <H1>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Show(c.html), c.plain) << c.html;
+    EXPECT_EQ(Show(c.html, true, listing), c.listed) << c.html;
+  }
+  // An 8-bit unit, and a unit read up to the next anchor: its length is the unit's own.
+  EXPECT_EQ(Show("caf\xE9 &lt;H1&gt; au lait", false, listing), "caf\xC3\xA9 au lait");
+  TPlainPieceReader reader(listing);
+  const std::string unit = "Let (H1) seed<a name=\"essm\" id=\"es2\"></a>grow";
+  std::size_t length = 0;
+  std::span<const TPlainPiece> pieces = reader.ReadUntil(unit, "<a name=\"essm\" id=\"es", length);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].Text, "Let seed");
+  EXPECT_EQ(length, unit.find("<a name"));
 }
 
 // Reading a unit up to the next anchor gives what reading the unit cut there gives, wherever

@@ -11,11 +11,6 @@ TEST(Anchors, Texts) {
   EXPECT_EQ(PositionAnchor(0), "<a name=\"essm\" id=\"es0\"></a>");
   EXPECT_EQ(HitAnchorName(1234, 5), "1234x5");
   EXPECT_EQ(HitAnchor(1234, 5), "<a id=essa name=1234x5></a>");
-  struct {
-    std::int32_t Position = 77;
-    std::uint8_t WordIndex = 3;
-  } occurrence;
-  EXPECT_EQ(HitAnchor(occurrence), "<a id=essa name=77x3></a>");
 }
 
 TEST(Anchors, AppendFormsMatchTheStringForms) {

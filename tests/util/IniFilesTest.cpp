@@ -59,7 +59,6 @@ TEST(IniFiles, ProfileStringRules) {
   EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"General", "Other Section"}));
   EXPECT_EQ(ini.ReadSection("other SECTION"), (std::vector<std::string>{"A"}));
   EXPECT_TRUE(ini.ValueExists("general", "empty"));
-  EXPECT_FALSE(ini.SectionExists("Third"));
 }
 
 TEST(IniFiles, IntegersAndBooleans) {

@@ -122,14 +122,46 @@ TEST_F(ReaderCommands, SearchListsConsecutiveVersesOfAPageAsTheirExcerpts) {
               "on<br>rock<a class=\"fn\" title=\"n\">*</a>, seed."},
              {3,
               "<span class=\"line\"></span>The seed <span class=\"JesusWords\">is</span>"
-              " good.</p>"}});
+              " good.</p>"},
+             // Blanks, TABs and line breaks written as entities, in a line longer than the
+             // listing's 16-byte steps, and a verse that ends in a blank.
+             {4,
+              "A long line of seed,&#9;&#9;with tabs&#10;&#13;and  breaks&#32;&#32; in "
+              "entities across sixteen bytes&#32;"}});
   w.AddVerse(test::Ref(1, 1, 1), 1);
   w.AddVerse(test::Ref(1, 1, 2), 2);
   w.AddVerse(test::Ref(1, 1, 3), 3);
+  w.AddVerse(test::Ref(1, 1, 4), 4);
   std::string book = Book(w, "Seed");
   EXPECT_EQ(RunVellumark("search " + book + " seed").out,
             "Genesis 1:1\tSeedLet seed grow.\nGenesis 1:2\tSeed\u2020 onrock, seed.\n"
-            "Genesis 1:3\tThe seed is good.\n");
+            "Genesis 1:3\tThe seed is good.\nGenesis 1:4\tA long line of seed, with tabs and "
+            "breaks in entities across sixteen bytes\n");
+}
+
+// An 8-bit book lists its verses in UTF-8, with the same markers and, in a Bible, without the
+// Strong's numbers written as text, also in a verse of several units.
+TEST_F(ReaderCommands, SearchListsAnEightBitBookInUtf8) {
+  TBookWriter w;
+  w.CompilerVersion = TCompilerVersion::Make(8, 0, 0, 0);
+  w.Utf8Flag = 0;
+  w.AddHeadBlock("<html><head>", "", "<body");
+  w.AddPage({{1,
+              "Caf\xE9 (H1) for<span class=\"xref\"><a href=\"verse.asp?ref=Mark+4:3\">"
+              "\x86</a></span> seed."},
+             {2, "Seed &lt;H2&gt; \xABgrows\xBB"},
+             {3, " on.<a class=\"fn\" title=\"n\">*</a>"}});
+  w.AddVerse(test::Ref(1, 1, 1), 1);
+  w.AddVerse(test::Ref(1, 1, 2), 2);  // units 2 and 3
+  std::string book = Book(w, "Latin");
+  EXPECT_EQ(RunVellumark("search " + book + " seed").out,
+            "Genesis 1:1\tCaf\u00e9 for\u2020 seed.\nGenesis 1:2\tSeed \u00abgrows\u00bb on.\n");
+  // A commentary keeps the numbers it writes as text.
+  w.BookType = btCommentary;
+  book = Book(w, "Commentary");
+  EXPECT_EQ(RunVellumark("search " + book + " seed").out,
+            "Genesis 1:1\tCaf\u00e9 (H1) for\u2020 seed.\n"
+            "Genesis 1:2\tSeed <H2> \u00abgrows\u00bb on.\n");
 }
 
 TEST_F(ReaderCommands, TocListsTheTreeAndFindsAPath) {

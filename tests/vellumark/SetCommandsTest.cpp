@@ -59,6 +59,15 @@ TEST_F(SetCommands, AVolumeIsReadAsTheWholeSetWhicheverWayItIsNamed) {
     EXPECT_GT(lines(inSet.out), 0) << command;
     EXPECT_EQ(lines(inSet.out), lines(RunVellumark(with(web)).out)) << command;
   }
+  // The set's listing reads each verse from the volume that holds it: the one-volume WEB's
+  // lines, cross-reference markers included, across the volumes' seam.
+  const test::TToolRun listed = RunVellumark("search " + volume1 + " --in Mal-Matt us");
+  EXPECT_THAT(listed.out, testing::HasSubstr("Malachi 1:2\t"));
+  EXPECT_THAT(listed.out, testing::HasSubstr("Matthew 1:23\t\u201cBehold, the virgin shall be"));
+  EXPECT_THAT(listed.out, testing::HasSubstr("\u201cGod with us.\u201d\u2020\n"));
+  EXPECT_EQ(listed.out, RunVellumark("search " + web + " --in Mal-Matt us").out);
+  EXPECT_EQ(RunVellumark("search " + volume1 + " Yahweh").out,
+            RunVellumark("search " + web + " Yahweh").out);
 }
 
 TEST_F(SetCommands, AMissingVolumeIsAnErrorNotAHalfSet) {

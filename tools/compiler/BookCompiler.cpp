@@ -95,7 +95,6 @@ class TAtomicFiles {
   void Write(std::size_t file, std::string_view bytes) {
     if (!WriteAll(options_, files_[file].Fd, bytes)) CannotWrite(files_[file].Final, errno);
   }
-  int Descriptor(std::size_t file) const { return files_[file].Fd; }
   void Finish(std::size_t file) {
     TFile& f = files_[file];
     const int fd = f.Fd;

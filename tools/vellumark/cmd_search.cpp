@@ -1,23 +1,28 @@
 // vellumark search [BOOK] [--in RANGE] [--count] [--notes] QUERY...: the verses a query finds
 // (with --notes, then the user's notes it finds), and under --occurrences the occurrences of one
 // word in the book's word index.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/BookReading/SetSearchIndex.h"
 #include "app/shell/marks/NoteSearch.h"
 #include "common/bookfiles/FileOpeners.h"
 #include "common/reading/PlainTexts.h"
 #include "common/reading/Readers.h"
+#include "common/scripture/BibleUtils.h"
 #include "common/search/BookIndex.h"
 #include "common/search/SearchJobs.h"
+#include "common/util/Encodings.h"
 #include "vellumark/BookArgs.h"
 #include "vellumark/BookMarks.h"
-#include "vellumark/PlainText.h"
 #include "vellumark/ReaderCommands.h"
 
 namespace vm::cli {
@@ -60,76 +65,186 @@ int ListOccurrences(IBookReader& reader, const std::vector<std::string>& words) 
   return kExitOk;
 }
 
-// A verse's text on one line: each run of blanks, TABs and line breaks as one blank, none at
-// either end. Written through a pointer into the grown string.
-void AppendLine(std::string& out, const std::string& reference, std::string_view text) {
-  const std::size_t at = out.size();
-  out.resize(at + reference.size() + text.size() + 2);
-  char* w = out.data() + at;
-  std::memcpy(w, reference.data(), reference.size());
-  w += reference.size();
-  *w++ = '\t';
-  // Without branches on the text: a blank is written as ' ' and kept only after a word, and a
-  // blank left at the end is taken back.
-  char* const textStart = w;
-  bool previousBlank = true;
-  for (const char c : text) {
-    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-    *w = blank ? ' ' : c;
-    w += !(blank && previousBlank);
-    previousBlank = blank;
-  }
-  if (previousBlank && w > textStart) --w;
-  *w++ = '\n';
-  out.resize(w - out.data());
-}
-
-// The listed verses' plain text read once from their page blocks, as `read` reads it: a block
-// is inflated when the page changes (consecutive hits on a page share it), each unit read from
-// its anchor up to the next unit's.
-class TVerseLines {
+// The listing's output: lines written through a pointer into a buffer that keeps 16 bytes to
+// spare after its text (for stores of whole vectors), drained to stdout in large writes.
+class TListing {
  public:
-  explicit TVerseLines(TBookReader& book) : book_(book) {}
+  ~TListing() { Drain(); }
 
-  // The text of the verse's units into text; false when a unit's anchor is not where the
-  // page says, the verse has cross-references or a Strong's number as text (the caller then
-  // builds the verse's text the long way).
-  bool Read(const TSearchVerse& verse, std::string& text) {
-    text.clear();
-    for (std::int32_t u = verse.Position; u <= verse.LastPosition; ++u) {
-      const std::int32_t page = book_.PageOfPosition(u);
-      if (page < 1 || page >= book_.GetBlockCount()) return false;
-      if (page != page_) {
-        page_ = page;
-        block_ = book_.BlockCache().GetBlock(page);
-        searchFrom_ = 0;
+  // Starts a line: the reference and a TAB.
+  void Start(std::string_view reference) {
+    Reserve(reference.size() + 1);
+    std::memcpy(buffer_.data() + length_, reference.data(), reference.size());
+    length_ += reference.size();
+    buffer_[length_++] = '\t';
+    textStart_ = length_;
+    blank_ = true;
+  }
+
+  // Appends text to the line's text: each run of blanks, TABs and line breaks as one blank
+  // (also a run that goes on from text appended before), none at the start.
+  void Append(std::string_view text) {
+    Reserve(text.size());
+    char* w = buffer_.data() + length_;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+#if defined(__SSE2__)
+    // 16 bytes at a time while they hold no TAB or line break and no blank after a blank: the
+    // text the pieces give is mostly like that.
+    for (; end - p >= 16; p += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                                          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+      const unsigned blanks = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+      if (_mm_movemask_epi8(breaks) != 0 || (blanks & ((blanks << 1) | blank_)) != 0) {
+        w = AppendSlowly(w, p, p + 16);
+        continue;
       }
-      const std::size_t start = UnitStart(u);
-      if (start == std::string_view::npos) return false;
-      std::size_t length = 0;
-      for (const TPlainPiece& piece :
-           pieces_.ReadUntil(block_.substr(start), kUnitAnchorStart, length)) {
-        if (piece.Kind == ppText || piece.Kind == ppHeading) text.append(piece.Text);
-        // The listing keeps a cross-reference's marker (its link's text), which the pieces
-        // leave out.
-        if (piece.Kind == ppCrossRef) return false;
-      }
-      searchFrom_ = start + length;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
+      w += 16;
+      blank_ = (blanks >> 15) & 1;
     }
-    // A Strong's number written as text ("&lt;H430&gt;" outside its span) is left out of the
-    // excerpt, not of the pieces.
-    return text.find('<') == std::string::npos;
+#endif
+    length_ = AppendSlowly(w, p, end) - buffer_.data();
+  }
+
+  // Ends the line: a blank left at the end is taken back.
+  void Finish() {
+    if (blank_ && length_ > textStart_) --length_;
+    buffer_[length_++] = '\n';
+    if (length_ >= (1u << 16)) Drain();
   }
 
  private:
-  // Where the unit at position starts (after its anchor), npos when the page lacks its anchor.
-  std::size_t UnitStart(std::int32_t position) {
-    return FindUnitStart(block_, searchFrom_, position);
+  // Without branches on the text: a blank is written as ' ' and kept only after a word.
+  char* AppendSlowly(char* w, const char* p, const char* end) {
+    bool previous = blank_;
+    for (; p < end; ++p) {
+      const char c = *p;
+      const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+      *w = blank ? ' ' : c;
+      w += !(blank && previous);
+      previous = blank;
+    }
+    blank_ = previous;
+    return w;
   }
 
-  TBookReader& book_;
-  std::int32_t page_ = -1;
+  void Reserve(std::size_t n) {
+    if (buffer_.size() < length_ + n + 17)
+      buffer_.resize(std::max(2 * buffer_.size(), length_ + n + 4096));
+  }
+
+  void Drain() {
+    std::fwrite(buffer_.data(), 1, length_, stdout);
+    length_ = 0;
+  }
+
+  std::string buffer_;
+  std::size_t length_ = 0;
+  std::size_t textStart_ = 0;
+  bool blank_ = true;  // the line's text is empty or ends in a blank
+};
+
+// The references of listed verses as FormatVerseRange writes them; a single verse's from its
+// chapter's reference, formatted once per chapter ("Genesis 1" and ":" and the verse number),
+// the way FormatVerseRef writes a verse.
+class TVerseReferences {
+ public:
+  std::string_view Of(const TBibleRange& range) {
+    const TVerseRef start = range.StartRef, end = range.EndRef;
+    if ((end != start && RefBook(end) != 0) || RefBook(start) == 0 || RefChapter(start) == 0 ||
+        RefVerse(start) == 0) {
+      text_ = FormatVerseRange(range);
+      return text_;
+    }
+    const TVerseRef chapter = start & ~TVerseRef(0xFF);
+    if (chapter != chapter_ || prefix_.empty()) {
+      chapter_ = chapter;
+      prefix_ = FormatVerseRef(chapter) + ":";
+    }
+    char digits[4];
+    const char* digitsEnd = std::to_chars(digits, digits + sizeof digits, RefVerse(start)).ptr;
+    text_.assign(prefix_).append(digits, static_cast<std::size_t>(digitsEnd - digits));
+    return text_;
+  }
+
+ private:
+  TVerseRef chapter_ = 0;
+  std::string prefix_, text_;
+};
+
+// The listed verses' plain text read from their page blocks as `read` reads them, with the
+// markers a page shows (a cross-reference's "\u2020") and without Strong's numbers: a block is
+// inflated (and an 8-bit one converted) when the page changes, so consecutive hits on a page
+// share it, and each unit is read once, from its anchor up to the next unit's. A set's verse
+// is read from the volume that holds it.
+class TVerseLines {
+ public:
+  // The Strong's numbers a Bible writes as text are left out as its excerpts leave them out;
+  // other books keep them (a commentary may write about a number).
+  explicit TVerseLines(IBookReader& reader)
+      : pieces_({.CrossRefMarkers = true, .DropStrongsText = reader.GetBookType() == btBible}) {
+    ForEachBook(reader, [&](TBookReader& book, std::int32_t first) {
+      volumes_.push_back({&book, first});
+    });
+  }
+
+  // Appends the text of the verse's units to the line, the text and heading pieces as they
+  // stand; a unit the book's pages do not hold adds nothing.
+  void Append(const TSearchVerse& verse, TListing& line) {
+    std::size_t v = volumes_.size();
+    while (v > 1 && volumes_[v - 1].FirstPosition > verse.Position) --v;
+    const TVolume& volume = volumes_[v - 1];
+    if (&volume != volume_) {
+      volume_ = &volume;
+      page_ = -1;
+    }
+    for (std::int32_t u = verse.Position; u <= verse.LastPosition; ++u) {
+      const std::int32_t position = u - volume.FirstPosition;
+      if (!OnPage(*volume.Book, position)) continue;
+      const std::size_t start = FindUnitStart(block_, searchFrom_, position);
+      if (start == std::string_view::npos) continue;
+      std::size_t length = 0;
+      for (const TPlainPiece& piece :
+           pieces_.ReadUntil(block_.substr(start), kUnitAnchorStart, length))
+        if (piece.Kind == ppText || piece.Kind == ppHeading) line.Append(piece.Text);
+      searchFrom_ = start + length;
+    }
+  }
+
+ private:
+  struct TVolume {
+    TBookReader* Book;
+    std::int32_t FirstPosition;  // the set's position of the volume's position 0
+  };
+
+  // Makes the page that holds position the current one; false when the book has none.
+  bool OnPage(TBookReader& book, std::int32_t position) {
+    if (page_ > 0 && position >= pageFirst_ && position <= pageLast_) return true;
+    if (position < 0) return false;
+    const std::int32_t page = book.PageOfPosition(position);
+    if (page < 1 || page >= book.GetBlockCount()) return false;
+    if (page != page_) {
+      page_ = page;
+      pageFirst_ = book.FirstPositionOfPage(page);
+      pageLast_ = book.LastPositionOfPage(page);
+      block_ = book.BlockCache().GetBlock(page);
+      if (!book.IsUtf8()) {
+        converted_ = Windows1252ToUtf8(block_);
+        block_ = converted_;
+      }
+      searchFrom_ = 0;
+    }
+    return true;
+  }
+
+  std::vector<TVolume> volumes_;
+  const TVolume* volume_ = nullptr;
+  std::int32_t page_ = -1, pageFirst_ = 0, pageLast_ = -1;
   std::string_view block_;
+  std::string converted_;  // an 8-bit block in UTF-8
   std::size_t searchFrom_ = 0;
   TPlainPieceReader pieces_;
 };
@@ -183,30 +298,26 @@ int RunSearch(ParsedArgs& args) {
           if (inNotes) PrintLine(std::to_string(notes.size()) + " in my notes");
           return status;
         }
-        std::string out, verseText;
-        // A UTF-8 book is read by units; a set's volumes and 8-bit books build each verse's text.
-        auto* book = dynamic_cast<TBookReader*>(&bookOrSet);
-        std::optional<TVerseLines> lines;
-        if (book && book->IsUtf8() && book->GetBookType() == btBible && !book->GetShowStrongs())
-          lines.emplace(*book);
-        for (const TSearchVerse& verse : verses) {
-          if (lines && lines->Read(verse, verseText))
-            AppendLine(out, FormatVerseRange(verse.Range), verseText);
-          else
-            AppendLine(out, FormatVerseRange(verse.Range),
-                       PlainText(BuildVerseText(bookOrSet, verse, false), bookOrSet.IsUtf8(),
-                                 {.VerseNumbers = false, .NoteMarkers = false}));
-          if (out.size() > (1u << 16)) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
+        {
+          TListing listing;
+          TVerseLines lines(bookOrSet);
+          TVerseReferences references;
+          for (const TSearchVerse& verse : verses) {
+            listing.Start(references.Of(verse.Range));
+            lines.Append(verse, listing);
+            listing.Finish();
           }
-        }
+        }  // the verses written
         // The notes apart, after the Bible's verses, under their own heading.
         if (!notes.empty()) {
-          out += verses.empty() ? "My notes:\n" : "\nMy notes:\n";
-          for (const TNoteHit& note : notes) AppendLine(out, NoteReference(note), note.Mark.Text);
+          std::fputs(verses.empty() ? "My notes:\n" : "\nMy notes:\n", stdout);
+          TListing listing;
+          for (const TNoteHit& note : notes) {
+            listing.Start(NoteReference(note));
+            listing.Append(note.Mark.Text);
+            listing.Finish();
+          }
         }
-        std::fwrite(out.data(), 1, out.size(), stdout);
         return status;
       });
 }

@@ -122,14 +122,10 @@ class TSetVolumeMgr {
   std::int32_t VolIndexFromPointer(const void* p) const;
   // The first volume with that identifier, -1 when none.
   std::int32_t VolumeOfBook(TBookID id) const;
-  // A copy of volume i's record; asserts "Volumes Index out of range" + i for a bad index.
-  TSetVolumeData GetVolumeData(std::int32_t i) const;
-  // The same record without the copy, valid as long as this manager.
+  // Volume i's record, valid as long as this manager; asserts "Volumes Index out of range" + i
+  // for a bad index.
   const TSetVolumeData& VolumeAt(std::int32_t i) const;
   std::int32_t VolumeFirstRef(std::int32_t i) const { return Volume(i).FirstRef; }
-
-  const TLibrarySet& Set() const { return set_; }
-  const std::shared_ptr<IBookReaderState>& State() const { return state_; }
 
  private:
   const TSetVolumeData& Volume(std::int32_t i) const;
@@ -277,7 +273,6 @@ class TSetReader : public IBookReader, public ISetReader {
   // The complete HTML page of a global page.
   std::string GetPage(std::int32_t page, const std::string& bodyAttributes,
                       const std::string& extraHead);
-  std::int32_t CurrentVolume() const { return currentVolume_; }
   TSetVolumeMgr& Volumes() { return *volumes_; }
 
  private:

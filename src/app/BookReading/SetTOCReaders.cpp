@@ -225,10 +225,6 @@ const TSetToursReader::TSetTourCache& TSetToursReader::Tour(std::int32_t tour) {
   return tours_[tour];
 }
 
-std::vector<std::int32_t> TSetToursReader::VolumeTours(std::int32_t tour) {
-  return Tour(tour).VolumeTours;
-}
-
 std::int32_t TSetToursReader::FirstVolume(std::int32_t tour, std::int32_t& local) {
   const TSetTourCache& t = Tour(tour);
   for (std::int32_t v = 0; v < static_cast<std::int32_t>(t.VolumeTours.size()); ++v) {

@@ -80,9 +80,6 @@ class TSetToursReader : public IToursReader {
   TTourInfo GetTour(std::int32_t tour) override;
   void GetTourStops(std::int32_t tour, std::int32_t position, TTourItems& stops) override;
 
-  // The tour's index within each volume, -1 where the volume lacks it.
-  std::vector<std::int32_t> VolumeTours(std::int32_t tour);
-
  private:
   struct TSetTourCache {
     std::uint32_t Header = 0;  // bytes 0 and 1 of the tour's header

@@ -273,8 +273,6 @@ std::int32_t TSetVolumeMgr::VolumeOfBook(TBookID id) const {
   return -1;
 }
 
-TSetVolumeData TSetVolumeMgr::GetVolumeData(std::int32_t i) const { return Volume(i); }
-
 const TSetVolumeData& TSetVolumeMgr::VolumeAt(std::int32_t i) const { return Volume(i); }
 
 const TSetVolumeData& TSetVolumeMgr::Volume(std::int32_t i) const {

@@ -84,7 +84,6 @@ class TXMLCollectionType : public TXMLNodeBinding {
   int Count() const { return ItemCount(TItem::kElement); }
   TItem Items(int i) const { return {doc_, Item(TItem::kElement, i)}; }
   TItem Add() const { return {doc_, InsertItem(TItem::kElement, Count())}; }
-  TItem Insert(int i) const { return {doc_, InsertItem(TItem::kElement, i)}; }
 };
 
 // "authors": a collection of "author".
@@ -94,7 +93,6 @@ using TXMLAuthorsType = TXMLCollectionType<TXMLAuthorType>;
 class TXMLIsbnType : public TXMLNodeBinding {
  public:
   using TXMLNodeBinding::TXMLNodeBinding;
-  std::string GetSoftware() const { return ChildText("software"); }
   std::string GetPrinted() const { return ChildText("printed"); }
   void SetSoftware(const std::string& v) const { SetChildText("software", v); }
   void SetPrinted(const std::string& v) const { SetChildText("printed", v); }
@@ -107,9 +105,6 @@ class TXMLFontsType : public TXMLNodeBinding {
   int Count() const { return ItemCount("font"); }
   std::string Items(int i) const { return Item("font", i).text().get(); }
   void Add(const std::string& font) const { InsertItem("font", Count()).text().set(font.c_str()); }
-  void Insert(int i, const std::string& font) const {
-    InsertItem("font", i).text().set(font.c_str());
-  }
 };
 
 // "attribute": one free name/value pair.
@@ -134,14 +129,10 @@ class TXMLBookpropertiesType : public TXMLNodeBinding {
   std::string GetTitle() const { return ChildText("title"); }
   std::string GetShortname() const { return ChildText("shortname"); }
   TXMLAuthorsType GetAuthors() const { return {doc_, Child("authors")}; }
-  std::string GetPreparer() const { return ChildText("preparer"); }
   std::string GetCopyright() const { return ChildText("copyright"); }
   std::string GetCompilerVersion() const { return ChildText("CompilerVersion"); }
-  std::string GetPermissions() const { return ChildText("permissions"); }
-  std::string GetSummary() const { return ChildText("summary"); }
   TXMLIsbnType GetIsbn() const { return {doc_, Child("isbn")}; }
   std::int32_t GetVersion() const { return ChildInteger("version"); }
-  std::string GetLanguage() const { return ChildText("language"); }
   std::string GetCategory() const { return ChildText("category"); }
   bool GetHasRedWords() const { return ChildBoolean("HasRedWords"); }
   bool GetHasStrongs() const { return ChildBoolean("HasStrongs"); }

@@ -61,7 +61,6 @@ class TLibraryBook {
   std::string GetShortName() const;
   // SetLongName, or Title when SetLongName is empty.
   std::string GetDisplayTitle() const;
-  TBookID GetBookID() const { return BookID; }
 };
 
 // Owning list of books; deleting an entry frees it.

@@ -49,8 +49,6 @@ class ILibraryBuilder {
   virtual ~ILibraryBuilder() = default;
   virtual void Build(TLibraryBookList& books, TXRefBookList& xrefs, std::uint8_t option,
                      TLibraryPathSet paths, TLibrarySetList& sets) = 0;
-  // The builder's version; 1.
-  virtual int GetBuilderVersion() const = 0;
 };
 
 // Scans Paths[0] for packages (adding to the book list, which is not cleared) and reads the
@@ -63,7 +61,6 @@ class TLibraryBuilder : public ILibraryBuilder {
 
   void Build(TLibraryBookList& books, TXRefBookList& xrefs, std::uint8_t option,
              TLibraryPathSet paths, TLibrarySetList& sets) override;
-  int GetBuilderVersion() const override { return 1; }
 
   void ScanBooks();
   void ReadSets();

@@ -134,7 +134,6 @@ class TUserFile {
   bool HasChanges() const { return !changes_.empty(); }
   // A newer program's file: this object never writes it.
   bool ReadOnly() const { return readOnly_; }
-  const std::string& Path() const { return path_; }
 
  private:
   // Reads the file into `records`; returns a report. Sets readOnly_ for a newer file.

@@ -78,8 +78,6 @@ class TJumpManager {
   // (adding "defbible=1", negating "sec"), then jkMissingBook, jkWave, jkSpecial or jkBook.
   void ResolveBookLink(const TBookID& context, TJumpTarget& target) const;
 
-  TLibraryManager& Library() const { return library_; }
-
   TBookHandler OnBook;  // the result is not used
   TFileHandler OnFile;
   TSpecialHandler OnSpecial;  // when unassigned, the special book number is not recognised

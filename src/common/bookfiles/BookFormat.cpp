@@ -185,10 +185,6 @@ std::uint32_t TMapFile::SectionOffset(int i) const {
   return LoadU32(bytes_.Data() + 4 * std::size_t(i));
 }
 
-const std::uint8_t* TMapFile::Section(int i) const {
-  return HasSection(i) ? bytes_.Data() + SectionOffset(i) : nullptr;
-}
-
 TBibleRange TMapFile::LocationRange(std::int32_t i) const {
   std::uint32_t offset = LocationRecordOffset(i);
   std::uint64_t at = std::uint64_t(section2_) + offset;

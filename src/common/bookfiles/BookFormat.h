@@ -117,7 +117,6 @@ class TDatFile {
   const TBookBytes& Bytes() const { return bytes_; }
   TCompilerVersion Version() const { return version_; }
   int FormatVersion() const { return formatVersion_; }
-  std::int8_t Utf8Flag() const { return utf8Flag_; }
   bool IsUtf8() const { return IsUtf8Book(utf8Flag_, version_); }
   bool Compressed() const { return compressed_; }
   std::uint8_t BookType() const { return bookType_; }
@@ -162,8 +161,6 @@ class TMapFile {
   bool HasSection(int i) const { return i >= 0 && i <= lastSection_; }
   // File offset of section i (present sections only, asserted).
   std::uint32_t SectionOffset(int i) const;
-  // Address of section i; nullptr when absent.
-  const std::uint8_t* Section(int i) const;
 
   // Section 0.
   std::int32_t PositionCount() const { return positionCount_; }

@@ -60,7 +60,6 @@ class TMemoryMappedObject {
   const std::uint8_t* Memory() const { return memory_; }
   // Number of readable bytes at Memory() (0 when Memory() is null).
   std::size_t Size() const { return memory_ ? size_ : 0; }
-  const std::string& MappingName() const { return mappingName_; }
 
  private:
   std::string mappingName_;

@@ -90,7 +90,6 @@ class TWordScanner {
   // The text the cursors point into; ScanWords reads nothing outside it. When empty, the first
   // ScanWords takes the NUL-terminated text at its cursor.
   void SetText(std::string_view text);
-  std::string_view GetText() const { return Text; }
 
   // Scans from cursor, counting words from WordNumber. targetWord >= 0: stops with cursor at
   // the word numbered targetWord (or at the end); -1 is marker mode (plain text: stops at "<",

@@ -171,13 +171,8 @@ class TIDXReader {
   // Whether word (exact or with one "*") matches a stored form that has occurrences.
   bool WordListed(std::string_view word, std::int32_t volume = 0);
 
-  bool IsOpen() const { return Base != nullptr; }
   bool IsWide() const { return Wide; }
-  bool IsUtf8() const { return Utf8; }
   TIdxRegime Regime() const;
-  // The compiler version of the header, VersionHigh then VersionLow.
-  std::uint32_t VersionHigh() const { return versionHigh_; }
-  std::uint32_t VersionLow() const { return versionLow_; }
   // Checks the header's version against the book's: damage to it changes how every word
   // compares and so empties every search. Raises EBookReadError (kBookReadDamaged) naming the
   // file and both versions when they give different regimes.

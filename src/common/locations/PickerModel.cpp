@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/scripture/BibleRefs.h"
 #include "common/locations/ScriptureLocations.h"
+#include "common/scripture/BibleRefs.h"
 #include "common/util/Assertions.h"
 #include "common/util/Encodings.h"
 
@@ -190,8 +190,6 @@ void TDrillDownFrame::BackUp() {
   HotIndex = -1;
   SetSelection(Selection);
 }
-
-TVerseRef TDrillDownFrame::CompletedSelection() const { return Completed(Selection); }
 
 std::pair<int, int> PlacePopupInWorkArea(int x, int y, int width, int height,
                                          const TScreenRect& workArea) {

@@ -79,8 +79,6 @@ class TDrillDownFrame {
   void Click();
   // "<< Back up": clears the innermost chosen part; at book level fires OnCloseRequest.
   void BackUp();
-  // The selection completed for use: chapter 0 becomes 1 and verse 0 becomes 1.
-  TVerseRef CompletedSelection() const;
 
   TPickerLevel Level() const;
   // Rows shown in the box: its height over the cell height (at least 1).

@@ -34,6 +34,16 @@ std::int32_t FirstNotSmaller(std::int32_t count, Smaller smaller) {
   return lo;
 }
 
+// FirstNotSmaller tried at hint and the index after it first: for a predicate that is true up to
+// some index and false from there on, an index c with smaller(c - 1) and !smaller(c) is the
+// answer.
+template <typename Smaller>
+std::int32_t FirstNotSmallerNear(std::int32_t count, Smaller smaller, std::int32_t hint) {
+  for (std::int32_t c = std::max(hint, 0); c <= hint + 1 && c <= count; ++c)
+    if ((c == 0 || smaller(c - 1)) && (c == count || !smaller(c))) return c;
+  return FirstNotSmaller(count, smaller);
+}
+
 // Last index whose key is not greater than x (0 when all are greater); count must be > 0.
 template <typename Key>
 std::int32_t Floor(std::int32_t count, std::int32_t x, Key key) {
@@ -99,9 +109,28 @@ TStrongsRecord ParseStrongsNumber(std::string_view text) {
 // ---------------------------------------------------------------------------------------------
 // Pages
 
+template <typename Key>
+bool TBookLookups::HintUsable(THint& hint, std::int32_t count, Key key) {
+  std::int8_t inOrder = hint.InOrder.load(std::memory_order_relaxed);
+  if (inOrder >= 0) return inOrder == 1;
+  if (hint.Last.load(std::memory_order_relaxed) < 0) return false;  // the first search
+  inOrder = 1;
+  for (std::int32_t i = 1; i < count && inOrder == 1; ++i)
+    if (key(i) < key(i - 1)) inOrder = 0;
+  hint.InOrder.store(inOrder, std::memory_order_relaxed);
+  return inOrder == 1;
+}
+
 std::int32_t TBookLookups::PageOfPosition(std::int32_t x) const {
-  return FirstNotSmaller(map_.BlockCount(),
-                         [&](std::int32_t i) { return map_.LastPosition(i) < x; });
+  const std::int32_t n = map_.BlockCount();
+  auto smaller = [&](std::int32_t i) { return map_.LastPosition(i) < x; };
+  auto key = [&](std::int32_t i) { return map_.LastPosition(i); };
+  const std::int32_t page =
+      HintUsable(pageHint_, n, key)
+          ? FirstNotSmallerNear(n, smaller, pageHint_.Last.load(std::memory_order_relaxed))
+          : FirstNotSmaller(n, smaller);
+  pageHint_.Last.store(page, std::memory_order_relaxed);
+  return page;
 }
 
 std::int32_t TBookLookups::FirstPositionOfPage(std::int32_t page) const {
@@ -118,7 +147,20 @@ std::int32_t TBookLookups::LastPositionOfPage(std::int32_t page) const {
 // Searches
 
 std::int32_t TBookLookups::FloorLocation(std::int32_t x) const {
-  return Floor(map_.LocationCount(), x, [&](std::int32_t i) { return map_.LocationPosition(i); });
+  const std::int32_t n = map_.LocationCount();
+  auto key = [&](std::int32_t i) { return map_.LocationPosition(i); };
+  if (!HintUsable(locationHint_, n, key)) {
+    const std::int32_t floor = Floor(n, x, key);
+    locationHint_.Last.store(floor, std::memory_order_relaxed);
+    return floor;
+  }
+  // Floor's search, near the last answer: the first entry whose position is greater than x.
+  const std::int32_t past = FirstNotSmallerNear(
+      n, [&](std::int32_t i) { return key(i) <= x; },
+      locationHint_.Last.load(std::memory_order_relaxed) + 1);
+  const std::int32_t floor = past > 0 ? past - 1 : 0;
+  locationHint_.Last.store(floor, std::memory_order_relaxed);
+  return floor;
 }
 
 std::int32_t TBookLookups::LowerBoundVerse(TVerseRef ref, bool& found) const {

@@ -2,6 +2,7 @@
 // scrolling, page ranges, positions of ranges, Strong's numbers and names. All read in place.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -97,7 +98,21 @@ class TBookLookups {
   // Steps the verse candidate back to the previous record when the rules allow it.
   std::int32_t StepBackVerse(std::int32_t v, TVerseRef ref) const;
 
+  // The answer a search of the pages or the locations found last, tried first by the next one
+  // (listing and searching go forward through the book, a verse or a page at a time). It is
+  // used only once the keys are known to be in order, where the answer beside it that fits is
+  // the one the binary search finds; the order is checked on the second search, so that a
+  // lookup made once costs no more.
+  struct THint {
+    std::atomic<std::int32_t> Last{-1};
+    std::atomic<std::int8_t> InOrder{-1};  // -1: not known yet
+  };
+  // Whether the hint's keys are in order: key(0) <= key(1) <= ... <= key(count - 1).
+  template <typename Key>
+  static bool HintUsable(THint& hint, std::int32_t count, Key key);
+
   const TMapFile& map_;
+  mutable THint pageHint_, locationHint_;
 };
 
 }  // namespace vm

@@ -374,11 +374,6 @@ std::string TPageAssembler::GetPage(std::int32_t page, std::string_view,
   return std::string(page_.View());
 }
 
-std::string_view TPageAssembler::GetPageView(std::int32_t page, std::string_view extraHead) {
-  AssemblePage(page, extraHead);
-  return page_.View();
-}
-
 std::int32_t TPageAssembler::GetPage(std::int32_t page, std::span<char> buffer, std::string_view,
                                      std::string_view extraHead) {
   AssemblePage(page, extraHead);

@@ -91,8 +91,6 @@ class TPageAssembler {
   // for a BlockPage"). BodyAttributes is not used. The exact text, whatever GetPageSize said.
   std::string GetPage(std::int32_t page, std::string_view bodyAttributes,
                       std::string_view extraHead);
-  // As GetPage, without a copy: valid until the next call of any operation of this assembler.
-  std::string_view GetPageView(std::int32_t page, std::string_view extraHead);
   // Caller-buffer form: writes the page and a NUL when length + 1 <= buffer.size() and returns
   // the length; otherwise writes nothing and returns -(length + 1), the size it needs.
   std::int32_t GetPage(std::int32_t page, std::span<char> buffer, std::string_view bodyAttributes,
@@ -119,9 +117,6 @@ class TPageAssembler {
   // The text of every location overlapping Range, each after the book anchor
   // <A name="esBookID" id="bp7-42"></A>.
   void GetRangeTextWithIDs(const TBibleRange& range, std::string& html);
-
-  // Forgets the head block copied from the cache.
-  void Reset() { headBlock_ = -1; }
 
  private:
   struct THeadParts {

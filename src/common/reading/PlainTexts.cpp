@@ -12,6 +12,7 @@
 #endif
 
 #include "common/bookfiles/ParseUtils.h"
+#include "common/reading/PageAssembly.h"
 #include "common/util/Encodings.h"
 #include "common/util/StrUtils.h"
 
@@ -125,6 +126,32 @@ inline const char* PastStrongs(const char* p, const char* end) {
   const char* close = FindByte(p + 24, end, '<');
   if (end - close < 7 || !At(close, "</span>")) return nullptr;
   return close + 7;
+}
+
+// Whether decoded text may show a Strong's number written as text: "<", "(" or "[" before G, g,
+// H or h and a digit (looked for 16 bytes at a time where the machine can).
+bool MayShowStrongsText(std::string_view text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  auto startsNumber = [end](const char* q) {
+    if (end - q < 3) return false;
+    const char c = q[1];
+    return (c == 'G' || c == 'g' || c == 'H' || c == 'h') && q[2] >= '0' && q[2] <= '9';
+  };
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned opens =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('(')),
+                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('[')))));
+    for (; opens != 0; opens &= opens - 1)
+      if (startsNumber(p + __builtin_ctz(opens))) return true;
+  }
+#endif
+  for (; p < end; ++p)
+    if ((*p == '<' || *p == '(' || *p == '[') && startsNumber(p)) return true;
+  return false;
 }
 
 // Copies from p the run of bytes that collapsing decoding copies as they are, 16 bytes at a time,
@@ -390,9 +417,11 @@ std::span<const TPlainPiece> TPlainPieceReader::Read(std::string_view html, bool
   Start();
   if (utf8) {
     ReadUtf8(html, {});
+    DropStrongsText(html);
   } else {
     converted_ = Windows1252ToUtf8(html);
     ReadUtf8(converted_, {});
+    DropStrongsText(converted_);
   }
   return {pieces_.data(), count_};
 }
@@ -402,7 +431,22 @@ std::span<const TPlainPiece> TPlainPieceReader::ReadUntil(std::string_view html,
                                                           std::size_t& length) {
   Start();
   length = ReadUtf8(html, end);
+  DropStrongsText(html.substr(0, length));
   return {pieces_.data(), count_};
+}
+
+void TPlainPieceReader::DropStrongsText(std::string_view html) {
+  if (!options_.DropStrongsText) return;
+  bool shown = false;
+  for (std::size_t k = 0; k < count_ && !shown; ++k)
+    shown = (pieces_[k].Kind == ppText || pieces_[k].Kind == ppHeading) &&
+            MayShowStrongsText(pieces_[k].Text);
+  if (!shown) return;
+  TFastAppendString without(html.size());
+  AppendWithoutStrongs(html, without);
+  stripped_.assign(without.View());
+  Start();
+  ReadUtf8(stripped_, {});
 }
 
 void AppendPlainPieces(std::string_view html, bool utf8, std::vector<TPlainPiece>& pieces) {
@@ -468,7 +512,8 @@ std::size_t TPlainPieceReader::ReadUtf8(std::string_view html, std::string_view 
 }
 
 const char* TPlainPieceReader::Text(const char* p, const char* end) {
-  if (skip_ > 0) return FindByte(p, end, '<');
+  // The text of a cross-reference's span and its links (the markers) when markers are kept.
+  if (skip_ > 0 && !(options_.CrossRefMarkers && skip_ == crossRefs_)) return FindByte(p, end, '<');
   if (heading_) return DecodeRun<true>(p, end, true, {headingText_, headingLength_}, passStrongs_);
   const bool red = red_ > 0;
   if (textLength_ != 0 && red != textRed_) FlushText();
@@ -571,7 +616,8 @@ void TPlainPieceReader::Tag(std::string_view tag) {
     if (crossRefs_ > 0) {
       if (skip_ == crossRefs_ && !heading_)
         Add(ppCrossRef).Text = LinkReference(Attribute(tag, "href"));
-      role = erSkip;
+      // A kept marker is the link's text; any other is left out.
+      if (!options_.CrossRefMarkers || skip_ != crossRefs_) role = erSkip;
     } else if (classes & ecNote) {
       if (!inside) Add(ppNote).Text = DecodeText(Attribute(tag, "title"), true);
       role = erSkip;

@@ -31,10 +31,24 @@ struct TPlainPiece {
   bool Red = false;  // ppText among the words of Jesus (span.JesusWords)
 };
 
+// What a reader keeps beyond the pieces' own rules.
+struct TPlainReadOptions {
+  // A cross-reference's marker (the text of its link, "\u2020") read as text where it stands,
+  // after its ppCrossRef piece, as a page shows it.
+  bool CrossRefMarkers = false;
+  // Strong's numbers written as text outside their spans ("&lt;H430&gt;", "(H430)", "[H430]")
+  // left out with the character before them, as the reader's excerpts leave them out
+  // (AppendWithoutStrongs).
+  bool DropStrongsText = false;
+};
+
 // Reads the pieces of one unit's HTML after another, reusing its storage: a whole book goes
 // through one reader without an allocation per unit.
 class TPlainPieceReader {
  public:
+  TPlainPieceReader() = default;
+  explicit TPlainPieceReader(TPlainReadOptions options) : options_(options) {}
+
   // The pieces of html (UTF-8, else Windows-1252): tags dropped, entities decoded, Strong's
   // numbers (span.esstrongs) and note and cross-reference markers left out, layout marks and
   // headings as pieces of their own. Unclosed elements end with the text. Valid until the next
@@ -57,6 +71,9 @@ class TPlainPieceReader {
   void Start();
   // Reads html up to the first stop (none when empty); returns the length read.
   std::size_t ReadUtf8(std::string_view html, std::string_view stop);
+  // Under DropStrongsText, reads html (the unit read last) again without its Strong's numbers
+  // written as text, when its pieces may show one.
+  void DropStrongsText(std::string_view html);
   // Takes the text from p up to the next "<" or end; returns where it stopped.
   const char* Text(const char* p, const char* end);
   void Tag(std::string_view tag);
@@ -79,6 +96,8 @@ class TPlainPieceReader {
   std::string headingText_;  // a buffer as text_ is
   std::size_t headingLength_ = 0;
   std::string converted_;  // a Windows-1252 unit in UTF-8
+  std::string stripped_;   // a unit without its Strong's numbers written as text
+  TPlainReadOptions options_;
 };
 
 // Appends the pieces of html as TPlainPieceReader::Read gives them.

@@ -82,8 +82,6 @@ class TBookReaderState : public IBookReaderState {
 
   // The word list (created by the first SetSearchWords; empty before).
   const TStringArray& SearchWords() const { return searchWords_; }
-  // Colour strings without a copy; valid until the next SetHighlightColors.
-  const TStringArray& HighlightColors() const { return highlightColors_; }
   // The resolver SetHighlightColors uses for system colour constants (none: the default).
   void SetSystemColorResolver(TSystemColorResolver resolver) { resolver_ = std::move(resolver); }
 

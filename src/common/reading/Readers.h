@@ -14,6 +14,7 @@
 
 #include "common/bookfiles/BlockCache.h"
 #include "common/bookfiles/BookFormat.h"
+#include "common/bookfiles/ParseUtils.h"
 #include "common/reading/BookLookups.h"
 #include "common/reading/DateBooks.h"
 #include "common/reading/MainTopics.h"
@@ -22,7 +23,6 @@
 #include "common/reading/ReaderState.h"
 #include "common/reading/TocReaders.h"
 #include "common/reading/Tours.h"
-#include "common/bookfiles/ParseUtils.h"
 #include "common/util/StrUtils.h"
 
 namespace vm {
@@ -82,9 +82,8 @@ class THaldenReader {
   virtual std::int32_t GetBookNumber() = 0;
   virtual std::int32_t GetPublisherID() = 0;
 
-  // The current hits (nullptr when none) and the word list of the base storage.
+  // The current hits of the base storage (nullptr when none).
   TOccurrenceList* Hits() { return Base.GetHits(); }
-  const TStringArray& SearchWords() const { return Base.SearchWords(); }
 
  protected:
   std::string FileName;
@@ -218,12 +217,9 @@ class TBookReader : public THaldenReader, public IBookReader, private IBlockSour
   // The word scanner with the switches derived for the open book (configured on first use).
   TWordScanner& WordScanner();
   const std::shared_ptr<IFileOpener>& Opener() const { return opener_; }
-  // The folder of the file name with its trailing separator ("/books/"); BaseTag holds its
-  // file:// address ("<base href=\"file:///books/\">\r\n", empty without a folder), and so does
-  // the style link prefix.
-  const std::string& BaseURL() const { return baseURL_; }
+  // The base tag of the folder of the file name: its file:// address
+  // ("<base href=\"file:///books/\">\r\n", empty without a folder).
   const std::string& BaseTag() const { return baseTag_; }
-  const std::string& StyleLinkPrefix() const { return styleLinkPrefix_; }
 
  private:
   // IBlockSource

@@ -176,9 +176,6 @@ class TTOCReader : public ITOCReader {
   std::int32_t LastItemOfPage(std::int32_t page) override;
   std::int32_t GetItemPosition(std::int32_t index) override;
   bool IsFiltered() override { return filtered_; }
-
-  // For the topics and tours of the same book.
-  bool IsUtf8() const { return isUtf8_; }
   // The item at place k (0 <= k < count) of the title-sorted index.
   std::int32_t SortedItem(std::int32_t k) const;
   // The raw title, level, flags and parent of an item (asserted index).

@@ -181,14 +181,9 @@ class TRefParser {
 
  private:
   char At(const char* p) const { return p >= begin_ && p < end_ ? *p : '\0'; }
-  // At() for positions at or after the start, which cannot lie before the buffer.
-  char Fwd(const char* p) const { return p < end_ ? *p : '\0'; }
   bool Opt(TRefParseOptions o) const { return (options_ & o) != 0; }
   // Whether the text at p begins with word (ASCII case-insensitive); false outside the buffer.
   bool StartsWithNoCase(const char* p, std::string_view word) const;
-  bool IsSeparator(char c) const {
-    return c == ' ' || (!Opt(roSpaceOnly) && (c == '\r' || c == '\n'));
-  }
 
   bool NextToken();
   void ScanToken();

@@ -83,8 +83,6 @@ class TBookIndex {
   TIDXReader& IndexReader() { return *Index; }
   TSearchHitClass HitClass = CreateSearchHit;
   std::int32_t Volume = 0;
-  const std::string& FileName() const { return File; }
-  TBookID BookID() const { return ID; }
 
  private:
   std::unique_ptr<TIDXReader> Index;

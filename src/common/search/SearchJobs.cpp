@@ -449,7 +449,7 @@ bool TSearchJob::Step() {
   }
   if (!all) return true;  // the furthest head names the next candidate
   const bool inRange = range_.Contains(range.StartRef);
-  TSearchVerse verse{range, first, last, {}};
+  words_.clear();
   for (const auto& stream : streams_) {
     for (; !stream->AtEnd() && stream->Head().Position <= last; stream->Next()) {
       const TMatch& m = stream->Head();
@@ -458,13 +458,14 @@ bool TSearchJob::Step() {
         break;
       }
       for (std::int32_t w = 0; w < m.Length; ++w)
-        verse.Words.push_back({m.Position, static_cast<std::uint16_t>(m.WordIndex + w)});
+        words_.push_back({m.Position, static_cast<std::uint16_t>(m.WordIndex + w)});
     }
   }
   if (inRange) {
-    std::sort(verse.Words.begin(), verse.Words.end());
-    verse.Words.erase(std::unique(verse.Words.begin(), verse.Words.end()), verse.Words.end());
-    verses_.push_back(std::move(verse));
+    // The words gathered in a buffer of the job's own: one allocation per verse, of its size.
+    std::sort(words_.begin(), words_.end());
+    words_.erase(std::unique(words_.begin(), words_.end()), words_.end());
+    verses_.push_back({range, first, last, {words_.begin(), words_.end()}});
   }
   return true;
 }

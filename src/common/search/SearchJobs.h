@@ -110,6 +110,7 @@ class TSearchJob {
 
   std::int32_t unitPosition_ = -1;  // the unit whose text unitText_ holds
   std::string unitText_;
+  std::vector<TSearchWord> words_;  // the words of the verse Step looks at (reused)
 
   std::shared_ptr<IBookReader> reader_;
   std::shared_ptr<ISearchIndex> index_;

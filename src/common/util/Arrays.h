@@ -83,14 +83,10 @@ class TBaseArray {
 
   std::int32_t Count() const { return count_; }
   std::int32_t Capacity() const { return capacity_; }
-  std::int32_t ItemSize() const { return itemSize_; }
-  bool Sorted() const { return sorted_; }
   void SetSorted(bool sorted) { sorted_ = sorted; }
   std::uint8_t Flags() const { return flags_; }
   void SetFlags(std::uint8_t flags) { flags_ = flags; }
-  TDuplicates Duplicates() const { return duplicates_; }
   void SetDuplicates(TDuplicates duplicates) { duplicates_ = duplicates; }
-  const TCompareFunc& Compare() const { return compare_; }
   void SetCompare(TCompareFunc compare) { compare_ = std::move(compare); }
 
  protected:

@@ -32,11 +32,7 @@ class TNumberList {
   std::int32_t GetNumber(std::int32_t index) const;
 
   std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
-  bool Empty() const { return items_.empty(); }
-  void Clear() { items_.clear(); }
   const std::vector<std::int32_t>& Numbers() const { return items_; }
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
 
  private:
   std::vector<std::int32_t> items_;

@@ -22,12 +22,6 @@ std::string HitAnchorName(std::int32_t position, std::int32_t wordIndex);
 // The anchor of a hit: HitAnchor(1234, 5) -> <a id=essa name=1234x5></a>
 std::string HitAnchor(std::int32_t position, std::int32_t wordIndex);
 void AppendHitAnchor(TFastAppendString& out, std::int32_t position, std::int32_t wordIndex);
-// HitAnchor of an occurrence record (anything with Position and WordIndex, e.g. TOccurrence).
-template <class TOccurrenceLike>
-std::string HitAnchor(const TOccurrenceLike& occurrence) {
-  return HitAnchor(static_cast<std::int32_t>(occurrence.Position),
-                   static_cast<std::int32_t>(occurrence.WordIndex));
-}
 
 // Advances p over blanks (TAB, LF, CR, space), over tags ("<" to ">") and over a lone "&",
 // stopping at "&nbsp;" (any case) and at any other character. Returns true when p stopped on a

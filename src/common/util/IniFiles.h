@@ -39,7 +39,6 @@ class TIniFile {
   // ReadInteger(section, key, def ? 1 : 0) != 0: "0" is false, any other integer true.
   bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
-  bool SectionExists(std::string_view section) const;
   bool ValueExists(std::string_view section, std::string_view key) const;
   // Section names in file order, spelled as in the first occurrence.
   std::vector<std::string> ReadSections() const;

@@ -89,7 +89,6 @@ TEST_F(RangeHighlightsTest, ABadHighlightColourIsReportedOnceAndThePaleYellowUse
   std::string ini = kStandardIni;
   ini += "HighlightColor=yellowish\n";
   StartWith(ini);
-  EXPECT_EQ(features_.RangeHighlights->Color(), kDefaultHighlightColor);
   const std::size_t boxes = ui_->Boxes.size();
   ASSERT_GE(boxes, 1u);
   EXPECT_NE(ui_->Boxes.back().Text.find("HighlightColor=yellowish"), std::string::npos);
@@ -97,6 +96,7 @@ TEST_F(RangeHighlightsTest, ABadHighlightColourIsReportedOnceAndThePaleYellowUse
   Follow("hvr://verse/?John+3:9");
   EXPECT_EQ(ui_->Boxes.size(), boxes);
   EXPECT_EQ(Painted(), (TPainted{{"nes12", "es13"}}));
+  EXPECT_EQ(browser_->FakeDocument()->Highlights.back().Color, "#FFFF80");
 }
 
 struct TTickHost : ISmartLinkHost {

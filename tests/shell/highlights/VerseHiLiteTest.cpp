@@ -6,14 +6,17 @@
 namespace vm {
 namespace {
 
-TEST(VerseHiLite, ColourTexts) {
+TEST(VerseHiLite, ThePaintedColourIsItsUpperCaseHexText) {
   auto doc = TFakeDocument::Create("page.html");
+  auto v1 = doc->AddAnchor("es1", 0);
   TVerseHiLite hilite(doc, 0xFF0000);
-  EXPECT_EQ(hilite.Color(), "#FF0000");
-  hilite.SetColor(0xFFFF80);
-  EXPECT_EQ(hilite.Color(), "#FFFF80");
-  hilite.SetColor(0x0000ab);
-  EXPECT_EQ(hilite.Color(), "#0000AB");
+  for (const auto& [color, text] : {std::pair<std::uint32_t, const char*>{0xFF0000, "#FF0000"},
+                                    {0xFFFF80, "#FFFF80"},
+                                    {0x0000ab, "#0000AB"}}) {
+    hilite.SetColor(color);
+    hilite.Highlight(v1, "es2");
+    EXPECT_EQ(doc->Highlights.back().Color, text);
+  }
 }
 
 TEST(VerseHiLite, ASecondHighlightReplacesTheFirstAndDestructionClears) {
@@ -29,7 +32,6 @@ TEST(VerseHiLite, ASecondHighlightReplacesTheFirstAndDestructionClears) {
     EXPECT_TRUE(doc->Highlights[1].Active);
     EXPECT_EQ(doc->Highlights[1].EndName, "es21");
     EXPECT_EQ(doc->Highlights[1].Color, "#FFFF80");
-    EXPECT_EQ(hilite.EndAnchorName(), "es21");
   }
   EXPECT_FALSE(doc->Highlights[1].Active);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/shell/marks/MarkColours.h"
 #include "app/shell/marks/MarkPainting.h"
@@ -113,6 +114,15 @@ TEST_F(UserMarksTest, TheSelectionsWordsGetTheColourOfTheKeyAndArePainted) {
   ASSERT_EQ(Paints().size(), 1u);
   EXPECT_EQ(Paints()[0].Color, MarkColourCss(4));
 
+  // What a page reports is checked: ends on two pages, reversed, or beyond the book mark nothing.
+  for (const TPageTextTarget& bad :
+       {TPageTextTarget{true, {{19, 0}, {2000000000, 0}}},
+        TPageTextTarget{true, {{20, 0}, {19, 0}}}, TPageTextTarget{true, {{3, 0}, {19, 2}}},
+        TPageTextTarget{false, {{2000000000, 0}, {0, 0}}}}) {
+    browser_->FakeDocument()->Target = bad;
+    EXPECT_FALSE(Marks().MarkPointed(1)) << bad.Span.Start.Position << "-" << bad.Span.End.Position;
+  }
+
   // Another chapter page holds none of them; coming back paints them again.
   Type("jn 4:1");
   EXPECT_TRUE(Paints().empty());
@@ -180,6 +190,42 @@ TEST_F(UserMarksTest, AMarkAnotherProgramWroteIsPaintedAtTheNextPageShown) {
   ASSERT_TRUE(Marks().MarkPointed(1));
   EXPECT_NE(File().find(FormatMarkLine(lost)), std::string::npos) << File();
   EXPECT_NE(File().find(FormatMarkLine(mark)), std::string::npos) << File();
+}
+
+TEST_F(UserMarksTest, APopUpIsPaintedWithTheMarksOfItsVersesAndItsOldPaintsGo) {
+  StartWindow();
+  Type("jn 3:2");
+  Select(13, 1, 13, 9);  // "verse 10"
+  ASSERT_TRUE(Marks().MarkPointed(3));
+  std::shared_ptr<TFakeDocument> popup = TFakeDocument::Create("about:blank");
+  for (std::int32_t p = 12; p <= 14; ++p) popup->Units[p] = UnitText(p);
+  Marks().PaintPopup(*popup, *logic_->Reader, {Ref(43, 3, 9), Ref(43, 3, 11)});
+  ASSERT_EQ(popup->Highlights.size(), 1u);
+  EXPECT_EQ(popup->Highlights[0].Spans, (std::vector<TPageTextSpan>{{{13, 1}, {13, 9}}}));
+  EXPECT_EQ(popup->Highlights[0].Color, MarkColourCss(3));
+  // Filled again (another link): the first paint is cleared; verses without marks, no paint.
+  Marks().PaintPopup(*popup, *logic_->Reader, {Ref(43, 3, 9), Ref(43, 3, 11)});
+  ASSERT_EQ(popup->Highlights.size(), 2u);
+  EXPECT_FALSE(popup->Highlights[0].Active);
+  EXPECT_TRUE(popup->Highlights[1].Active);
+  Marks().PaintPopup(*popup, *logic_->Reader, {Ref(43, 3, 1), Ref(43, 3, 2)});
+  EXPECT_EQ(popup->Highlights.size(), 2u);
+  EXPECT_FALSE(popup->Highlights[1].Active);
+}
+
+TEST_F(UserMarksTest, ANewerFileIsNeverWrittenAndTheUserIsTold) {
+  const fs::path path = home_ / "vellumark" / "5-12-Test%20Bible.marks";
+  fs::create_directories(path.parent_path());
+  const std::string newer = "vellumark-reader marks 9\nwhat a later program writes\n";
+  { std::ofstream(path, std::ios::binary) << newer; }
+  StartWindow();
+  Type("jn 3:2");
+  Select(5, 1, 5, 6);
+  EXPECT_FALSE(Marks().MarkPointed(1));
+  EXPECT_EQ(test::ReadFile(path), newer);
+  ASSERT_FALSE(ui_->Boxes.empty());
+  EXPECT_NE(ui_->Boxes.back().Text.find("The highlight was not kept"), std::string::npos)
+      << ui_->Boxes.back().Text;
 }
 
 TEST_F(UserMarksTest, WithoutTheSwitchThereAreNoMarks) {

@@ -32,9 +32,6 @@ class TRangeHighlights : public IShellFeature {
   // when it lies outside. Errors of the document pass to the caller.
   void HighlightRange();
 
-  TVerseHiLite* HiLite() { return hilite_.get(); }
-  TRgbColor Color() const { return color_; }
-
  private:
   IFeatureHost& logic_;
   std::shared_ptr<IUIServices> ui_;

@@ -20,7 +20,6 @@ TVerseHiLite::~TVerseHiLite() {
 int TVerseHiLite::Highlight(const std::shared_ptr<IHTMLElement>& start,
                             const std::string& endAnchorName) {
   Clear();
-  endAnchorName_ = endAnchorName;
   highlight_ = document_->HighlightText(start, endAnchorName, color_);
   return 0;
 }

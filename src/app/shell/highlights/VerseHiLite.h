@@ -29,14 +29,9 @@ class TVerseHiLite {
   // Removes the painted colour, if any.
   void Clear();
 
-  const std::string& Color() const { return color_; }
-  const std::string& EndAnchorName() const { return endAnchorName_; }
-  bool IsPainted() const { return highlight_ != 0; }
-
  private:
   std::shared_ptr<IHTMLDocument> document_;
   std::string color_;
-  std::string endAnchorName_;
   int highlight_ = 0;
 };
 

@@ -77,7 +77,11 @@ TMark TargetMark(IHTMLDocument& document, IMarkedText& text, IBookReader& reader
   TMark mark;
   mark.Kind = std::string(kind);
   mark.Colour = colour;
-  if (target.Span.Start.Position < 0) return mark;
+  // What a page reports is checked: both ends on one page of the book, in order.
+  const std::int32_t start = target.Span.Start.Position, end = target.Span.End.Position;
+  if (start < 0 || end < start) return mark;
+  const std::int32_t page = reader.PageOfPosition(start);
+  if (page < 1 || page >= reader.GetBlockCount() || reader.PageOfPosition(end) != page) return mark;
   if (!target.Selected) {
     std::int32_t position = target.Span.Start.Position;
     TBibleRange verse;

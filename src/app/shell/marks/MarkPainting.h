@@ -55,7 +55,8 @@ std::vector<int> PaintMarks(IHTMLDocument& document, IMarkedText& text, std::int
 
 // The mark `target` asks for in the book `reader` shows, of `kind` and `colour`: the words of
 // the selection, or the whole verse of the unit under the pointer. Reference "" when it names
-// no words.
+// no words, and for a target whose ends are not on one page of the book, in order (a page's
+// report is not trusted).
 TMark TargetMark(IHTMLDocument& document, IMarkedText& text, IBookReader& reader,
                  const TPageTextTarget& target, std::string_view kind, int colour);
 

@@ -86,15 +86,21 @@ bool SpanOnPage(const TWordSpan& span, std::int32_t first, std::int32_t last,
   const std::int32_t from = std::max(span.First.Position, first);
   const std::int32_t to = std::min(span.Last.Position, last);
   if (from > to) return false;
-  // The first word of the span found on the page, and the last.
-  bool started = false;
-  for (std::int32_t p = from; p <= to && !started; ++p) {
-    const std::vector<TWordExtent> units = extents(p);
+  // The words of the span in unit p: [begin, end) of its extents.
+  auto range = [&](std::int32_t p, const std::vector<TWordExtent>& units) {
     const std::size_t begin = p == span.First.Position ? std::max(0, span.First.Word) : 0;
     const std::size_t end =
         p == span.Last.Position
-            ? std::min<std::size_t>(units.size(), std::max(0, span.Last.Word) + 1)
+            ? std::min<std::size_t>(units.size(),
+                                    static_cast<std::size_t>(std::max(0, span.Last.Word)) + 1)
             : units.size();
+    return std::pair(begin, end);
+  };
+  // The first word of the span found on the page, then the last.
+  bool started = false;
+  for (std::int32_t p = from; p <= to && !started; ++p) {
+    const std::vector<TWordExtent> units = extents(p);
+    const auto [begin, end] = range(p, units);
     for (std::size_t w = begin; w < end && !started; ++w)
       if (units[w].Start >= 0) {
         onPage.Start = {p, units[w].Start};
@@ -104,11 +110,7 @@ bool SpanOnPage(const TWordSpan& span, std::int32_t first, std::int32_t last,
   if (!started) return false;
   for (std::int32_t p = to; p >= onPage.Start.Position; --p) {
     const std::vector<TWordExtent> units = extents(p);
-    const std::size_t begin = p == span.First.Position ? std::max(0, span.First.Word) : 0;
-    const std::size_t end =
-        p == span.Last.Position
-            ? std::min<std::size_t>(units.size(), std::max(0, span.Last.Word) + 1)
-            : units.size();
+    const auto [begin, end] = range(p, units);
     for (std::size_t w = end; w-- > begin;)
       if (units[w].Start >= 0) {
         onPage.End = {p, units[w].End};

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "app/library/UserFiles.h"
 #include "app/shell/FeatureHost.h"
@@ -119,8 +120,9 @@ void TUserMarks::PositionShown() {
 }
 
 void TUserMarks::DocumentComplete(const std::shared_ptr<IHTMLDocument>& document) {
-  // The paints of the page before went with it.
+  // The paints of the page before went with it, its pop-up's too.
   paints_.clear();
+  popupPaints_.clear();
   painted_.reset();
   if (!Available()) return;
   try {
@@ -147,6 +149,12 @@ bool TUserMarks::Apply(const TMark& mark) {
   TBookMarks* book = BookMarks(host_.Config.BookID, *host_.Reader);
   if (!book) return false;
   TMarksFile& file = *book->File;
+  if (file.ReadOnly()) {
+    // A newer program's file, or one that cannot be read: left as it is.
+    Report(*book, "The highlight was not kept: " + file.Path() +
+                      " is not a file this program may write (a newer version, or unreadable).");
+    return false;
+  }
   bool changed = false;
   if (mark.Colour <= 0) {
     for (const auto& [key, placed] : book->Anchored)
@@ -207,6 +215,11 @@ void TUserMarks::AddPageMenuItems(const TPageMenuContext& context,
 
 void TUserMarks::PaintPopup(IHTMLDocument& document, IBookReader& reader,
                             const TBibleRange& range) {
+  try {
+    // The pop-up's earlier verses were replaced: their paints go.
+    for (int paint : std::exchange(popupPaints_, {})) document.ClearHighlight(paint);
+  } catch (const EBrowserError&) {
+  }
   TBookMarks* book = BookMarks(reader.GetBookID(), reader);
   if (!book || book->Anchored.empty()) return;
   std::int32_t first = -1, last = -1;
@@ -217,7 +230,7 @@ void TUserMarks::PaintPopup(IHTMLDocument& document, IBookReader& reader,
   for (const auto& [key, mark] : book->Anchored) marks.push_back(mark);
   TReaderMarkedText text(reader);
   try {
-    PaintMarks(document, text, first, last, marks, HighlightColour, kMarkPaintLevel);
+    popupPaints_ = PaintMarks(document, text, first, last, marks, HighlightColour, kMarkPaintLevel);
   } catch (const EBrowserError&) {
   }
 }

@@ -89,6 +89,8 @@ class TUserMarks : public IShellFeature {
   std::weak_ptr<IHTMLDocument> painted_;     // the document the paints are in
   std::vector<int> paints_;
   int paintedGeneration_ = -1;
+  // The paints of the pop-up of the page on show (one pop-up is reused for every link of a page).
+  std::vector<int> popupPaints_;
 };
 
 }  // namespace vm

@@ -68,8 +68,6 @@ class TBookmarks : public IShellFeature {
   bool Move(const std::string& id, int delta);
   bool Delete(const std::string& id);
 
-  const TUserFile* File() const { return file_.get(); }
-
  private:
   bool OpenFile();
   void Save();

@@ -87,9 +87,6 @@ class TReaderMemory : public IShellFeature {
   // this run is on show. 0 before the book is open.
   TVerseRef VerseOnShow();
 
-  // The place file, once opened (null without RememberReader or before start-up).
-  const TUserFile* File() const { return file_.get(); }
-
  private:
   // Opens and reads the place file of the configured book on first use; false when the feature
   // is off.

@@ -20,9 +20,6 @@ class THtmlClipboardData : public wxDataObjectSimple {
   bool GetDataHere(void* buffer) const override;
   bool SetData(size_t length, const void* buffer) override;
 
-  // The bytes offered (the charset declaration and the fragment).
-  const std::string& Bytes() const { return bytes_; }
-
  private:
   std::string bytes_;
 };

@@ -79,7 +79,6 @@ class TMainFrame : public wxFrame, public IMainWindow {
   TMainWindowLogic& Logic() { return *logic_; }
   TWebViewBrowser& Browser() { return *browser_; }
   TScriptureCombo* NavigatorBox() const { return navigator_; }
-  wxStaticText* NavigatorLabel() const { return navigatorLabel_; }
   TImageButton* Button(TToolbarButton button) const { return buttons_[button]; }
   wxStaticLine* HomeDivider() const { return homeDivider_; }
   wxStaticLine* NavDivider() const { return navDivider_; }

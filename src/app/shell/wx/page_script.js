@@ -90,6 +90,7 @@
   // Paints of a higher level lie above those of a lower one: the highlighted verse range is
   // kRangeHighlightLevel, marks meant to show beneath it take lower levels.
   const kRangeHighlightLevel = 10;
+  let heldPaint = 0;  // the range highlight the reading place follows
   const painter = (function () {
     const kLayerAttribute = 'data-vm-paint';
     const kFixedBox = 'position:absolute !important;margin:0 !important;padding:0 !important;' +
@@ -491,9 +492,19 @@
         const root = doc.body || doc.documentElement;
         range.setEnd(root, root.childNodes.length);
       }
-      return painter.paint(doc, [range], color, kRangeHighlightLevel);
+      const id = painter.paint(doc, [range], color, kRangeHighlightLevel);
+      // The reading place follows the highlighted range (reading_place.js).
+      const keeper = doc === document && window.__vmReadingPlace;
+      if (keeper) {
+        keeper.hold(range);
+        heldPaint = id;
+      }
+      return id;
     },
-    clearHighlight: (id) => painter.clear(id),
+    clearHighlight: (id) => {
+      painter.clear(id);
+      if (id === heldPaint && window.__vmReadingPlace) window.__vmReadingPlace.hold(null);
+    },
 
     // The reading place of reading_place.js (top-level documents only): [anchor id, offset].
     readingPlace: (d) => {

@@ -9,15 +9,22 @@
 // same verse's first line is that far from the middle row again: the verse stays where it was,
 // at the same height within a line.
 //
+// A highlighted verse range is what the reader looks at while it is in view: when its start is
+// in the view, or its end is above the middle row (the verse there is past the range), the place
+// is the range's first verse instead, and a layout change then also brings as much of the range
+// into the view as fits, moving it no more than that needs. Reading inside a long range (it
+// crosses the middle row, its start above the view) keeps the verse in the middle as before.
+//
 // window.__vmReadingPlace, seen only by our own script world, lets the page script read the place
 // and set it in another document (a page assembled again): place() -> [anchor id, offset], and
-// keep(anchor id, offset).
+// keep(anchor id, offset); hold(range) names the highlighted range (null: none).
 (function () {
   'use strict';
   if (window.__vmReadingPlace) return;
 
   let anchors = null;  // the position anchors in document order
-  let place = null;    // {index, offset}
+  let place = null;    // {index, offset, fit}: fit when the place follows the held range
+  let held = null;     // the highlighted range: {range, index of the anchor its first verse follows}
   let restoring = false;
 
   function positionAnchors() {
@@ -64,6 +71,14 @@
     const list = positionAnchors();
     if (list.length === 0) return;
     const middle = middleRow();
+    if (held) {
+      const top = verseTop(held.index);
+      const bottom = held.range.getBoundingClientRect().bottom;
+      if ((top >= 0 && top < window.innerHeight) || (top < 0 && bottom > 0 && bottom <= middle)) {
+        place = {index: held.index, offset: top - middle, fit: true};
+        return;
+      }
+    }
     let low = 0, high = list.length - 1, index = 0;
     while (low <= high) {  // verses run down the page: binary search on their tops
       const at = (low + high) >> 1;
@@ -74,13 +89,31 @@
         high = at - 1;
       }
     }
-    place = {index: index, offset: verseTop(index) - middle};
+    place = {index: index, offset: verseTop(index) - middle, fit: false};
+  }
+
+  // The extra scroll that brings as much of the held range into the view as fits, the range's
+  // start and end being at view rows `top` and `bottom` once the place is restored.
+  function fitHeld(top, bottom) {
+    const height = window.innerHeight;
+    if (bottom - top <= height) {
+      if (top < 0) return top;
+      if (bottom > height) return Math.min(bottom - height, top);
+    } else {
+      if (top > 0) return top;
+      if (bottom < height) return bottom - height;
+    }
+    return 0;
   }
 
   function restorePlace() {
     const list = positionAnchors();
     if (!place || place.index >= list.length) return;
-    const delta = verseTop(place.index) - middleRow() - place.offset;
+    let delta = verseTop(place.index) - middleRow() - place.offset;
+    if (place.fit && held && held.index === place.index) {
+      const top = verseTop(place.index) - delta;
+      delta += fitHeld(top, held.range.getBoundingClientRect().bottom - delta);
+    }
     if (Math.abs(delta) < 0.5) return;
     restoring = true;
     window.scrollBy(0, Math.round(delta));
@@ -136,8 +169,18 @@
       keep: function (id, offset) {
         const index = positionAnchors().findIndex(function (a) { return a.id === id; });
         if (index < 0) return;
-        place = {index: index, offset: Number(offset) || 0};
+        place = {index: index, offset: Number(offset) || 0, fit: !!held && held.index === index};
         restorePlace();
+      },
+      hold: function (range) {
+        held = null;
+        if (range && !range.collapsed) {
+          const list = positionAnchors();
+          let index = -1;
+          while (index + 1 < list.length && range.comparePoint(list[index + 1], 0) < 0) ++index;
+          if (index >= 0) held = {range: range, index: index};
+        }
+        if (key !== null) notePlace();
       },
     }),
   });

@@ -33,7 +33,6 @@ class TDrillDownWindow : public wxPopupWindow {
   // The model: selection, items, geometry. Change the selection through it (SetSelection); the
   // window repaints and resizes on its events.
   TDrillDownFrame& Frame() { return frame_; }
-  const TDrillDownFrame& Frame() const { return frame_; }
 
   // Replaces the prompt, back and close texts; absent ones keep their value.
   void SetTexts(std::optional<std::string> prompt, std::optional<std::string> back,

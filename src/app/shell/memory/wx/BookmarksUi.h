@@ -53,7 +53,6 @@ class TBookmarksDialog : public wxDialog {
  public:
   TBookmarksDialog(wxWindow* parent, TBookmarks& bookmarks, TGuard guard);
   wxListBox* List() const { return list_; }
-  const std::vector<TBookmark>& Shown() const { return shown_; }
   // The buttons' actions on the selected bookmark (tests call them; the buttons do).
   void OpenSelected();
   void RenameSelected(const std::string& name);
