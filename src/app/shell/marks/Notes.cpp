@@ -1,5 +1,7 @@
 #include "app/shell/marks/Notes.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "app/library/UserFiles.h"
@@ -74,6 +76,33 @@ void TNotes::Report(const std::string& text) {
   if (ui_) ui_->ShowError(text);
 }
 
+const std::vector<TMark>& TNotes::BookMarks() {
+  const TLibraryBook* book = ConfiguredBook(host_);
+  if (!book) {
+    marks_.clear();
+    marksRead_ = false;
+    return marks_;
+  }
+  struct stat info {};
+  const bool exists = ::stat(MarksPath(*book).c_str(), &info) == 0;
+  const std::int64_t modified =
+      exists ? std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : 0;
+  const std::int64_t size = exists ? std::int64_t(info.st_size) : -1;
+  const std::uint64_t inode = exists ? std::uint64_t(info.st_ino) : 0;
+  if (marksRead_ && modified == modified_ && size == size_ && inode == inode_ &&
+      markedReader_ == host_.Reader.get())
+    return marks_;
+  std::string report;
+  marks_ = ReadConfiguredBookMarks(host_, &report);
+  Report(report);
+  marksRead_ = true;
+  modified_ = modified;
+  size_ = size;
+  inode_ = inode;
+  markedReader_ = host_.Reader.get();
+  return marks_;
+}
+
 std::int32_t TNotes::ChapterPage(IHTMLDocument& document) {
   IBookReader* reader = host_.Reader.get();
   if (!reader) return 0;
@@ -134,13 +163,11 @@ void TNotes::Place(IHTMLDocument& document, std::int32_t page) {
   IBookReader& reader = *host_.Reader;
   const std::int32_t first = reader.FirstPositionOfPage(page);
   const std::int32_t last = reader.LastPositionOfPage(page);
-  std::string report;
   std::vector<TMark> notes;
-  for (TMark& mark : ReadConfiguredBookMarks(host_, &report))
+  for (const TMark& mark : BookMarks())
     if (mark.Kind == kMarkNote && mark.Span.Last.Position >= first &&
         mark.Span.First.Position <= last)
-      notes.push_back(std::move(mark));
-  Report(report);
+      notes.push_back(mark);
   TReaderMarkedText text(reader);
   TPageWords words(document, text);
   std::vector<std::int32_t> edges;
@@ -192,8 +219,8 @@ void TNotes::BeforeNavigate(const std::string& url, bool& cancel) {
 }
 
 std::optional<TMark> TNotes::FindNote(const TWordSpan& span) {
-  for (TMark& mark : ReadConfiguredBookMarks(host_))
-    if (mark.Kind == kMarkNote && mark.Span == span) return std::move(mark);
+  for (const TMark& mark : BookMarks())
+    if (mark.Kind == kMarkNote && mark.Span == span) return mark;
   return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 // file holds: a page cannot make up a note.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 
 namespace vm {
 
+class IBookReader;
 class IFeatureHost;
 class IHTMLDocument;
 class IUIServices;
@@ -82,11 +84,19 @@ class TNotes : public IShellFeature, public INoteStore {
   // Writes `note` or, without it, takes away the notes at `span`; then the markers again.
   void Change(const TWordSpan& span, const std::optional<TMark>& note);
   void Report(const std::string& text);
+  // The marks of the configured book (ReadConfiguredBookMarks), read again only when the file
+  // changed: a page shown or a marker hovered costs one look at the file.
+  const std::vector<TMark>& BookMarks();
 
   IFeatureHost& host_;
   std::shared_ptr<IUIServices> ui_;
   TNoteEditing editing_;
   std::string lastReport_;
+  std::vector<TMark> marks_;
+  bool marksRead_ = false;
+  std::int64_t modified_ = 0, size_ = -1;
+  std::uint64_t inode_ = 0;
+  const IBookReader* markedReader_ = nullptr;  // the reader the marks were anchored in
 };
 
 }  // namespace vm
