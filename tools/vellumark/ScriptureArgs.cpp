@@ -1,8 +1,13 @@
 #include "vellumark/ScriptureArgs.h"
 
 #include <algorithm>
-#include <cctype>
+#include <bit>
 #include <cstdio>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/scripture/BibleRefs.h"
 #include "common/scripture/RunningTextRefs.h"
@@ -51,22 +56,67 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Whether text begins with a word of letters (after a numeral 1-4) that runs into a digit:
-// "John3:16", "1Cor13:4".
-bool BeginsGlued(std::string_view text) {
-  std::size_t p = 0;
-  if (p < text.size() && text[p] >= '1' && text[p] <= '4') ++p;
-  std::size_t letters = p;
-  while (p < text.size() && (IsLetter(text[p]) || text[p] == '.')) ++p;
-  return p > letters && p < text.size() && IsDigit(text[p]);
+// The first digit at or after p, the text's end when there is none; sixteen bytes at a time
+// where the text allows.
+std::size_t NextDigit(std::string_view text, std::size_t p) {
+#if defined(__SSE2__)
+  // x - '0', unsigned, is at most 9 exactly for the digits.
+  const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
+  while (text.size() - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
+    const __m128i t = _mm_sub_epi8(x, zero);
+    if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, nine), t)));
+        mask != 0)
+      return p + std::size_t(std::countr_zero(mask));
+    p += 16;
+  }
+#endif
+  while (p < text.size() && !IsDigit(text[p])) ++p;
+  return p;
 }
 
-// Whether a match's text holds a range mark: "-", an en or em dash, "through" or "thru".
+// The first place at or after `from` where a word starts (no letter or digit before it) that runs
+// into a digit: letters or "." (after a numeral 1-4) and then a digit, as in "John3:16",
+// "1Cor13:4". Only the digits after a letter or "." are looked at, and the words that lead to
+// them. npos when there is none.
+std::size_t NextGluedStart(std::string_view text, std::size_t from) {
+  auto wordByte = [](char c) { return IsLetter(c) || c == '.'; };
+  auto startsWord = [&text](std::size_t at) {
+    return at == 0 || !(IsLetter(text[at - 1]) || IsDigit(text[at - 1]));
+  };
+  for (std::size_t d = NextDigit(text, from); d < text.size(); d = NextDigit(text, d)) {
+    if (d > 0 && wordByte(text[d - 1])) {
+      // The run of letters and "." before the digit; a word may start at its first byte, after
+      // a "." inside it, or at a numeral 1-4 just before it.
+      std::size_t run = d - 1;
+      while (run > 0 && wordByte(text[run - 1])) --run;
+      if (run > 0 && run - 1 >= from && text[run - 1] >= '1' && text[run - 1] <= '4' &&
+          startsWord(run - 1))
+        return run - 1;
+      for (std::size_t at = std::max(run, from); at < d; ++at)
+        if (startsWord(at)) return at;
+    }
+    while (d < text.size() && IsDigit(text[d])) ++d;  // no digit of a number begins a run
+  }
+  return std::string_view::npos;
+}
+
+// Whether a match's text holds a range mark: "-", an en or em dash, "through" or "thru" (in any
+// letter case).
 bool HasRangeMark(std::string_view match) {
-  if (match.find_first_of("-\x96\x97") != std::string_view::npos) return true;
-  std::string lower;
-  for (char c : match) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.find("through") != std::string::npos || lower.find("thru") != std::string::npos;
+  auto wordAt = [match](std::size_t at, std::string_view word) {
+    if (match.size() - at < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+      if ((match[at + i] | 0x20) != word[i]) return false;
+    return true;
+  };
+  bool word = false;
+  for (std::size_t at = 0; at < match.size(); ++at) {
+    const char c = match[at];
+    if (c == '-' || c == '\x96' || c == '\x97') return true;
+    word = word || ((c | 0x20) == 't' && (wordAt(at, "thru") || wordAt(at, "through")));
+  }
+  return word;
 }
 
 }  // namespace
@@ -130,28 +180,35 @@ struct TTypedBuffer {
   // The text with every name that runs into its number read as typed, wherever a word starts
   // ("John3:16" -> "John 3:16"): the parser reads such a name as one word. One pass.
   static TTypedBuffer Glued(std::string_view text) {
-    TTypedBuffer buffer(std::string_view{});
-    buffer.Pieces.clear();
+    std::optional<TTypedBuffer> glued = GluedOnly(text);
+    return glued ? std::move(*glued) : TTypedBuffer(text);
+  }
+  // Glued, or nothing when no name runs into its number (the text is not copied then).
+  static std::optional<TTypedBuffer> GluedOnly(std::string_view text) {
+    std::optional<TTypedBuffer> buffer;
     std::size_t copied = 0;  // bytes of text already in the buffer
-    for (std::size_t at = 0; at < text.size(); ++at) {
-      const char before = at > 0 ? text[at - 1] : ' ';
-      if (IsLetter(before) || IsDigit(before)) continue;
+    for (std::size_t at = NextGluedStart(text, 0); at != std::string_view::npos;
+         at = NextGluedStart(text, std::max(copied, at + 1))) {
       const std::string_view rest = text.substr(at);
-      if (!BeginsGlued(rest)) continue;
       TChange change;
       if (!Typed(rest.substr(0, kWindow), change)) continue;
+      if (!buffer) {
+        buffer.emplace(std::string_view{});
+        buffer->Pieces.clear();
+      }
       const std::size_t from = at + change.Head;
       if (from > copied) {
-        buffer.Pieces.push_back({buffer.Text.size(), copied, false});
-        buffer.Text.append(text.substr(copied, from - copied));
+        buffer->Pieces.push_back({buffer->Text.size(), copied, false});
+        buffer->Text.append(text.substr(copied, from - copied));
       }
-      buffer.Pieces.push_back({buffer.Text.size(), from, true});
-      buffer.Text += change.Bytes;
+      buffer->Pieces.push_back({buffer->Text.size(), from, true});
+      buffer->Text += change.Bytes;
       copied = at + change.OldEnd;
-      at = copied - 1;
     }
-    buffer.Pieces.push_back({buffer.Text.size(), copied, false});
-    buffer.Text.append(text.substr(copied));
+    if (buffer) {
+      buffer->Pieces.push_back({buffer->Text.size(), copied, false});
+      buffer->Text.append(text.substr(copied));
+    }
     return buffer;
   }
 
@@ -241,17 +298,24 @@ std::vector<TTypedMatch> ScanGluedRunningText(std::string_view text, TVerseRef d
   std::vector<TTypedMatch> found;
   for (const TRefMatch& m : ScanRunningText(text, defaultRef))
     found.push_back(matchOf(m, text, m.Offset, m.Length));
-  TTypedBuffer buffer = TTypedBuffer::Glued(text);
-  const std::string& t = buffer.Text;
-  if (t == text) return found;
-  const std::size_t plain = found.size();
+  const std::optional<TTypedBuffer> buffer = TTypedBuffer::GluedOnly(text);
+  if (!buffer) return found;
+  const std::string& t = buffer->Text;
+  // The first reading's matches by offset, with the furthest end among each one and those before
+  // it: a match of the second reading overlaps one of them exactly when the furthest end of
+  // those that begin before its end lies past its start.
+  std::vector<std::pair<std::size_t, std::size_t>> plain;  // offset, furthest end so far
+  for (const TTypedMatch& f : found) plain.emplace_back(f.Offset, f.Offset + f.Length);
+  std::sort(plain.begin(), plain.end());
+  for (std::size_t i = 1; i < plain.size(); ++i)
+    plain[i].second = std::max(plain[i].second, plain[i - 1].second);
   for (const TRefMatch& m : ScanRunningText(t, defaultRef)) {
-    const std::size_t offset = buffer.Origin(m.Offset);
-    const std::size_t length = buffer.Origin(m.Offset + m.Length) - offset;
-    const bool overlaps =
-        std::any_of(found.begin(), found.begin() + plain, [&](const TTypedMatch& f) {
-          return offset < f.Offset + f.Length && f.Offset < offset + length;
-        });
+    const std::size_t offset = buffer->Origin(m.Offset);
+    const std::size_t length = buffer->Origin(m.Offset + m.Length) - offset;
+    auto before = std::lower_bound(plain.begin(), plain.end(), offset + length,
+                                   [](const std::pair<std::size_t, std::size_t>& f,
+                                      std::size_t end) { return f.first < end; });
+    const bool overlaps = before != plain.begin() && std::prev(before)->second > offset;
     if (!overlaps) found.push_back(matchOf(m, t, offset, length));
   }
   std::stable_sort(found.begin(), found.end(),
