@@ -245,6 +245,15 @@ void Rewrite(std::string_view text, TRewritten& out) {
     if (!romanList) {
       const std::size_t at = NextDigitCapitalOrPeriod(text, i);
       if (at >= text.size()) break;
+      // A "." begins a form only as a roman chapter's ("v. 3", "cxxx.4"), before a number; the
+      // word in lower case before any other "." begins none.
+      if (text[at] == '.') {
+        const std::size_t after = SkipBlanks(text, at + 1);
+        if (after >= text.size() || !IsDigit(text[after])) {
+          i = at + 1;
+          continue;
+        }
+      }
       if (at > i) {
         std::size_t k = at;
         if (IsDigit(text[at]))
