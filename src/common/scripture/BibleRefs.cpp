@@ -187,7 +187,6 @@ class TRefParser {
 
   bool NextToken();
   void ScanToken();
-  bool PlainWord();
   void AddPart(TRefPart part, int value, std::string_view text = {});
   void ClearPendingPrefix();
   bool FinishPart();
@@ -229,8 +228,6 @@ class TRefParser {
   const char* const text_;
   TBibleRef& ref_;
   const TRefParseOptions options_;
-  // Without these a word in lower case names no book of the Bible (see PlainWord).
-  const bool plainWords_ = !Opt(roRelative | roLowerCaseBooks | roAnchored);
 
   // Tokens.
   std::string_view prev_;  // a token of the buffer, or prevStore_ while words are joined
@@ -340,14 +337,6 @@ void TRefParser::ScanToken() {
   const char* const end = end_;
   auto at = [end](const char* q) { return q < end ? *q : '\0'; };
   char c = at(p);
-  // Most tokens are a word of letters before a blank: the steps below end there too.
-  if (CharClass(c) & kLetterChar) {
-    const char* e = SkipLetters(p + 1, end);
-    if (e == end || *e == ' ') {
-      scanPos_ = e;
-      return;
-    }
-  }
   if (CharClass(c) & kSingleChar) {
     ++p;
   } else if (c != '\0' && c != '<') {
@@ -549,7 +538,6 @@ bool TRefParser::Run() {
   while (NextToken()) {
     ++tokenCount_;
     VM_ASSERT(!cur_.empty(), "Assertion failure");
-    if (IsLower(cur_[0]) && PlainWord()) continue;
     // Split the token into fields at "." and ":".
     int n[3] = {0, 0, 0};
     // A token that starts with neither 1-9 nor a field delimiter has N1 = 0, so no fields.
@@ -603,30 +591,6 @@ bool TRefParser::Run() {
     ref_.MatchStart = resume;
   }
   return found_;
-}
-
-// The main loop's steps for cur_, a token that begins in lower case, when they are known to
-// change nothing but the last token types: without roRelative, roLowerCaseBooks and roAnchored,
-// with nothing under construction and no number before it, a word that is no chapter, verse or
-// range word, names no work outside the Bible and follows no word that could begin a book with
-// it (a capital, a numeral 1-4, the text's start) is no book, and Fallback only clears. Returns
-// false, changing nothing, when that is not known.
-[[gnu::always_inline]] inline bool TRefParser::PlainWord() {
-  if (!plainWords_ || curRef_ != 0 || inRef_ || pendingPrefix_ || curType_ == rtNumber ||
-      prevTokenStart_ == nullptr ||
-      (!prev_.empty() && (IsUpper(prev_[0]) || IsDigit1to4(prev_[0]))))
-    return false;
-  const TRefToken type = TokenType(cur_);
-  if (type != rtWord) return false;
-  int book = 0;
-  if (!gNameHeads.NoWork[static_cast<unsigned char>(cur_[0])] && MayBeBookName(cur_) &&
-      LookupBookName(cur_, book, true) && book == kNonBibleBook)
-    return false;
-  prevType_ = curType_;
-  curType_ = type;
-  lastPartOk_ = false;
-  bookText_.clear();
-  return true;
 }
 
 // Returns true when the token was consumed; false with leave set to leave the loop.
