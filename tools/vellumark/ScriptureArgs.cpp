@@ -56,22 +56,31 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The first digit at or after p, the text's end when there is none; sixteen bytes at a time
-// where the text allows.
-std::size_t NextDigit(std::string_view text, std::size_t p) {
+// The first digit at or after p that follows a letter or ".", the text's end when there is
+// none; sixteen bytes at a time where the text allows.
+std::size_t NextDigitAfterWord(std::string_view text, std::size_t p) {
+  auto after = [&text](std::size_t d) {
+    return IsDigit(text[d]) && d > 0 && (IsLetter(text[d - 1]) || text[d - 1] == '.');
+  };
+  if (p == 0) p = 1;  // the first byte follows nothing
 #if defined(__SSE2__)
-  // x - '0', unsigned, is at most 9 exactly for the digits.
-  const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
-  while (text.size() - p >= 16) {
+  // x - lo, unsigned, is at most hi - lo exactly for the bytes in lo..hi.
+  auto in = [](__m128i x, char lo, char hi) {
+    const __m128i t = _mm_sub_epi8(x, _mm_set1_epi8(lo));
+    return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(char(hi - lo))), t);
+  };
+  while (p < text.size() && text.size() - p >= 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
-    const __m128i t = _mm_sub_epi8(x, zero);
-    if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, nine), t)));
-        mask != 0)
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p - 1));
+    const __m128i word = _mm_or_si128(in(_mm_or_si128(b, _mm_set1_epi8(0x20)), 'a', 'z'),
+                                      _mm_cmpeq_epi8(b, _mm_set1_epi8('.')));
+    const __m128i hits = _mm_and_si128(in(x, '0', '9'), word);
+    if (const unsigned mask = unsigned(_mm_movemask_epi8(hits)); mask != 0)
       return p + std::size_t(std::countr_zero(mask));
     p += 16;
   }
 #endif
-  while (p < text.size() && !IsDigit(text[p])) ++p;
+  while (p < text.size() && !after(p)) ++p;
   return p;
 }
 
@@ -84,19 +93,17 @@ std::size_t NextGluedStart(std::string_view text, std::size_t from) {
   auto startsWord = [&text](std::size_t at) {
     return at == 0 || !(IsLetter(text[at - 1]) || IsDigit(text[at - 1]));
   };
-  for (std::size_t d = NextDigit(text, from); d < text.size(); d = NextDigit(text, d)) {
-    if (d > 0 && wordByte(text[d - 1])) {
-      // The run of letters and "." before the digit; a word may start at its first byte, after
-      // a "." inside it, or at a numeral 1-4 just before it.
-      std::size_t run = d - 1;
-      while (run > 0 && wordByte(text[run - 1])) --run;
-      if (run > 0 && run - 1 >= from && text[run - 1] >= '1' && text[run - 1] <= '4' &&
-          startsWord(run - 1))
-        return run - 1;
-      for (std::size_t at = std::max(run, from); at < d; ++at)
-        if (startsWord(at)) return at;
-    }
-    while (d < text.size() && IsDigit(text[d])) ++d;  // no digit of a number begins a run
+  for (std::size_t d = NextDigitAfterWord(text, from); d < text.size();
+       d = NextDigitAfterWord(text, d + 1)) {
+    // The run of letters and "." before the digit; a word may start at its first byte, after a
+    // "." inside it, or at a numeral 1-4 just before it.
+    std::size_t run = d - 1;
+    while (run > 0 && wordByte(text[run - 1])) --run;
+    if (run > 0 && run - 1 >= from && text[run - 1] >= '1' && text[run - 1] <= '4' &&
+        startsWord(run - 1))
+      return run - 1;
+    for (std::size_t at = std::max(run, from); at < d; ++at)
+      if (startsWord(at)) return at;
   }
   return std::string_view::npos;
 }
