@@ -486,10 +486,12 @@ std::vector<TRefMatch> ScanRunningText(std::string_view text, TVerseRef defaultR
   for (const TRefMatch& m : ScanBibleRefs(out, 0, defaultRef)) {
     // A common word names no book unless a chapter follows it: "He", "Man".
     const std::string_view word = FirstWord(out, m);
-    if (!word.empty() && IsCommonWord(word)) {
+    if (!word.empty()) {
       const std::size_t next = SkipBlanks(out, m.Offset + word.size());
       // (A name of several words, "Prayer of Azariah", is no common word.)
-      if (next >= out.size() || !(IsDigit(out[next]) || IsLetter(out[next]))) continue;
+      if ((next >= out.size() || !(IsDigit(out[next]) || IsLetter(out[next]))) &&
+          IsCommonWord(word))
+        continue;
     }
     // "John 7:53-John 8:11": a range that repeats its book after the dash.
     if (!found.empty()) {
