@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #if defined(__SSE2__)
@@ -234,8 +235,12 @@ struct TTypedBuffer {
     if (typed == window) return false;
     std::size_t head = 0, tail = 0;
     while (head < typed.size() && head < window.size() && typed[head] == window[head]) ++head;
-    while (tail + head < typed.size() && tail + head < window.size() &&
-           typed[typed.size() - 1 - tail] == window[window.size() - 1 - tail])
+    // The common tail, eight bytes at a time while they agree, then byte by byte.
+    const std::size_t room = std::min(typed.size(), window.size()) - head;
+    while (room - tail >= 8 && std::memcmp(typed.data() + typed.size() - tail - 8,
+                                           window.data() + window.size() - tail - 8, 8) == 0)
+      tail += 8;
+    while (tail < room && typed[typed.size() - 1 - tail] == window[window.size() - 1 - tail])
       ++tail;
     change.Head = head;
     change.OldEnd = window.size() - tail;
