@@ -95,5 +95,14 @@ TEST(TypedRefLists, RunningTextAddsTheGluedNamesInTheirPlaces) {
   EXPECT_EQ(ScanRunning(line), expected);
 }
 
+// The references' hexadecimal form that ref and refs print, as "%06X" writes it.
+TEST(TypedRefLists, HexRefIsSixDigitsOrMore) {
+  for (TVerseRef ref : {0x0u, 0x7u, 0x2B0310u, 0xFFFFFFu, 0x1000000u, 0x12345678u, 0xFFFFFFFFu}) {
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%06X", ref);
+    EXPECT_EQ(HexRef(ref), expected);
+  }
+}
+
 }  // namespace
 }  // namespace vm::cli

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #if defined(__SSE2__)
@@ -47,9 +48,12 @@ std::optional<TVerseRef> ParseRefArgument(const std::string& arg) {
 }
 
 std::string HexRef(TVerseRef ref) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%06X", ref);
-  return buf;
+  // "%06X" without the formatter: refs prints two for every reference.
+  char buf[8];
+  std::size_t n = 0;
+  for (TVerseRef rest = ref; rest != 0 || n < 6; rest >>= 4)
+    buf[n++] = "0123456789ABCDEF"[rest & 15];
+  return std::string(std::make_reverse_iterator(buf + n), std::make_reverse_iterator(buf));
 }
 
 namespace {
