@@ -7,11 +7,13 @@
 
 #include "common/scripture/BibleRefs.h"
 #include "common/scripture/RunningTextRefs.h"
+#include "vellumark/ScriptureArgs.h"
 
 namespace {
 
-// About `size` bytes of Windows-1252 page text; deterministic.
-std::string MixedText(std::size_t size) {
+// About `size` bytes of Windows-1252 page text; deterministic. With glued, some references are
+// written as a name run into its numbers ("John3:16"), as in notes and chat.
+std::string MixedText(std::size_t size, bool glued = false) {
   static const char* const kWords[] = {
       "the",      "and",    "of",     "him",     "that",  "said",    "unto",    "people",
       "which",    "Lord",   "God",    "he",      "they",  "were",    "shall",   "house",
@@ -33,6 +35,7 @@ std::string MixedText(std::size_t size) {
                                       "Rom 8:28",
                                       "Matt. 5:3-12",
                                       "Enoch 1:9"};
+  static const char* const kGlued[] = {"John3:16", "1Cor13:4", "Rom8:28", "Ps119:105"};
   std::string text;
   text.reserve(size + 64);
   std::uint32_t seed = 12345;
@@ -43,7 +46,11 @@ std::string MixedText(std::size_t size) {
   while (text.size() < size) {
     std::uint32_t r = next();
     if (r % 40 == 0) {
-      text += kRefs[next() % std::size(kRefs)];
+      const std::uint32_t pick = next();
+      if (glued && pick % 4 == 0)
+        text += kGlued[(pick >> 2) % std::size(kGlued)];
+      else
+        text += kRefs[pick % std::size(kRefs)];
     } else if (r % 97 == 0) {
       text += "</p>\n<p>";
     } else {
@@ -79,11 +86,26 @@ void BM_ScanRunningText(benchmark::State& state) {
   state.counters["refs"] = double(refs);
 }
 
+// What `vellumark refs` runs on a line without --options: the running-text reading with names run
+// into their numbers read as typed. The second argument puts such names into the text.
+void BM_ScanRefsCommand(benchmark::State& state) {
+  const std::string text = MixedText(4 << 20, state.range(0) != 0);
+  std::size_t refs = 0;
+  for (auto _ : state) {
+    auto found = vm::cli::ScanGluedRunningText(text, vm::NullVerseRef);
+    refs = found.size();
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+  state.counters["refs"] = double(refs);
+}
+
 void BM_ScanPageText(benchmark::State& state) { ScanText(state, vm::kFindRefOptions); }
 void BM_ScanPlainOptions(benchmark::State& state) { ScanText(state, 0); }
 
 BENCHMARK(BM_ScanPageText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanPlainOptions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanRunningText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanRefsCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -50,5 +50,59 @@ TEST(TypedRefLists, ListsAsTyped) {
     EXPECT_EQ(Scan(c.text, c.gluedOnly ? 0 : kRead, c.gluedOnly), c.found) << c.text;
 }
 
+std::string ScanRunning(const std::string& text) {
+  std::string out;
+  for (const TTypedMatch& m : ScanGluedRunningText(text, NullVerseRef)) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%zu+%zu %06X-%06X%s;", m.Offset, m.Length, m.StartRef,
+                  m.EndRef, m.Reversed ? " reversed" : "");
+    out += line;
+  }
+  return out;
+}
+
+// Running text as refs reads it: the text as given first, then the names run into their numbers
+// that it missed, all in the order of the text.
+TEST(TypedRefLists, RunningTextAddsTheGluedNamesInTheirPlaces) {
+  struct Case {
+    const char* text;
+    const char* found;
+  } cases[] = {
+      {"John3:16", "0+8 2B0310-000000;"},
+      {"See John 3:16 and Rom8:28", "4+9 2B0310-000000;18+7 2D081C-000000;"},
+      {"Rom8:28 and John 3:16", "0+7 2D081C-000000;12+9 2B0310-000000;"},
+      {"Jude5, John 3:16; Rom8:28", "0+5 410105-000000;7+9 2B0310-000000;18+7 2D081C-000000;"},
+      // The first reading keeps what only it finds ("Psalm cxxx.4").
+      {"1Cor13:4, Psalm cxxx.4 and 2Tim3:16",
+       "0+8 2E0D04-000000;10+12 138204-000000;27+8 370310-000000;"},
+      {"1stTim.4:1-2", "0+12 360401-360402;"},
+      {"John3:18-16", "0+11 2B0312-000000 reversed;"},
+      // A word that only ends in letters run into a number is none ("cd3" after "ab.").
+      {"ab.cd3 x.John3:16", "9+8 2B0310-000000;"},
+      {"Matt5John3", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScanRunning(c.text), c.found) << c.text;
+
+  // A long line of both kinds: every reference once, at its place.
+  std::string line, expected;
+  for (int i = 0; i < 3000; ++i) {
+    char found[64];
+    std::snprintf(found, sizeof found, "%zu+7 2D081C-000000;%zu+9 2B0310-000000;", line.size(),
+                  line.size() + 12);
+    expected += found;
+    line += "Rom8:28 and John 3:16; ";
+  }
+  EXPECT_EQ(ScanRunning(line), expected);
+}
+
+// The references' hexadecimal form that ref and refs print, as "%06X" writes it.
+TEST(TypedRefLists, HexRefIsSixDigitsOrMore) {
+  for (TVerseRef ref : {0x0u, 0x7u, 0x2B0310u, 0xFFFFFFu, 0x1000000u, 0x12345678u, 0xFFFFFFFFu}) {
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%06X", ref);
+    EXPECT_EQ(HexRef(ref), expected);
+  }
+}
+
 }  // namespace
 }  // namespace vm::cli

@@ -1,8 +1,15 @@
 #include "vellumark/ScriptureArgs.h"
 
 #include <algorithm>
-#include <cctype>
+#include <bit>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/scripture/BibleRefs.h"
 #include "common/scripture/RunningTextRefs.h"
@@ -41,9 +48,12 @@ std::optional<TVerseRef> ParseRefArgument(const std::string& arg) {
 }
 
 std::string HexRef(TVerseRef ref) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%06X", ref);
-  return buf;
+  // "%06X" without the formatter: refs prints two for every reference.
+  char buf[8];
+  std::size_t n = 0;
+  for (TVerseRef rest = ref; rest != 0 || n < 6; rest >>= 4)
+    buf[n++] = "0123456789ABCDEF"[rest & 15];
+  return std::string(std::make_reverse_iterator(buf + n), std::make_reverse_iterator(buf));
 }
 
 namespace {
@@ -51,22 +61,74 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Whether text begins with a word of letters (after a numeral 1-4) that runs into a digit:
-// "John3:16", "1Cor13:4".
-bool BeginsGlued(std::string_view text) {
-  std::size_t p = 0;
-  if (p < text.size() && text[p] >= '1' && text[p] <= '4') ++p;
-  std::size_t letters = p;
-  while (p < text.size() && (IsLetter(text[p]) || text[p] == '.')) ++p;
-  return p > letters && p < text.size() && IsDigit(text[p]);
+// The first digit at or after p that follows a letter or ".", the text's end when there is
+// none; sixteen bytes at a time where the text allows.
+std::size_t NextDigitAfterWord(std::string_view text, std::size_t p) {
+  auto after = [&text](std::size_t d) {
+    return IsDigit(text[d]) && d > 0 && (IsLetter(text[d - 1]) || text[d - 1] == '.');
+  };
+  if (p == 0) p = 1;  // the first byte follows nothing
+#if defined(__SSE2__)
+  // x - lo, unsigned, is at most hi - lo exactly for the bytes in lo..hi.
+  auto in = [](__m128i x, char lo, char hi) {
+    const __m128i t = _mm_sub_epi8(x, _mm_set1_epi8(lo));
+    return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(char(hi - lo))), t);
+  };
+  while (p < text.size() && text.size() - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p - 1));
+    const __m128i word = _mm_or_si128(in(_mm_or_si128(b, _mm_set1_epi8(0x20)), 'a', 'z'),
+                                      _mm_cmpeq_epi8(b, _mm_set1_epi8('.')));
+    const __m128i hits = _mm_and_si128(in(x, '0', '9'), word);
+    if (const unsigned mask = unsigned(_mm_movemask_epi8(hits)); mask != 0)
+      return p + std::size_t(std::countr_zero(mask));
+    p += 16;
+  }
+#endif
+  while (p < text.size() && !after(p)) ++p;
+  return p;
 }
 
-// Whether a match's text holds a range mark: "-", an en or em dash, "through" or "thru".
+// The first place at or after `from` where a word starts (no letter or digit before it) that runs
+// into a digit: letters or "." (after a numeral 1-4) and then a digit, as in "John3:16",
+// "1Cor13:4". Only the digits after a letter or "." are looked at, and the words that lead to
+// them. npos when there is none.
+std::size_t NextGluedStart(std::string_view text, std::size_t from) {
+  auto wordByte = [](char c) { return IsLetter(c) || c == '.'; };
+  auto startsWord = [&text](std::size_t at) {
+    return at == 0 || !(IsLetter(text[at - 1]) || IsDigit(text[at - 1]));
+  };
+  for (std::size_t d = NextDigitAfterWord(text, from); d < text.size();
+       d = NextDigitAfterWord(text, d + 1)) {
+    // The run of letters and "." before the digit; a word may start at its first byte, after a
+    // "." inside it, or at a numeral 1-4 just before it.
+    std::size_t run = d - 1;
+    while (run > 0 && wordByte(text[run - 1])) --run;
+    if (run > 0 && run - 1 >= from && text[run - 1] >= '1' && text[run - 1] <= '4' &&
+        startsWord(run - 1))
+      return run - 1;
+    for (std::size_t at = std::max(run, from); at < d; ++at)
+      if (startsWord(at)) return at;
+  }
+  return std::string_view::npos;
+}
+
+// Whether a match's text holds a range mark: "-", an en or em dash, "through" or "thru" (in any
+// letter case).
 bool HasRangeMark(std::string_view match) {
-  if (match.find_first_of("-\x96\x97") != std::string_view::npos) return true;
-  std::string lower;
-  for (char c : match) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.find("through") != std::string::npos || lower.find("thru") != std::string::npos;
+  auto wordAt = [match](std::size_t at, std::string_view word) {
+    if (match.size() - at < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+      if ((match[at + i] | 0x20) != word[i]) return false;
+    return true;
+  };
+  bool word = false;
+  for (std::size_t at = 0; at < match.size(); ++at) {
+    const char c = match[at];
+    if (c == '-' || c == '\x96' || c == '\x97') return true;
+    word = word || ((c | 0x20) == 't' && (wordAt(at, "thru") || wordAt(at, "through")));
+  }
+  return word;
 }
 
 }  // namespace
@@ -130,28 +192,35 @@ struct TTypedBuffer {
   // The text with every name that runs into its number read as typed, wherever a word starts
   // ("John3:16" -> "John 3:16"): the parser reads such a name as one word. One pass.
   static TTypedBuffer Glued(std::string_view text) {
-    TTypedBuffer buffer(std::string_view{});
-    buffer.Pieces.clear();
+    std::optional<TTypedBuffer> glued = GluedOnly(text);
+    return glued ? std::move(*glued) : TTypedBuffer(text);
+  }
+  // Glued, or nothing when no name runs into its number (the text is not copied then).
+  static std::optional<TTypedBuffer> GluedOnly(std::string_view text) {
+    std::optional<TTypedBuffer> buffer;
     std::size_t copied = 0;  // bytes of text already in the buffer
-    for (std::size_t at = 0; at < text.size(); ++at) {
-      const char before = at > 0 ? text[at - 1] : ' ';
-      if (IsLetter(before) || IsDigit(before)) continue;
+    for (std::size_t at = NextGluedStart(text, 0); at != std::string_view::npos;
+         at = NextGluedStart(text, std::max(copied, at + 1))) {
       const std::string_view rest = text.substr(at);
-      if (!BeginsGlued(rest)) continue;
       TChange change;
       if (!Typed(rest.substr(0, kWindow), change)) continue;
+      if (!buffer) {
+        buffer.emplace(std::string_view{});
+        buffer->Pieces.clear();
+      }
       const std::size_t from = at + change.Head;
       if (from > copied) {
-        buffer.Pieces.push_back({buffer.Text.size(), copied, false});
-        buffer.Text.append(text.substr(copied, from - copied));
+        buffer->Pieces.push_back({buffer->Text.size(), copied, false});
+        buffer->Text.append(text.substr(copied, from - copied));
       }
-      buffer.Pieces.push_back({buffer.Text.size(), from, true});
-      buffer.Text += change.Bytes;
+      buffer->Pieces.push_back({buffer->Text.size(), from, true});
+      buffer->Text += change.Bytes;
       copied = at + change.OldEnd;
-      at = copied - 1;
     }
-    buffer.Pieces.push_back({buffer.Text.size(), copied, false});
-    buffer.Text.append(text.substr(copied));
+    if (buffer) {
+      buffer->Pieces.push_back({buffer->Text.size(), copied, false});
+      buffer->Text.append(text.substr(copied));
+    }
     return buffer;
   }
 
@@ -170,8 +239,12 @@ struct TTypedBuffer {
     if (typed == window) return false;
     std::size_t head = 0, tail = 0;
     while (head < typed.size() && head < window.size() && typed[head] == window[head]) ++head;
-    while (tail + head < typed.size() && tail + head < window.size() &&
-           typed[typed.size() - 1 - tail] == window[window.size() - 1 - tail])
+    // The common tail, eight bytes at a time while they agree, then byte by byte.
+    const std::size_t room = std::min(typed.size(), window.size()) - head;
+    while (room - tail >= 8 && std::memcmp(typed.data() + typed.size() - tail - 8,
+                                           window.data() + window.size() - tail - 8, 8) == 0)
+      tail += 8;
+    while (tail < room && typed[typed.size() - 1 - tail] == window[window.size() - 1 - tail])
       ++tail;
     change.Head = head;
     change.OldEnd = window.size() - tail;
@@ -241,17 +314,24 @@ std::vector<TTypedMatch> ScanGluedRunningText(std::string_view text, TVerseRef d
   std::vector<TTypedMatch> found;
   for (const TRefMatch& m : ScanRunningText(text, defaultRef))
     found.push_back(matchOf(m, text, m.Offset, m.Length));
-  TTypedBuffer buffer = TTypedBuffer::Glued(text);
-  const std::string& t = buffer.Text;
-  if (t == text) return found;
-  const std::size_t plain = found.size();
+  const std::optional<TTypedBuffer> buffer = TTypedBuffer::GluedOnly(text);
+  if (!buffer) return found;
+  const std::string& t = buffer->Text;
+  // The first reading's matches by offset, with the furthest end among each one and those before
+  // it: a match of the second reading overlaps one of them exactly when the furthest end of
+  // those that begin before its end lies past its start.
+  std::vector<std::pair<std::size_t, std::size_t>> plain;  // offset, furthest end so far
+  for (const TTypedMatch& f : found) plain.emplace_back(f.Offset, f.Offset + f.Length);
+  std::sort(plain.begin(), plain.end());
+  for (std::size_t i = 1; i < plain.size(); ++i)
+    plain[i].second = std::max(plain[i].second, plain[i - 1].second);
   for (const TRefMatch& m : ScanRunningText(t, defaultRef)) {
-    const std::size_t offset = buffer.Origin(m.Offset);
-    const std::size_t length = buffer.Origin(m.Offset + m.Length) - offset;
-    const bool overlaps =
-        std::any_of(found.begin(), found.begin() + plain, [&](const TTypedMatch& f) {
-          return offset < f.Offset + f.Length && f.Offset < offset + length;
-        });
+    const std::size_t offset = buffer->Origin(m.Offset);
+    const std::size_t length = buffer->Origin(m.Offset + m.Length) - offset;
+    auto before = std::lower_bound(plain.begin(), plain.end(), offset + length,
+                                   [](const std::pair<std::size_t, std::size_t>& f,
+                                      std::size_t end) { return f.first < end; });
+    const bool overlaps = before != plain.begin() && std::prev(before)->second > offset;
     if (!overlaps) found.push_back(matchOf(m, t, offset, length));
   }
   std::stable_sort(found.begin(), found.end(),

@@ -213,25 +213,41 @@ bool IsVerseWord(std::string key) {
          key == "verses";
 }
 
-// The first byte at or after p that is a digit, a capital or ".", the text's end when none is.
-// Sixteen bytes at a time where the text allows.
-std::size_t NextDigitCapitalOrPeriod(std::string_view text, std::size_t p) {
+// Whether the byte at p is an "o" or "O" after a blank: the word before it may begin a title
+// ("Acts of the Apostles").
+bool IsOAfterBlank(std::string_view text, std::size_t p) {
+  return (text[p] | 0x20) == 'o' && p > 0 && IsBlank(text[p - 1]);
+}
+
+// The first byte at or after p that is a digit, a ".", a "T" or an "o" or "O" after a blank, the
+// text's end when none is. Sixteen bytes at a time where the text allows.
+std::size_t NextStop(std::string_view text, std::size_t p) {
 #if defined(__SSE2__)
   // x - lo, unsigned, is at most hi - lo exactly for the bytes in lo..hi.
   auto in = [](__m128i x, char lo, char hi) {
     const __m128i t = _mm_sub_epi8(x, _mm_set1_epi8(lo));
     return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(char(hi - lo))), t);
   };
-  while (text.size() - p >= 16) {
+  auto is = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+  if (p == 0 && !text.empty()) {
+    if (IsDigit(text[0]) || text[0] == '.' || text[0] == 'T') return 0;
+    p = 1;
+  }
+  while (p < text.size() && text.size() - p >= 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(in(x, '0', '9'), in(x, 'A', 'Z')),
-                                      _mm_cmpeq_epi8(x, _mm_set1_epi8('.')));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p - 1));
+    const __m128i o = _mm_and_si128(is(_mm_or_si128(x, _mm_set1_epi8(0x20)), 'o'),
+                                    _mm_or_si128(is(before, ' '), is(before, '\t')));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(in(x, '0', '9'), is(x, '.')), _mm_or_si128(is(x, 'T'), o));
     if (const unsigned mask = unsigned(_mm_movemask_epi8(hits)); mask != 0)
       return p + std::size_t(std::countr_zero(mask));
     p += 16;
   }
 #endif
-  while (p < text.size() && !(IsDigit(text[p]) || IsUpper(text[p]) || text[p] == '.')) ++p;
+  while (p < text.size() &&
+         !(IsDigit(text[p]) || text[p] == '.' || text[p] == 'T' || IsOAfterBlank(text, p)))
+    ++p;
   return p;
 }
 
@@ -239,15 +255,26 @@ void Rewrite(std::string_view text, TRewritten& out) {
   bool romanList = false;  // in a list of roman chapters: "xxix. 32 - xxx. 10, xxxi. 12"
   std::size_t i = 0;
   while (i < text.size()) {
-    // Outside a list of roman chapters, every form begins at a digit, a capital or ".", or at
-    // the word in lower case just before one (before a digit also over blanks): the text up to
-    // there is passed over as the steps below would pass over it.
+    // Outside a list of roman chapters, every form begins at a digit, a "." or a "The", or at
+    // the word just before one (before a digit also over blanks), or at a capitalised word
+    // before blanks and an "o" ("Acts of the Apostles"): the text up to there is passed over as
+    // the steps below would pass over it (a capitalised word that none of these follow is
+    // prose).
     if (!romanList) {
-      const std::size_t at = NextDigitCapitalOrPeriod(text, i);
+      const std::size_t at = NextStop(text, i);
       if (at >= text.size()) break;
+      // A "." begins a form only as a roman chapter's ("v. 3", "cxxx.4"), before a number; the
+      // word in lower case before any other "." begins none.
+      if (text[at] == '.') {
+        const std::size_t after = SkipBlanks(text, at + 1);
+        if (after >= text.size() || !IsDigit(text[after])) {
+          i = at + 1;
+          continue;
+        }
+      }
       if (at > i) {
         std::size_t k = at;
-        if (IsDigit(text[at]))
+        if (IsDigit(text[at]) || IsOAfterBlank(text, at))
           while (k > i && IsBlank(text[k - 1])) --k;
         std::size_t w = k;
         while (w > i && IsLetter(text[w - 1])) --w;
@@ -459,10 +486,12 @@ std::vector<TRefMatch> ScanRunningText(std::string_view text, TVerseRef defaultR
   for (const TRefMatch& m : ScanBibleRefs(out, 0, defaultRef)) {
     // A common word names no book unless a chapter follows it: "He", "Man".
     const std::string_view word = FirstWord(out, m);
-    if (!word.empty() && IsCommonWord(word)) {
+    if (!word.empty()) {
       const std::size_t next = SkipBlanks(out, m.Offset + word.size());
       // (A name of several words, "Prayer of Azariah", is no common word.)
-      if (next >= out.size() || !(IsDigit(out[next]) || IsLetter(out[next]))) continue;
+      if ((next >= out.size() || !(IsDigit(out[next]) || IsLetter(out[next]))) &&
+          IsCommonWord(word))
+        continue;
     }
     // "John 7:53-John 8:11": a range that repeats its book after the dash.
     if (!found.empty()) {
