@@ -34,18 +34,23 @@ sed 's/^Intro=.*/Intro=/' "$BUILD/dist/vellumark-reader.ini" >"$PROGRAM/vellumar
 cp "$BUILD/dist/vellumark-reader" "$PROGRAM/vellumark-reader"
 
 SCREEN=(-s "-screen 0 1280x1024x24")
+# Where each program paints its first verse's lines, in its main window at the size it opens with
+# on this screen (the reader's designed 900x700, Xiphos's 800x600): John 1:1 on the reader's start
+# location, Romans 8:26 at the top of Xiphos's text pane.
+READER_VERSE=185,212,530,52
+XIPHOS_VERSE=205,100,250,135
 # One watched start: "mapped MS text MS".
 watch_reader() {
   local home="$WORK/reader-home" run="$WORK/reader-run"
   rm -rf "$home" "$run" && mkdir -p "$home" "$run" && chmod 700 "$run"
   env -u DBUS_SESSION_BUS_ADDRESS HOME="$home" XDG_RUNTIME_DIR="$run" \
-    xvfb-run -a "${SCREEN[@]}" "$WATCH" 4 "$PROGRAM/vellumark-reader" 2>/dev/null
+    xvfb-run -a "${SCREEN[@]}" "$WATCH" 4 "$READER_VERSE" "$PROGRAM/vellumark-reader" 2>/dev/null
 }
 XIPHOS_HOME="$WORK/xiphos-home"
 mkdir -p "$XIPHOS_HOME"
 watch_xiphos() {
   env -u DBUS_SESSION_BUS_ADDRESS HOME="$XIPHOS_HOME" \
-    xvfb-run -a "${SCREEN[@]}" "$WATCH" 6 xiphos 2>/dev/null
+    xvfb-run -a "${SCREEN[@]}" "$WATCH" 6 "$XIPHOS_VERSE" xiphos 2>/dev/null
 }
 # The settings folder: Xiphos writes it on its first run.
 watch_xiphos >/dev/null || true

@@ -1,15 +1,21 @@
 // Watches one desktop program start, from outside and the same way for any program: the time
-// from its exec to the map of its first top-level window, and to its text painted, read from
+// from its exec to the map of its main window, and to its first verse painted, read from
 // screenshots of that window polled as fast as the server gives them.
 //
-//   bench_startup_watch SECONDS PROGRAM [ARGS...]
+//   bench_startup_watch SECONDS X,Y,W,H PROGRAM [ARGS...]
 //
 // Prints "mapped MS text MS" (milliseconds after the exec) and ends the program (SIGTERM) after
-// SECONDS. "Text painted" is the first screenshot holding at least half of the late ink: the
-// pixels dark in the last screenshot that were not dark in the first one after the map (the
-// text that arrived after the window's own chrome). Run it on a display of its own (xvfb-run):
-// any window mapped there is taken for the program's. Exit code 1 when no window or no text
-// showed.
+// SECONDS. The main window is the largest top-level window on show (a splash hands over to it).
+// X,Y,W,H is where the first verse's lines are in that window once it is painted (pixels of the
+// window); "text painted" is the first screenshot in which that rectangle shows what it shows in
+// the last one: at least half of its dark pixels (the text's ink), and no more than half as many
+// dark pixels besides (a window not painted yet is black, and is no text). Run it on a display of
+// its own (xvfb-run): any window mapped there is taken for the program's. Exit code 1 when no
+// window showed or the rectangle held no text at the end.
+//
+// VM_WATCH_SHOT=FILE writes the last screenshot's dark pixels (PBM) with the rectangle framed,
+// VM_WATCH_FRAMES=FOLDER every screenshot kept, VM_WATCH_DEBUG=1 the windows watched and the exec's
+// wall-clock time: to see what was watched, and when.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -20,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <thread>
@@ -62,8 +69,10 @@ bool Capture(Display* display, Window window, TFrame& frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_startup_watch SECONDS PROGRAM [ARGS...]\n");
+  int rx = 0, ry = 0, rw = 0, rh = 0;
+  if (argc < 4 || std::sscanf(argv[2], "%d,%d,%d,%d", &rx, &ry, &rw, &rh) != 4 || rx < 0 ||
+      ry < 0 || rw <= 0 || rh <= 0) {
+    std::fprintf(stderr, "usage: bench_startup_watch SECONDS X,Y,W,H PROGRAM [ARGS...]\n");
     return 2;
   }
   const double seconds = std::atof(argv[1]);
@@ -79,9 +88,14 @@ int main(int argc, char** argv) {
   XSync(display, False);
 
   const Clock::time_point start = Clock::now();
+  if (std::getenv("VM_WATCH_DEBUG")) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::fprintf(stderr, "exec at %.6f\n", now.tv_sec + now.tv_nsec / 1e9);
+  }
   const pid_t child = fork();
   if (child == 0) {
-    execvp(argv[2], argv + 2);
+    execvp(argv[3], argv + 3);
     _exit(127);
   }
 
@@ -148,32 +162,67 @@ int main(int argc, char** argv) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
   }
-  if (frames.size() < 2) {
+  if (frames.empty()) {
     std::fprintf(stderr, "bench_startup_watch: %s\n", mapped < 0 ? "no window" : "no text");
     return 1;
   }
-  const TFrame& first = frames.front();
   const TFrame& last = frames.back();
-  // VM_WATCH_SHOT=FILE: the last screenshot's dark pixels as a PBM image, to see what was watched.
+  const bool fits = rx + rw <= last.Width && ry + rh <= last.Height;
   if (const char* shot = std::getenv("VM_WATCH_SHOT")) {
     if (std::FILE* out = std::fopen(shot, "w")) {
       std::fprintf(out, "P1\n%d %d\n", last.Width, last.Height);
-      for (std::size_t i = 0; i < last.Dark.size(); ++i)
-        std::fputs(last.Dark[i] ? "1\n" : "0\n", out);
+      for (int y = 0; y < last.Height; ++y)
+        for (int x = 0; x < last.Width; ++x) {
+          const bool edge = ((x == rx || x == rx + rw - 1) && y >= ry && y < ry + rh) ||
+                            ((y == ry || y == ry + rh - 1) && x >= rx && x < rx + rw);
+          std::fputs(
+              edge || last.Dark[static_cast<std::size_t>(y) * last.Width + x] ? "1\n" : "0\n", out);
+        }
       std::fclose(out);
     }
   }
-  std::vector<std::size_t> late;
-  for (std::size_t i = 0; i < last.Dark.size(); ++i)
-    if (last.Dark[i] &&
-        (first.Width != last.Width || first.Height != last.Height || !first.Dark[i]))
-      late.push_back(i);
+  // VM_WATCH_FRAMES=FOLDER: every screenshot kept, as FOLDER/NNN-MS.pbm, to see what changed when.
+  if (const char* folder = std::getenv("VM_WATCH_FRAMES")) {
+    for (std::size_t n = 0; n < frames.size(); ++n) {
+      const TFrame& frame = frames[n];
+      char name[64];
+      std::snprintf(name, sizeof name, "/%03zu-%05.0f.pbm", n, frame.Ms);
+      if (std::FILE* out = std::fopen((std::string(folder) + name).c_str(), "wb")) {
+        std::fprintf(out, "P4\n%d %d\n", frame.Width, frame.Height);
+        for (int y = 0; y < frame.Height; ++y)
+          for (int x = 0; x < frame.Width; x += 8) {
+            unsigned char bits = 0;
+            for (int b = 0; b < 8 && x + b < frame.Width; ++b)
+              if (frame.Dark[static_cast<std::size_t>(y) * frame.Width + x + b]) bits |= 0x80 >> b;
+            std::fputc(bits, out);
+          }
+        std::fclose(out);
+      }
+    }
+  }
+  // The first verse's ink: the rectangle's dark pixels at the end.
+  std::vector<std::size_t> ink;
+  if (fits)
+    for (int y = ry; y < ry + rh; ++y)
+      for (int x = rx; x < rx + rw; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * last.Width + x;
+        if (last.Dark[i]) ink.push_back(i);
+      }
+  if (ink.empty()) {
+    std::fprintf(stderr, "bench_startup_watch: no text at %d,%d,%d,%d of the %dx%d window\n", rx,
+                 ry, rw, rh, last.Width, last.Height);
+    std::printf("mapped %.1f text -1\n", mapped);
+    return 1;
+  }
   double text = -1;
   for (const TFrame& frame : frames) {
     if (frame.Width != last.Width || frame.Height != last.Height) continue;
-    std::size_t shown = 0;
-    for (std::size_t i : late) shown += frame.Dark[i];
-    if (!late.empty() && shown * 2 >= late.size()) {
+    std::size_t shown = 0, dark = 0;
+    for (std::size_t i : ink) shown += frame.Dark[i];
+    for (int y = ry; y < ry + rh; ++y)
+      for (int x = rx; x < rx + rw; ++x)
+        dark += frame.Dark[static_cast<std::size_t>(y) * frame.Width + x];
+    if (shown * 2 >= ink.size() && (dark - shown) * 2 <= ink.size()) {
       text = frame.Ms;
       break;
     }
