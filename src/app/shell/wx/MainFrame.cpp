@@ -251,13 +251,19 @@ void TWxUIServices::ShowInformation(const std::string& text) {
 
 void TWxUIServices::ShowError(const std::string& text) { ShowBox(parent_, text, wxICON_ERROR); }
 
-TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
+TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui,
+                       const std::function<void(TMainFrame&)>& shown)
     : wxFrame(nullptr, wxID_ANY, kAppTitle, wxDefaultPosition,
               wxSize(kDesignedWidth, kDesignedHeight)),
       ui_(ui ? std::move(ui) : std::make_shared<TWxUIServices>(this)) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   CreateToolbar();
   sizer->Add(toolbar_, 0, wxEXPAND);
+  SetSizer(sizer);
+  CreateStatusBar(1);
+  SetStatusBarPane(-1);  // menu help texts do not replace the page's status text
+  CreateMenus();
+  if (shown) shown(*this);
   browser_ = std::make_shared<TWebViewBrowser>(this);
   sizer->Add(browser_->View(), 1, wxEXPAND);
   // The note editor beneath the page, hidden until a note is written.
@@ -281,10 +287,6 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
     g_signal_connect(native, "key-press-event", G_CALLBACK(OnPaneKeyPress), this);
     g_signal_connect(native, "scroll-event", G_CALLBACK(OnPaneScroll), this);
   }
-  SetSizer(sizer);
-  CreateStatusBar(1);
-  SetStatusBarPane(-1);  // menu help texts do not replace the page's status text
-  CreateMenus();
 
   logic_ = std::make_unique<TMainWindowLogic>(*this, browser_, ui_);
   // The logic takes the browser's events; the frame reports their errors and traces start-up.
@@ -324,6 +326,7 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui)
   // Tab follows the row: the search boxes come before the overflow button.
   overflowButton_->MoveAfterInTabOrder(search_->RangeBox());
   toolbar_->Layout();
+  if (shown) Layout();  // the pane joined a window already laid out
   BindEvents();
 }
 

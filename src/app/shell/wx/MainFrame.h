@@ -53,9 +53,13 @@ class TWxUIServices : public IUIServices {
 
 class TMainFrame : public wxFrame, public IMainWindow {
  public:
-  // Builds the window and its controls (not yet shown, no page loaded). `ui` shows the boxes of
-  // the library and of the general error handler; null gives message boxes over this window.
-  explicit TMainFrame(std::shared_ptr<IUIServices> ui = nullptr);
+  // Builds the window and its controls (no page loaded). `ui` shows the boxes of the library and
+  // of the general error handler; null gives message boxes over this window. `shown`, when given,
+  // runs once the toolbar, menus and status bar exist and before the web view is made (WebKit's
+  // start is the slowest part of the window's): the program shows the window there, so that it
+  // is on screen while the rest is made. Without it the window is not shown yet.
+  explicit TMainFrame(std::shared_ptr<IUIServices> ui = nullptr,
+                      const std::function<void(TMainFrame&)>& shown = {});
   ~TMainFrame() override;
 
   // The start-up sequence for the program at `programPath` (see TMainWindowLogic::FormCreate).

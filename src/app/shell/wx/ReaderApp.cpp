@@ -15,6 +15,7 @@
 //
 // VM_STARTUP_TRACE=1 writes a time stamp to stderr when the first chapter page has loaded;
 // VM_STARTUP_TRACE=quit also closes the window then (start-up measurements).
+#include <gdk/gdk.h>
 #include <glib-unix.h>
 #include <signal.h>
 #include <wx/app.h>
@@ -103,13 +104,17 @@ class TReaderApp : public wxApp {
     SetAppName("vellumark-reader");
     SetAppDisplayName(kAppTitle);
     wxInitAllImageHandlers();
-    auto* frame = new TMainFrame();
+    const std::string programPath = ProgramPath(argc > 0 ? argv[0].utf8_string().c_str() : "");
+    auto* frame = new TMainFrame(nullptr, [](TMainFrame& chrome) {
+      chrome.Show();
+      // The map request goes to the display now, not when the event loop first runs.
+      gdk_display_flush(gdk_display_get_default());
+    });
     const char* trace = std::getenv("VM_STARTUP_TRACE");
     if (trace != nullptr && *trace != '\0' && std::strcmp(trace, "0") != 0)
       frame->SetStartupTrace(true, std::strcmp(trace, "quit") == 0);
     std::vector<std::string> commandLine;
     for (int i = 1; i < argc; ++i) commandLine.push_back(argv[i].utf8_string());
-    const std::string programPath = ProgramPath(argc > 0 ? argv[0].utf8_string().c_str() : "");
     frame->SetIcons(ProgramIcons(programPath));
     gSignalledFrame = frame;
     if (gInstance != nullptr)
@@ -117,7 +122,6 @@ class TReaderApp : public wxApp {
         if (gSignalledFrame) gSignalledFrame->ShowFromAnotherLaunch(reference);
       });
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, OnStopSignal, nullptr);
-    frame->Show();
     frame->Start(programPath, std::move(commandLine));
     return true;
   }
