@@ -8,8 +8,9 @@
 // SECONDS. The main window is the largest top-level window on show (a splash hands over to it).
 // X,Y,W,H is where the first verse's lines are in that window once it is painted (pixels of the
 // window); "text painted" is the first screenshot in which that rectangle shows what it shows in
-// the last one: at least half of its dark pixels (the text's ink), and no more than half as many
-// dark pixels besides (a window not painted yet is black, and is no text). Run it on a display of
+// the last one, or the same moved by up to 8 pixels: at least half of its dark pixels (the text's
+// ink), and no more than half as many dark pixels besides (a window not painted yet is black, and
+// is no text). Run it on a display of
 // its own (xvfb-run): any window mapped there is taken for the program's. Exit code 1 when no
 // window showed or the rectangle held no text at the end.
 //
@@ -41,6 +42,9 @@ struct TFrame {
   int Width = 0, Height = 0;
   std::vector<unsigned char> Dark;  // one byte per pixel: 1 when dark
 };
+
+// How far the first verse's lines may lie from their last place and still count as painted.
+constexpr int kShift = 8;
 
 double Since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -214,18 +218,28 @@ int main(int argc, char** argv) {
     std::printf("mapped %.1f text -1\n", mapped);
     return 1;
   }
+  // The lines may still move by a few pixels after they are painted (a page's layout settling,
+  // a pane's neighbours being sized): text painted a little off its last place counts.
+  auto painted = [&](const TFrame& frame, int dx, int dy) {
+    std::size_t shown = 0, dark = 0;
+    for (int y = ry; y < ry + rh; ++y)
+      for (int x = rx; x < rx + rw; ++x) {
+        const int fx = x + dx, fy = y + dy;
+        const bool on = fx >= 0 && fy >= 0 && fx < frame.Width && fy < frame.Height &&
+                        frame.Dark[static_cast<std::size_t>(fy) * frame.Width + fx];
+        if (!on) continue;
+        ++dark;
+        shown += last.Dark[static_cast<std::size_t>(y) * last.Width + x];
+      }
+    return shown * 2 >= ink.size() && (dark - shown) * 2 <= ink.size();
+  };
   double text = -1;
   for (const TFrame& frame : frames) {
     if (frame.Width != last.Width || frame.Height != last.Height) continue;
-    std::size_t shown = 0, dark = 0;
-    for (std::size_t i : ink) shown += frame.Dark[i];
-    for (int y = ry; y < ry + rh; ++y)
-      for (int x = rx; x < rx + rw; ++x)
-        dark += frame.Dark[static_cast<std::size_t>(y) * frame.Width + x];
-    if (shown * 2 >= ink.size() && (dark - shown) * 2 <= ink.size()) {
-      text = frame.Ms;
-      break;
-    }
+    for (int dy = -kShift; dy <= kShift && text < 0; ++dy)
+      for (int dx = -kShift; dx <= kShift && text < 0; ++dx)
+        if (painted(frame, dx, dy)) text = frame.Ms;
+    if (text >= 0) break;
   }
   std::printf("mapped %.1f text %.1f\n", mapped, text);
   return text < 0 ? 1 : 0;
