@@ -14,15 +14,17 @@
 // its own (xvfb-run): any window mapped there is taken for the program's. Exit code 1 when no
 // window showed or the rectangle held no text at the end.
 //
-// VM_WATCH_SHOT=FILE writes the last screenshot's dark pixels (PBM) with the rectangle framed,
-// VM_WATCH_FRAMES=FOLDER every screenshot kept, VM_WATCH_DEBUG=1 the windows watched and the exec's
-// wall-clock time: to see what was watched, and when.
+// Only the rectangle and a margin around it are read from the display, unless VM_WATCH_SHOT=FILE
+// (writes the last screenshot's dark pixels as PBM, with the rectangle framed) or
+// VM_WATCH_FRAMES=FOLDER (every screenshot kept) ask for whole screenshots to look at;
+// VM_WATCH_DEBUG=1 prints the windows watched and the exec's wall-clock time.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,21 +52,31 @@ double Since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-bool Capture(Display* display, Window window, TFrame& frame) {
+// A screenshot of the part x, y, w, h of the window (the whole window when w is 0), clipped to
+// the window; the frame keeps the window's size, with the pixels outside the part not dark.
+bool Capture(Display* display, Window window, TFrame& frame, int x0, int y0, int w, int h) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
     return false;
-  XImage* image =
-      XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (w == 0) {
+    x0 = y0 = 0;
+    w = attributes.width;
+    h = attributes.height;
+  }
+  w = std::min(w, attributes.width - x0);
+  h = std::min(h, attributes.height - y0);
+  if (w <= 0 || h <= 0) return false;
+  XImage* image = XGetImage(display, window, x0, y0, w, h, AllPlanes, ZPixmap);
   if (image == nullptr) return false;
   frame.Width = attributes.width;
   frame.Height = attributes.height;
   frame.Dark.assign(static_cast<std::size_t>(frame.Width) * frame.Height, 0);
-  for (int y = 0; y < frame.Height; ++y)
-    for (int x = 0; x < frame.Width; ++x) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
       const unsigned long pixel = XGetPixel(image, x, y);
       const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-      frame.Dark[static_cast<std::size_t>(y) * frame.Width + x] = (r * 3 + g * 6 + b) < 1000;
+      frame.Dark[static_cast<std::size_t>(y0 + y) * frame.Width + x0 + x] =
+          (r * 3 + g * 6 + b) < 1000;
     }
   XDestroyImage(image);
   return true;
@@ -108,6 +120,12 @@ int main(int argc, char** argv) {
   std::map<Window, double> maps;
   Window window = None;
   std::vector<TFrame> frames;
+  // Only the first verse's rectangle and the margin it may move in is read from the display: a
+  // whole window each time would keep the display server busy, and slow the program watched.
+  // The screenshots to look at afterwards need the whole window.
+  const bool whole = std::getenv("VM_WATCH_SHOT") != nullptr || std::getenv("VM_WATCH_FRAMES");
+  const int part[4] = {whole ? 0 : std::max(0, rx - kShift), whole ? 0 : std::max(0, ry - kShift),
+                       whole ? 0 : rw + 2 * kShift, whole ? 0 : rh + 2 * kShift};
   auto largest = [&] {
     Window best = None;
     long bestArea = 0;
@@ -152,7 +170,7 @@ int main(int argc, char** argv) {
     }
     TFrame frame;
     frame.Ms = Since(start);
-    if (!Capture(display, window, frame)) continue;
+    if (!Capture(display, window, frame, part[0], part[1], part[2], part[3])) continue;
     // Only the screenshots that differ from the one before are kept.
     if (frames.empty() || frames.back().Width != frame.Width ||
         frames.back().Height != frame.Height || frames.back().Dark != frame.Dark)
