@@ -1,7 +1,9 @@
 #include "vellumark/ScriptureArgs.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -122,11 +124,19 @@ bool HasRangeMark(std::string_view match) {
       if ((match[at + i] | 0x20) != word[i]) return false;
     return true;
   };
+  // 1: a dash; 2: a "t" that may begin "thru" or "through".
+  static constexpr std::array<std::uint8_t, 256> kMarks = [] {
+    std::array<std::uint8_t, 256> t{};
+    t['-'] = t[0x96] = t[0x97] = 1;
+    t['t'] = t['T'] = 2;
+    return t;
+  }();
   bool word = false;
   for (std::size_t at = 0; at < match.size(); ++at) {
-    const char c = match[at];
-    if (c == '-' || c == '\x96' || c == '\x97') return true;
-    word = word || ((c | 0x20) == 't' && (wordAt(at, "thru") || wordAt(at, "through")));
+    const std::uint8_t mark = kMarks[static_cast<unsigned char>(match[at])];
+    if (mark == 0) continue;
+    if (mark == 1) return true;
+    word = word || wordAt(at, "thru") || wordAt(at, "through");
   }
   return word;
 }
@@ -311,9 +321,10 @@ std::vector<TTypedMatch> ScanGluedRunningText(std::string_view text, TVerseRef d
   };
   // The running-text reading of the text as given ("Psalm cxxx.4", "Matt. v. 3" stay as they
   // are), then the glued names it missed ("1stTim.4:1-2"), where it found nothing.
+  const std::vector<TRefMatch> first = ScanRunningText(text, defaultRef);
   std::vector<TTypedMatch> found;
-  for (const TRefMatch& m : ScanRunningText(text, defaultRef))
-    found.push_back(matchOf(m, text, m.Offset, m.Length));
+  found.reserve(first.size());
+  for (const TRefMatch& m : first) found.push_back(matchOf(m, text, m.Offset, m.Length));
   const std::optional<TTypedBuffer> buffer = TTypedBuffer::GluedOnly(text);
   if (!buffer) return found;
   const std::string& t = buffer->Text;

@@ -214,6 +214,12 @@ class TRefParser {
     if (!token.empty()) {
       std::uint8_t type = kFirstCharType[static_cast<unsigned char>(token[0])];
       if (type != kByWordList) return TRefToken(type);
+      // GetTokenType's own first test, here to save the call for most words: of the words it
+      // knows, those beginning with a have 3 characters, with t 4 or 7, and none more than 8.
+      const char c = char(token[0] | 0x20);
+      if (token.size() > 8 || (c == 'a' && token.size() != 3) ||
+          (c == 't' && token.size() != 4 && token.size() != 7))
+        return rtWord;
     }
     return GetTokenType(token, continuation_, contextRef_, options_);
   }
