@@ -14,6 +14,8 @@ PACKAGES=(
   sword-text-kjv sword-text-web libsword-utils
   fonts-sil-gentiumplus  # the reading face the sample's style sheets name first
   desktop-file-utils appstream lintian help2man librsvg2-bin dpkg-dev
+  poppler-utils                               # pdftotext: the text of a saved PDF
+  dbus at-spi2-core python3-pyatspi           # the accessibility tree under dbus-run-session
 )
 
 missing=()

@@ -237,6 +237,11 @@ class IHTMLDocument {
   // Puts `markers` into the text, in place of the markers put there before; markers whose
   // anchors the document lacks are left out. Returns how many the document holds.
   virtual int PlaceMarkers(const std::vector<TPageMarker>& markers) = 0;
+  // The program's own style rules for this document (the dark theme), in a style element of the
+  // program's after the page's own sheets; a later call replaces them and "" removes them. The
+  // pop-ups of the document, open or made later, take them too. The page's sheets stay as they
+  // are.
+  virtual void SetProgramSheet(const std::string& css) = 0;
 };
 
 // Commands of CommandStateChange.

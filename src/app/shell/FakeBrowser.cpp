@@ -253,6 +253,11 @@ int TFakeDocument::HighlightText(const std::shared_ptr<IHTMLElement>& start,
   return static_cast<int>(Highlights.size());
 }
 
+void TFakeDocument::SetProgramSheet(const std::string& css) {
+  Check();
+  ProgramSheet = css;
+}
+
 void TFakeDocument::ClearHighlight(int highlight) {
   if (highlight >= 1 && highlight <= static_cast<int>(Highlights.size()))
     Highlights[highlight - 1].Active = false;

@@ -166,6 +166,7 @@ class TFakeDocument : public IHTMLDocument, public std::enable_shared_from_this<
                      int level) override;
   // Replaces Markers.
   int PlaceMarkers(const std::vector<TPageMarker>& markers) override;
+  void SetProgramSheet(const std::string& css) override;
 
   // Building the model. `parent` nullptr means the body.
   std::shared_ptr<TFakeElement> AddElement(const std::string& tag,
@@ -204,6 +205,7 @@ class TFakeDocument : public IHTMLDocument, public std::enable_shared_from_this<
   std::map<std::int32_t, std::string> Units;
   TPageTextTarget Target;
   std::vector<std::pair<int, int>> TargetPoints;
+  std::string ProgramSheet;  // the rules of SetProgramSheet
   // A document of another origin: reaching it through its frame's window raises a security
   // error.
   bool OtherOrigin = false;

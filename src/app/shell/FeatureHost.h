@@ -61,6 +61,7 @@ struct TWindowState {
   bool RedWords = true;
   int TextSize = TEXTSIZE_MEDIUM;
   bool ShowStrongs = false;  // Strong's numbers in the pages; off at every start
+  bool DarkPages = false;    // the pages take the dark theme (TPageTheme decides)
 };
 
 class IFeatureHost : public TWindowState {

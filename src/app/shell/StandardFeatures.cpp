@@ -10,6 +10,7 @@
 #include "app/shell/menu/PageMenu.h"
 #include "app/shell/popups/ScripturePopups.h"
 #include "app/shell/search/SearchFeature.h"
+#include "app/shell/theme/PageTheme.h"
 
 namespace vm {
 
@@ -31,6 +32,8 @@ TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHos
   TStandardFeatures features;
   features.ReaderMemory = std::make_shared<TReaderMemory>(logic, hosts.UI);
   logic.AddFeature(features.ReaderMemory);
+  features.PageTheme = std::make_shared<TPageTheme>(logic, hosts.DesktopTheme, hosts.UI);
+  logic.AddFeature(features.PageTheme);
   features.DisplayOptions = std::make_shared<TDisplayOptions>(logic, hosts.UI);
   logic.AddFeature(features.DisplayOptions);
   features.RangeHighlights = std::make_shared<TRangeHighlights>(logic, hosts.UI);

@@ -1,17 +1,20 @@
 // The one place where the window's standard features are put together, in the order they hear
 // the window's events: the reader memory (the remembered options come before the display options
-// push them), display options, range highlights, the navigator's books, scripture pop-ups, search,
-// bookmarks, notes, the user's marks, the "My notes" page, the page's context menu. The frame
-// hands over the hosts of the features that need a control (the pop-up's timer and pointer, the
-// search boxes, the menu, the note editor); a feature without its host is left out.
+// push them), the page theme (dark or light decided before the pages are styled), display options,
+// range highlights, the navigator's books, scripture pop-ups, search, bookmarks, notes, the user's
+// marks, the "My notes" page, the page's context menu. The frame hands over the hosts of the
+// features that need a control (the pop-up's timer and pointer, the search boxes, the menu, the
+// note editor) and the desktop's theme settings; a feature without its host is left out.
 //
 //   TStandardFeatures features = AddStandardFeatures(logic, {ui, &popupHost, &searchBox});
 //   features.DisplayOptions->TextSizeClick(3);
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/shell/MainWindowLogic.h"
+#include "app/shell/theme/PageTheme.h"
 
 namespace vm {
 
@@ -25,6 +28,7 @@ class TMyNotes;
 class TNotes;
 class TDisplayOptions;
 class TPageMenu;
+class TPageTheme;
 class TRangeHighlights;
 class TReaderMemory;
 class TScripturePopups;
@@ -38,11 +42,14 @@ struct TFeatureHosts {
   ISearchWindow* SearchWindow = nullptr;    // the search boxes; null: no search
   IPageMenuWindow* PageMenu = nullptr;      // reads the page and shows the menu; null: no menu
   INoteEditorWindow* NoteEditor = nullptr;  // the note editor; null: no notes in the window
+  // Reads the desktop's theme settings; empty: a light desktop.
+  std::function<TDesktopTheme()> DesktopTheme;
 };
 
 // The features added, for the frame to route its controls to.
 struct TStandardFeatures {
   std::shared_ptr<TReaderMemory> ReaderMemory;
+  std::shared_ptr<TPageTheme> PageTheme;
   std::shared_ptr<TDisplayOptions> DisplayOptions;
   std::shared_ptr<TRangeHighlights> RangeHighlights;
   std::shared_ptr<TScripturePopups> Popups;  // null without a pop-up host

@@ -91,6 +91,11 @@ std::shared_ptr<IHTMLStyleRule> FindStyleRule(IHTMLDocument& document, std::stri
                         ui)[0];
 }
 
+std::string JesusWordsColor(bool redWords, bool dark) {
+  if (!dark) return std::string(redWords ? kRedWordsColor : kPlainWordsColor);
+  return CssColor(redWords ? kDarkRedWords : kDarkText);
+}
+
 std::string SwapLayoutSheet(const std::string& href, bool paragraph) {
   const std::string_view from = paragraph ? kVerseSheet : kParagraphSheet;
   const std::string_view to = paragraph ? kParagraphSheet : kVerseSheet;
@@ -153,7 +158,7 @@ void TDisplayOptions::SwapLayout(const TStyleSheets& sheets) {
 }
 
 void TDisplayOptions::RecolorJesusWords(IHTMLDocument& document, const TStyleSheets& sheets) {
-  const std::string color(logic_.RedWords ? kRedWordsColor : kPlainWordsColor);
+  const std::string color = JesusWordsColor(logic_.RedWords, logic_.DarkPages);
   const std::vector<std::string> selectors = {StyleSelector("JesusWords", "span"),
                                               StyleSelector("JesusWords", "")};
   for (const std::shared_ptr<IHTMLStyleRule>& rule :

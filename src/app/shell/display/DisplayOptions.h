@@ -45,6 +45,15 @@ TRgbColor ColorFromHex(std::string_view text);
 // The colour in CSS syntax: "#80ff80".
 std::string CssColor(TRgbColor color);
 
+// The colours of the dark pages (the dark theme).
+inline constexpr TRgbColor kDarkBackground{0x1E, 0x1E, 0x1E};
+inline constexpr TRgbColor kDarkText{0xE6, 0xE6, 0xE6};
+inline constexpr TRgbColor kDarkRedWords{0xFF, 0x9E, 0x98};
+inline constexpr TRgbColor kDarkLink{0x8A, 0xB4, 0xF8};
+
+// The colour of the JesusWords rules: red or the plain text colour, on light or dark pages.
+std::string JesusWordsColor(bool redWords, bool dark);
+
 // The file name of a sheet's address, split at "\" and "/": "Linked\verse.css" -> "verse.css".
 std::string_view StyleSheetFileName(std::string_view href);
 using TStyleSheets = std::vector<std::shared_ptr<IHTMLStyleSheet>>;

@@ -1,5 +1,7 @@
 #include "app/shell/highlights/RangeHighlights.h"
 
+#include "app/shell/theme/PageTheme.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -32,7 +34,9 @@ void TRangeHighlights::Started() {
 
 void TRangeHighlights::DocumentComplete(const std::shared_ptr<IHTMLDocument>& document) {
   hilite_.reset();
-  hilite_ = std::make_unique<TVerseHiLite>(document, Packed(color_));
+  // On dark pages the colour is darkened as far as the text on it stays readable.
+  hilite_ = std::make_unique<TVerseHiLite>(
+      document, Packed(logic_.DarkPages ? DarkHighlightColor(color_) : color_));
   HighlightRange();
 }
 

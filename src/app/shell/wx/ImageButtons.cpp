@@ -81,15 +81,31 @@ constexpr int kPadding = 2;     // around image and label
 
 }  // namespace
 
-wxBitmapBundle ToolbarIcon(TToolbarIcon icon, bool hover, int size) {
+wxBitmapBundle ToolbarIcon(TToolbarIcon icon, bool hover, int size, bool dark, bool disabled) {
   std::string svg =
       "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='24' viewBox='0 0 24 24'>";
   svg += IconShapes(icon);
   svg += "</svg>";
-  const std::string colour = hover ? "#1565C0" : "#37474F";
+  // Enabled strokes stand out from the toolbar, disabled ones sit close to it, in either theme.
+  const std::string colour = disabled ? (dark ? "#5F6A72" : "#B0BCC4")
+                             : hover  ? (dark ? "#90CAF9" : "#1565C0")
+                                      : (dark ? "#E3E8EB" : "#37474F");
   for (size_t at = svg.find("COLOUR"); at != std::string::npos; at = svg.find("COLOUR", at))
     svg.replace(at, 6, colour);
+  // A disabled icon is dimmed whole, its coloured marks too.
+  if (disabled)
+    for (const char* mark : {"#C62828", "#2E7D32"})
+      for (size_t at = svg.find(mark); at != std::string::npos; at = svg.find(mark, at))
+        svg.replace(at, 7, colour);
   return wxBitmapBundle::FromSVG(svg.c_str(), wxSize(size, size));
+}
+
+void TImageButton::SetImages(const wxBitmapBundle& normal, const wxBitmapBundle& hover,
+                             const wxBitmapBundle& disabled) {
+  normal_ = normal;
+  hover_ = hover.IsOk() ? hover : normal;
+  disabled_ = disabled;
+  Refresh();
 }
 
 TImageButton::TImageButton(wxWindow* parent, wxWindowID id, const wxBitmapBundle& normal,
@@ -241,9 +257,10 @@ void TImageButton::OnPaint(wxPaintEvent&) {
     dc.DrawRoundedRectangle(0, 0, size.x, size.y, 3);
   }
 
-  const wxBitmapBundle& bundle = hot_ ? hover_ : normal_;
+  const bool drawnDisabled = !IsEnabled() && disabled_.IsOk();
+  const wxBitmapBundle& bundle = drawnDisabled ? disabled_ : hot_ ? hover_ : normal_;
   wxBitmap image = bundle.GetBitmapFor(this);
-  if (!IsEnabled() && image.IsOk()) image = image.ConvertToDisabled();
+  if (!IsEnabled() && !drawnDisabled && image.IsOk()) image = image.ConvertToDisabled();
   const wxSize imageSize = ImageSize();
   const int shift = pressing_ && hot_ ? 1 : 0;
   if (image.IsOk())

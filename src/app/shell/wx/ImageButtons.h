@@ -25,8 +25,10 @@ enum TToolbarIcon {
 };
 
 // The icon as a bundle of `size` pixels at scale 1 (larger on high-resolution screens); the hover
-// variant is drawn in the highlight colour.
-wxBitmapBundle ToolbarIcon(TToolbarIcon icon, bool hover, int size = 24);
+// variant is drawn in the highlight colour. `dark`: drawn for a dark toolbar (light strokes);
+// `disabled`: the dimmed strokes of a disabled button, closer to the toolbar's own colour.
+wxBitmapBundle ToolbarIcon(TToolbarIcon icon, bool hover, int size = 24, bool dark = false,
+                           bool disabled = false);
 
 // A flat image button with its label under it. A click raises wxEVT_BUTTON with the button's id
 // (a two-state button has already toggled IsDown when it arrives); the hint is the tooltip.
@@ -55,6 +57,10 @@ class TImageButton : public wxControl {
   // when disabled.
   void Click();
 
+  // New images (the theme changed); an empty `disabled` greys the normal one.
+  void SetImages(const wxBitmapBundle& normal, const wxBitmapBundle& hover,
+                 const wxBitmapBundle& disabled);
+
   // The image's size in the window's logical units (the same at every scale), and the label's
   // height.
   wxSize ImageSize() const;
@@ -75,6 +81,7 @@ class TImageButton : public wxControl {
 
   wxBitmapBundle normal_;
   wxBitmapBundle hover_;
+  wxBitmapBundle disabled_;
   wxString caption_;
   wxString hint_;
   bool twoState_ = false;

@@ -38,6 +38,7 @@
 #include "app/shell/popups/ScripturePopups.h"
 #include "app/shell/popups/wx/SmartLinkHost.h"
 #include "app/shell/search/wx/SearchBox.h"
+#include "app/shell/theme/wx/DesktopTheme.h"
 #include "app/shell/wx/AboutBox.h"
 #include "app/shell/wx/ClipboardData.h"
 #include "app/shell/wx/ImageButtons.h"
@@ -320,7 +321,8 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui,
   pageMenuHost_ = std::make_unique<TWxPageMenuHost>(
       *browser_, [this](const std::function<void()>& action) { Guarded(action); });
   features_ = AddStandardFeatures(
-      *logic_, {ui_, popupHost_.get(), search_.get(), pageMenuHost_.get(), noteEditor_});
+      *logic_, {ui_, popupHost_.get(), search_.get(), pageMenuHost_.get(), noteEditor_,
+                ReadDesktopTheme});
   search_->SetFeature(features_.Search);
   searchSlot_->Add(search_->Column(), 0);
   // Tab follows the row: the search boxes come before the overflow button.
@@ -353,6 +355,11 @@ void TMainFrame::CreateMenus() {
   auto* bar = new wxMenuBar;
   bar->Append(file, "&File");
   bar->Append(edit, "&Edit");
+  auto* view = new wxMenu;
+  view->AppendRadioItem(idThemeFirst + tcSystem, "&System theme");
+  view->AppendRadioItem(idThemeFirst + tcLight, "&Light");
+  view->AppendRadioItem(idThemeFirst + tcDark, "&Dark");
+  bar->Append(view, "&View");
   bar->Append(helpMenu_, "&Help");
   SetMenuBar(bar);
   textSizeMenu_ = new wxMenu;
@@ -389,6 +396,17 @@ void TMainFrame::BindEvents() {
       wxEVT_MENU, [this](wxCommandEvent&) { RunCommand(fcCopy); }, wxID_COPY);
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { RunCommand(fcSelectAll); }, wxID_SELECTALL);
+  Bind(
+      wxEVT_MENU,
+      [this](wxCommandEvent& event) {
+        const auto choice = static_cast<TThemeChoice>(event.GetId() - idThemeFirst);
+        Guarded([this, choice] {
+          features_.PageTheme->SetChoice(choice);
+          features_.DisplayOptions->ApplyRedWordsStyle();
+        });
+        ApplyTheme();
+      },
+      idThemeFirst, idThemeLast);
   Bind(
       wxEVT_MENU,
       [this](wxCommandEvent& event) { ChooseTextSize(event.GetId() - idTextSizeFirst); },
@@ -441,6 +459,7 @@ bool TMainFrame::Guarded(const std::function<void()>& action, bool browserEvent)
 
 void TMainFrame::Start(const std::string& programPath, std::vector<std::string> commandLine) {
   Guarded([&] { logic_->FormCreate(programPath, std::move(commandLine)); });
+  ApplyTheme();
   // The Bookmarks menu after Edit, once the book is known to be installed and kept.
   if (!destroying_ && logic_->State == mwsReady && features_.Bookmarks->Available()) {
     bookmarksMenu_ = new TBookmarksMenu(

@@ -154,6 +154,9 @@ class TMainFrame : public wxFrame, public IMainWindow {
   int CurrentHeight() override;
   void ApplyPlacement(const TWindowPlacement& placement) override;
   void ApplyCustomisation(const TCustomisation& customisation) override;
+  // The theme chosen (or the desktop's): the toolkit's variant, the View menu's check and the
+  // toolbar's icons drawn for it.
+  void ApplyTheme();
   void MessagePosted() override;
   void CloseWindow() override;
 

@@ -13,6 +13,8 @@ enum : int {
   idTextSizeFirst,                                   // the five text size entries
   idCustomFirst = idTextSizeFirst + kTextSizeSteps,  // the publisher's menu entries
   idCustomLast = idCustomFirst + 999,
+  idThemeFirst,  // the View menu's themes: system, light, dark (TThemeChoice order)
+  idThemeLast = idThemeFirst + 2,
 };
 
 }  // namespace vm

@@ -11,6 +11,7 @@
 
 #include "app/shell/ToolbarLayout.h"
 #include "app/shell/search/wx/SearchBox.h"
+#include "app/shell/theme/wx/DesktopTheme.h"
 #include "app/shell/wx/ImageButtons.h"
 #include "app/shell/wx/MainFrame.h"
 #include "app/shell/wx/MainFrameIds.h"
@@ -256,6 +257,28 @@ void TMainFrame::ShowStrongsButton(bool visible) {
   toolbar_->Layout();
   Layout();
   FitToolbarToWidth();
+}
+
+}  // namespace vm
+
+namespace vm {
+
+void TMainFrame::ApplyTheme() {
+  if (!features_.PageTheme) return;
+  const TThemeChoice choice = features_.PageTheme->Choice();
+  ApplyToolkitTheme(choice);
+  if (wxMenuBar* bar = GetMenuBar())
+    if (wxMenuItem* item = bar->FindItem(idThemeFirst + choice)) item->Check(true);
+  const bool dark = features_.PageTheme->ToolkitDark();
+  for (int b = 0; b < tbCount; ++b) {
+    const TToolbarIcon icon = kButtons[b].Icon;
+    buttons_[b]->SetImages(ToolbarIcon(icon, false, kIconSize, dark),
+                           ToolbarIcon(icon, true, kIconSize, dark),
+                           ToolbarIcon(icon, false, kIconSize, dark, true));
+  }
+  overflowButton_->SetImages(ToolbarIcon(tiMore, false, kIconSize, dark),
+                             ToolbarIcon(tiMore, true, kIconSize, dark),
+                             ToolbarIcon(tiMore, false, kIconSize, dark, true));
 }
 
 }  // namespace vm

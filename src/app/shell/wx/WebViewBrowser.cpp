@@ -363,6 +363,7 @@ class TWebDocument : public IHTMLDocument, public THandle {
     if (points.size() > 1) points.pop_back();
     return Call("placeMarkers", TScriptJson{points + "]"}, hrefs).Int();
   }
+  void SetProgramSheet(const std::string& css) override { Call("programSheet", css); }
 };
 
 std::shared_ptr<IHTMLDocument> TWebWindow::Document() {

@@ -14,8 +14,24 @@
   const objects = [null];
   const numbers = new WeakMap();
   const subscriptions = new Map();
+  // The program's own style rules of a document (the dark theme): its style element and text.
+  const programSheets = new WeakMap();
   let nextSubscription = 1;
   const token = String(Date.now()) + '-' + String(Math.random()).slice(2);
+
+  function setProgramSheet(doc, css) {
+    const had = programSheets.get(doc);
+    if (!css) {
+      if (had) had.element.remove();
+      programSheets.delete(doc);
+      return;
+    }
+    const element = had ? had.element : doc.createElement('style');
+    element.textContent = css;
+    // Last in the head, after the page's own sheets.
+    (doc.head || doc.documentElement).appendChild(element);
+    programSheets.set(doc, {element: element, css: css});
+  }
 
   function ref(o) {
     if (o === null || o === undefined) return 0;
@@ -420,6 +436,13 @@
     frameElement: (w) => ref(get(w).frameElement),
     windowDocument: (w) => ref(get(w).document),
 
+    programSheet: (d, css) => {
+      const doc = get(d);
+      setProgramSheet(doc, css);
+      for (const f of doc.querySelectorAll('iframe[data-vm-popup]'))
+        if (f.contentDocument) setProgramSheet(f.contentDocument, css);
+    },
+
     createPopup: (w) => {
       const doc = get(w).document;
       const frame = doc.createElement('iframe');
@@ -428,6 +451,8 @@
         'position:fixed;display:none;border:0;margin:0;padding:0;z-index:2147483647;' +
         'left:0;top:0;width:0;height:0;background:transparent';
       (doc.body || doc.documentElement).appendChild(frame);
+      const sheet = programSheets.get(doc);
+      if (sheet && frame.contentDocument) setProgramSheet(frame.contentDocument, sheet.css);
       return ref(frame);
     },
     popupDocument: (p) => ref(get(p).contentDocument),
