@@ -276,13 +276,14 @@ TEST_F(DisplayTest, LinksMenuOpensThePlanInThePaneAndAWindowWhoseLinksAreInterce
        {{"[CustomMenu]", "Item3=Reading plan window,readingplan.html,plans\n"}});
   ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
   wxMenuBar* bar = frame_->GetMenuBar();
-  // File, Edit, Bookmarks (the sample remembers the reader), the publisher's menu directly
+  // File, Edit, Bookmarks (the sample remembers the reader), View, the publisher's menu directly
   // before Help.
-  ASSERT_EQ(bar->GetMenuCount(), 5u);
+  ASSERT_EQ(bar->GetMenuCount(), 6u);
   EXPECT_EQ(bar->GetMenuLabelText(2), "Bookmarks");
-  EXPECT_EQ(bar->GetMenuLabelText(3), "Links");
-  EXPECT_EQ(bar->GetMenu(3), frame_->CustomMenu());
-  EXPECT_EQ(bar->GetMenuLabelText(4), "Help");
+  EXPECT_EQ(bar->GetMenuLabelText(3), "View");
+  EXPECT_EQ(bar->GetMenuLabelText(4), "Links");
+  EXPECT_EQ(bar->GetMenu(4), frame_->CustomMenu());
+  EXPECT_EQ(bar->GetMenuLabelText(5), "Help");
   ChooseMenuEntry(frame_->CustomMenu(), "Reading plan");
   ASSERT_TRUE(WaitForPage("/Data/readingplan.html"));
 

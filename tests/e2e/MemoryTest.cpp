@@ -199,7 +199,7 @@ TEST_F(MemoryTest, TheSwitchAtZeroRemembersNothing) {
   Open({"Caption=", "RememberReader="}, "RememberReader=0\n");
   ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
   EXPECT_EQ(frame_->BookmarksMenu(), nullptr);
-  EXPECT_EQ(frame_->GetMenuBar()->GetMenuCount(), 4u) << "File, Edit, Links, Help";
+  EXPECT_EQ(frame_->GetMenuBar()->GetMenuCount(), 5u) << "File, Edit, View, Links, Help";
   TypeReference("jn 3:16");
   ASSERT_TRUE(WaitForPage(PageOf(MakeVerseRef(43, 3, 16))));
   frame_->ChooseTextSize(0);

@@ -1,6 +1,7 @@
 // The page theme: when the desktop counts as dark, the user's choice over it, the program's dark
 // rules reaching every page of this program (and nothing outside), the words of Jesus and the
-// highlight colour readable on dark (the words' rules in WebKit: tests/e2e/ThemeTest.cpp), and the choice kept per user with RememberReader.
+// highlight colour readable on dark (the words' rules in WebKit: tests/e2e/ThemeTest.cpp), and the
+// choice kept per user with RememberReader.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

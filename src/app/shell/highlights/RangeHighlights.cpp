@@ -1,12 +1,11 @@
 #include "app/shell/highlights/RangeHighlights.h"
 
-#include "app/shell/theme/PageTheme.h"
-
 #include <algorithm>
 #include <stdexcept>
 
 #include "app/shell/FeatureHost.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/theme/PageTheme.h"
 #include "common/reading/BookLookups.h"
 #include "common/util/UIServices.h"
 

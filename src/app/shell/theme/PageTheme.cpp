@@ -64,7 +64,8 @@ std::optional<TThemeChoice> ThemeChoiceFromName(std::string_view name) {
 bool DesktopPrefersDark(const TDesktopTheme& desktop) {
   // GTK_THEME names the theme and, after a colon, its variant: it holds over every setting.
   const std::size_t colon = desktop.ThemeVariable.find(':');
-  if (colon != std::string::npos) return EqualsNoCase(desktop.ThemeVariable.substr(colon + 1), "dark");
+  if (colon != std::string::npos)
+    return EqualsNoCase(desktop.ThemeVariable.substr(colon + 1), "dark");
   if (EndsWithNoCase(desktop.ThemeVariable, "-dark")) return true;
   if (EndsWithNoCase(desktop.ThemeName, "-dark") || EndsWithNoCase(desktop.ThemeName, ":dark"))
     return true;
@@ -83,8 +84,7 @@ bool ToolkitIsDark(TThemeChoice choice, const TDesktopTheme& desktop) {
 }
 
 double RelativeLuminance(TRgbColor color) {
-  return 0.2126 * Channel(color.Red) + 0.7152 * Channel(color.Green) +
-         0.0722 * Channel(color.Blue);
+  return 0.2126 * Channel(color.Red) + 0.7152 * Channel(color.Green) + 0.0722 * Channel(color.Blue);
 }
 
 double ContrastRatio(TRgbColor a, TRgbColor b) {
@@ -109,19 +109,26 @@ std::string DarkPageSheet() {
   const std::string text = CssColor(kDarkText);
   const std::string link = CssColor(kDarkLink);
   return ":root { color-scheme: dark; }\n"
-         "html, body { background: " + background + " !important; color: " + text +
+         "html, body { background: " +
+         background + " !important; color: " + text +
          " !important; border-color: #5f6368 !important; }\n"
          "body *:not(iframe) { background-color: transparent !important;"
          " border-color: #5f6368 !important; }\n"
-         "body *:not(.JesusWords):not(a) { color: " + text + " !important; }\n"
-         "a:link, a:link * { color: " + link + " !important; }\n"
+         "body *:not(.JesusWords):not(.JesusWords *):not(a) { color: " +
+         text +
+         " !important; }\n"
+         "a:link, a:link * { color: " +
+         link +
+         " !important; }\n"
          "a:visited, a:visited * { color: #c58af9 !important; }\n"
          "hr { border-color: #5f6368 !important; }\n"
          // The scripture pop-up: its frame, its heading (the reference and the book) and text.
          "#esPopup { background-color: #2a2c30 !important; }\n"
-         "#esPopup > div:first-child { background-color: #3a3d42 !important; color: " + link +
+         "#esPopup > div:first-child { background-color: #3a3d42 !important; color: " +
+         link +
          " !important; }\n"
-         "#esPopup > div:first-child font { color: " + text + " !important; }\n";
+         "#esPopup > div:first-child font { color: " +
+         text + " !important; }\n";
 }
 
 // ---- the feature ----
@@ -158,7 +165,9 @@ void TPageTheme::Decide() {
   host_.DarkPages = PagesAreDark(choice_, desktop_ && DesktopPrefersDark(desktop_()));
 }
 
-bool TPageTheme::ToolkitDark() { return ToolkitIsDark(choice_, desktop_ ? desktop_() : TDesktopTheme{}); }
+bool TPageTheme::ToolkitDark() {
+  return ToolkitIsDark(choice_, desktop_ ? desktop_() : TDesktopTheme{});
+}
 
 void TPageTheme::Started() {
   Decide();

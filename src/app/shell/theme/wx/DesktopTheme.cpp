@@ -59,7 +59,8 @@ void ApplyToolkitTheme(TThemeChoice choice) {
   GtkSettings* settings = gtk_settings_get_default();
   if (settings == nullptr) return;
   if (!desktopPreferDark) desktopPreferDark = ToolkitPreferDark();
-  const bool dark = choice == tcDark || (choice == tcSystem && DesktopPrefersDark(ReadDesktopTheme()));
+  const bool dark =
+      choice == tcDark || (choice == tcSystem && DesktopPrefersDark(ReadDesktopTheme()));
   g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
 }
 

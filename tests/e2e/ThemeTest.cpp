@@ -1,0 +1,200 @@
+// The dark theme in the real WebKit engine under Xvfb, with the desktop in a dark theme
+// (GTK_THEME=Adwaita:dark, set by CTest): the pages' painted pixels, the colours of the words of
+// Jesus and of a highlighted range against the page, the toolbar's enabled and disabled icons,
+// and the View menu's Light over the desktop.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/menu.h>
+#include <wx/wx.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "app/shell/StandardFeatures.h"
+#include "app/shell/theme/PageTheme.h"
+#include "app/shell/wx/ImageButtons.h"
+#include "app/shell/wx/MainFrame.h"
+#include "app/shell/wx/MainFrameIds.h"
+#include "e2e/ReaderFixture.h"
+
+namespace vm::e2e {
+namespace {
+
+// The painted pixels of `window` (on screen, as the user sees them).
+wxImage Shot(wxWindow* window) {
+  window->Refresh();
+  window->Update();
+  Pump(300);
+  wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window));
+  GdkWindow* gdk = gtk_widget_get_window(top->GetHandle());
+  const wxPoint at = window->GetScreenPosition() - top->GetScreenPosition();
+  const wxSize size = window->GetSize();
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, at.x, at.y, size.x, size.y);
+  if (shot == nullptr) return wxImage();
+  wxImage image(size.x, size.y);
+  const int stride = gdk_pixbuf_get_rowstride(shot);
+  const int channels = gdk_pixbuf_get_n_channels(shot);
+  const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+  for (int y = 0; y < size.y; ++y)
+    for (int x = 0; x < size.x; ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      image.SetRGB(x, y, p[0], p[1], p[2]);
+    }
+  g_object_unref(shot);
+  return image;
+}
+
+TRgbColor Pixel(const wxImage& image, int x, int y) {
+  return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
+}
+
+// The most frequent colour of the image (its background) and the one that stands out most from
+// it (its text or strokes), with their contrast.
+struct TPaint {
+  TRgbColor Background;
+  TRgbColor Ink;
+  double Contrast = 1;
+};
+
+TPaint Paint(const wxImage& image) {
+  std::map<std::uint32_t, int> counts;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      const TRgbColor c = Pixel(image, x, y);
+      ++counts[(c.Red << 16) | (c.Green << 8) | c.Blue];
+    }
+  TPaint paint;
+  if (counts.empty()) return paint;
+  const std::uint32_t most =
+      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second;
+      })->first;
+  paint.Background = {std::uint8_t(most >> 16), std::uint8_t(most >> 8), std::uint8_t(most)};
+  for (const auto& [packed, n] : counts) {
+    const TRgbColor c{std::uint8_t(packed >> 16), std::uint8_t(packed >> 8), std::uint8_t(packed)};
+    const double contrast = ContrastRatio(c, paint.Background);
+    if (contrast > paint.Contrast) {
+      paint.Contrast = contrast;
+      paint.Ink = c;
+    }
+  }
+  return paint;
+}
+
+// "rgb(255, 158, 152)" -> the colour.
+TRgbColor CssRgb(const std::string& text) {
+  int r = 0, g = 0, b = 0;
+  std::sscanf(text.c_str(), "rgb(%d, %d, %d)", &r, &g, &b);
+  return {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)};
+}
+
+constexpr const char* kJesusWordsColor =
+    "(function(){var s=document.querySelector('span.JesusWords');"
+    "return s?getComputedStyle(s).color:'none';})()";
+constexpr const char* kBodyColors =
+    "(function(){var s=getComputedStyle(document.body);return s.backgroundColor+'|'+s.color;})()";
+// The background colour of the range's highlight, as its rule sets it.
+constexpr const char* kHighlightColor =
+    "(function(){for(const s of document.adoptedStyleSheets)for(const r of s.cssRules)"
+    "if(r.cssText.indexOf('highlight')>=0)return r.style.backgroundColor;return 'none';})()";
+
+class ThemeTest : public TReaderWindowFixture {
+ protected:
+  void Choose(TThemeChoice choice) {
+    wxCommandEvent event(wxEVT_MENU, idThemeFirst + choice);
+    event.SetEventObject(frame_);
+    frame_->GetEventHandler()->ProcessEvent(event);
+  }
+  bool WaitForBody(const std::string& colors) {
+    return WaitUntil([&] { return Script(kBodyColors) == colors; });
+  }
+  // The painted page: its background and the ink that stands out most from it.
+  TPaint PagePaint() { return Paint(Shot(View())); }
+};
+
+const std::string kDarkBody = "rgb(30, 30, 30)|rgb(230, 230, 230)";
+
+TEST_F(ThemeTest, TheDesktopsDarkThemeDarkensEveryPageWithReadableRedWordsAndHighlights) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  EXPECT_EQ(frame_->Features().PageTheme->Choice(), tcSystem);
+  EXPECT_TRUE(Logic().DarkPages);
+  ASSERT_TRUE(WaitForBody(kDarkBody));
+  TPaint welcome = PagePaint();
+  SaveScreenshot(frame_, "dark-welcome");
+  EXPECT_LT(RelativeLuminance(welcome.Background), 0.05) << CssColor(welcome.Background);
+  EXPECT_GT(RelativeLuminance(welcome.Ink), 0.5) << CssColor(welcome.Ink);
+
+  TypeReference("John 3:16-18");
+  ASSERT_TRUE(WaitForPage("Jn_3.16.html"));
+  ASSERT_TRUE(WaitForBody(kDarkBody));
+  const TPaint chapter = PagePaint();
+  SaveScreenshot(frame_, "dark-john3");
+  EXPECT_EQ(chapter.Background, kDarkBackground) << CssColor(chapter.Background);
+  EXPECT_GT(RelativeLuminance(chapter.Ink), 0.5) << CssColor(chapter.Ink);
+  EXPECT_GE(chapter.Contrast, 7.0);
+  // The words of Jesus and the highlighted range against the page and each other.
+  ASSERT_TRUE(WaitUntil([&] { return Script(kJesusWordsColor) == "rgb(255, 158, 152)"; }))
+      << Script(kJesusWordsColor);
+  EXPECT_GE(ContrastRatio(CssRgb(Script(kJesusWordsColor)), kDarkBackground), 4.5);
+  ASSERT_TRUE(WaitUntil([&] { return Script(kHighlightColor) != "none"; }));
+  const TRgbColor highlight = CssRgb(Script(kHighlightColor));
+  EXPECT_NE(highlight, kDarkBackground);
+  EXPECT_GE(ContrastRatio(highlight, kDarkText), 4.5) << Script(kHighlightColor);
+  EXPECT_GE(ContrastRatio(highlight, kDarkRedWords), 4.5) << Script(kHighlightColor);
+
+  // Help and an error page made by the program.
+  frame_->Button(tbHome)->Click();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  TypeReference("Hezekiah 3");
+  ASSERT_TRUE(WaitUntil([&] { return PageText().find("Hezekiah") != std::string::npos; }));
+  EXPECT_TRUE(WaitForBody(kDarkBody));
+}
+
+TEST_F(ThemeTest, EnabledAndDisabledIconsAreToldApartOnTheDarkToolbar) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  ASSERT_TRUE(frame_->Button(tbHome)->IsEnabled());
+  ASSERT_TRUE(WaitUntil([&] { return !frame_->Button(tbForward)->IsEnabled(); }));
+  const TPaint home = Paint(Shot(frame_->Button(tbHome)));
+  const TPaint back = Paint(Shot(frame_->Button(tbForward)));
+  SaveScreenshot(frame_, "dark-toolbar");
+  // The toolbar is dark; the enabled icon is light on it, the disabled one much dimmer.
+  EXPECT_LT(RelativeLuminance(home.Background), 0.1) << CssColor(home.Background);
+  EXPECT_GE(home.Contrast, 7.0) << CssColor(home.Ink);
+  EXPECT_LT(back.Contrast, home.Contrast / 2) << CssColor(back.Ink);
+  EXPECT_GT(back.Contrast, 1.3) << CssColor(back.Ink);
+}
+
+TEST_F(ThemeTest, LightInTheViewMenuHoldsOverTheDesktopAndIsKept) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  TypeReference("John 3:16");
+  ASSERT_TRUE(WaitForPage("Jn_3.16.html"));
+  ASSERT_TRUE(WaitForBody(kDarkBody));
+  Choose(tcLight);
+  EXPECT_FALSE(Logic().DarkPages);
+  ASSERT_TRUE(WaitUntil([&] { return Script(kBodyColors) != kDarkBody; }));
+  const TPaint light = PagePaint();
+  SaveScreenshot(frame_, "light-john3");
+  EXPECT_GT(RelativeLuminance(light.Background), 0.7) << CssColor(light.Background);
+  EXPECT_EQ(Script(kJesusWordsColor), "rgb(255, 0, 0)");
+  // The next run starts light, at the place it was left.
+  CloseFrame();
+  frame_ = new TMainFrame(boxes_);
+  frame_->Show();
+  frame_->Start((folder_.Path / "vellumark-reader").string());
+  ASSERT_TRUE(WaitForPage("Jn_3.16.html"));
+  EXPECT_EQ(frame_->Features().PageTheme->Choice(), tcLight);
+  EXPECT_FALSE(Logic().DarkPages);
+  wxMenuBar* bar = frame_->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->IsChecked(idThemeFirst + tcLight));
+}
+
+}  // namespace
+}  // namespace vm::e2e
+
+int main(int argc, char** argv) { return vm::e2e::RunWindowTests(argc, argv); }
