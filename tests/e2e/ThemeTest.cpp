@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -192,6 +193,39 @@ TEST_F(ThemeTest, LightInTheViewMenuHoldsOverTheDesktopAndIsKept) {
   wxMenuBar* bar = frame_->GetMenuBar();
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(bar->IsChecked(idThemeFirst + tcLight));
+}
+
+// "Save as PDF" of John 3 in the dark theme: a PDF whose text pdftotext reads, the reference
+// above the chapter and the copyright line under it.
+TEST_F(ThemeTest, SaveAsPdfWritesTheChapterWithItsReferenceAndCopyright) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  TypeReference("John 3:16-18");
+  ASSERT_TRUE(WaitForPage("Jn_3.16.html"));
+  const fs::path pdf = folder_.Path / "John 3.pdf";
+  bool finished = false, ok = false;
+  std::string error;
+  ASSERT_TRUE(frame_->PrintPage(pdf.string(), [&](bool good, const std::string& message) {
+    finished = true;
+    ok = good;
+    error = message;
+  }));
+  ASSERT_TRUE(WaitUntil([&] { return finished; }, 60000));
+  ASSERT_TRUE(ok) << error;
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");
+  if (const char* dir = std::getenv("VM_SCREENSHOT_DIR"))
+    fs::copy_file(pdf, fs::path(dir) / "john3.pdf", fs::copy_options::overwrite_existing);
+  const fs::path text = folder_.Path / "John 3.txt";
+  const std::string command = "pdftotext '" + pdf.string() + "' '" + text.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string words = ReadFile(text);
+  EXPECT_NE(words.find("John 3"), std::string::npos) << words;
+  EXPECT_NE(words.find("For God so loved the world"), std::string::npos) << words;
+  EXPECT_NE(words.find("Nicodemus"), std::string::npos) << words;
+  EXPECT_NE(words.find(Logic().Config.BibleCopyright), std::string::npos) << words;
+  // The range is highlighted again on the screen.
+  EXPECT_TRUE(WaitUntil([&] { return Script(kHighlightColor) != "none"; }));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ constexpr TKeyBinding kBindings[] = {
     {'C', kmControl, fcCopy},
     {'A', kmControl, fcSelectAll},
     {'D', kmControl, fcAddBookmark},
+    {'P', kmControl, fcPrint},
     {kcLeft, kmAlt | kmShift, fcBackList},
     {kcRight, kmAlt | kmShift, fcForwardList},
     {kcPageUp, kmControl, fcPrevChapter},

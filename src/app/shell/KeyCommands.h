@@ -37,7 +37,8 @@ enum TFrameCommand {
   fcMarkColour5,
   fcMarkNone,
   // The note on the selection or the verse under the pointer, in the editor.
-  fcNote
+  fcNote,
+  fcPrint
 };
 
 // The colour a mark command gives (1..5, 0 for fcMarkNone); -1 for other commands.

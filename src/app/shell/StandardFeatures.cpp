@@ -9,6 +9,7 @@
 #include "app/shell/memory/ReaderMemory.h"
 #include "app/shell/menu/PageMenu.h"
 #include "app/shell/popups/ScripturePopups.h"
+#include "app/shell/print/PagePrint.h"
 #include "app/shell/search/SearchFeature.h"
 #include "app/shell/theme/PageTheme.h"
 
@@ -38,6 +39,9 @@ TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHos
   logic.AddFeature(features.DisplayOptions);
   features.RangeHighlights = std::make_shared<TRangeHighlights>(logic, hosts.UI);
   logic.AddFeature(features.RangeHighlights);
+  features.PagePrint =
+      std::make_shared<TPagePrint>(logic, *features.PageTheme, *features.RangeHighlights);
+  logic.AddFeature(features.PagePrint);
   logic.AddFeature(std::make_shared<TNavigatorBooks>(logic));
   if (hosts.Popups) {
     features.Popups = std::make_shared<TScripturePopups>(logic, *hosts.Popups);

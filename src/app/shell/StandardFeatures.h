@@ -1,10 +1,10 @@
 // The one place where the window's standard features are put together, in the order they hear
 // the window's events: the reader memory (the remembered options come before the display options
 // push them), the page theme (dark or light decided before the pages are styled), display options,
-// range highlights, the navigator's books, scripture pop-ups, search, bookmarks, notes, the user's
-// marks, the "My notes" page, the page's context menu. The frame hands over the hosts of the
-// features that need a control (the pop-up's timer and pointer, the search boxes, the menu, the
-// note editor) and the desktop's theme settings; a feature without its host is left out.
+// range highlights, printing, the navigator's books, scripture pop-ups, search, bookmarks, notes,
+// the user's marks, the "My notes" page, the page's context menu. The frame hands over the hosts
+// of the features that need a control (the pop-up's timer and pointer, the search boxes, the menu,
+// the note editor) and the desktop's theme settings; a feature without its host is left out.
 //
 //   TStandardFeatures features = AddStandardFeatures(logic, {ui, &popupHost, &searchBox});
 //   features.DisplayOptions->TextSizeClick(3);
@@ -28,6 +28,7 @@ class TMyNotes;
 class TNotes;
 class TDisplayOptions;
 class TPageMenu;
+class TPagePrint;
 class TPageTheme;
 class TRangeHighlights;
 class TReaderMemory;
@@ -52,6 +53,7 @@ struct TStandardFeatures {
   std::shared_ptr<TPageTheme> PageTheme;
   std::shared_ptr<TDisplayOptions> DisplayOptions;
   std::shared_ptr<TRangeHighlights> RangeHighlights;
+  std::shared_ptr<TPagePrint> PagePrint;
   std::shared_ptr<TScripturePopups> Popups;  // null without a pop-up host
   std::shared_ptr<TSearchFeature> Search;    // null without a search window
   std::shared_ptr<TBookmarks> Bookmarks;

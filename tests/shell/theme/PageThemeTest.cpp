@@ -103,25 +103,26 @@ TEST_F(PageThemeTest, DarkRulesReachTheProgramsPagesAtOnceAndLaterOnesAndLightTa
   Start(kStandardIni);
   Drain();
   ASSERT_EQ(CurrentFile(), "welcome.html");
-  // The fixture's desktop is light.
-  EXPECT_EQ(ShownSheet(), "");
+  // The fixture's desktop is light: the page has the print rules alone.
+  EXPECT_THAT(ShownSheet(), HasSubstr("@media print"));
+  EXPECT_THAT(ShownSheet(), Not(HasSubstr("color-scheme: dark")));
   Theme().SetChoice(tcDark);
   EXPECT_TRUE(logic_->DarkPages);
-  EXPECT_EQ(ShownSheet(), DarkPageSheet());
-  EXPECT_THAT(ShownSheet(), HasSubstr("color-scheme: dark"));
+  EXPECT_THAT(ShownSheet(), HasSubstr("@media screen {\n" + DarkPageSheet() + "}"));
+  EXPECT_THAT(ShownSheet(), HasSubstr("@media print"));
   EXPECT_THAT(ShownSheet(), HasSubstr("#esPopup"));
   // A chapter page, the help and an error page take them as they load.
   Type("John 3:16");
   ASSERT_EQ(CurrentFile(), "Jn_3.16.html");
-  EXPECT_EQ(ShownSheet(), DarkPageSheet());
+  EXPECT_THAT(ShownSheet(), HasSubstr(DarkPageSheet()));
   logic_->HelpContentsMenuClick();
   Drain();
-  EXPECT_EQ(ShownSheet(), DarkPageSheet());
+  EXPECT_THAT(ShownSheet(), HasSubstr(DarkPageSheet()));
   Type("Hezekiah 3");
-  EXPECT_EQ(ShownSheet(), DarkPageSheet()) << browser_->FakeDocument()->Url;
+  EXPECT_THAT(ShownSheet(), HasSubstr(DarkPageSheet())) << browser_->FakeDocument()->Url;
   Theme().SetChoice(tcLight);
   EXPECT_FALSE(logic_->DarkPages);
-  EXPECT_EQ(ShownSheet(), "");
+  EXPECT_THAT(ShownSheet(), Not(HasSubstr(DarkPageSheet())));
 }
 
 TEST_F(PageThemeTest, AnOutsidePageIsLeftAlone) {
@@ -133,7 +134,7 @@ TEST_F(PageThemeTest, AnOutsidePageIsLeftAlone) {
   browser_->Navigate(outside);
   Drain();
   ASSERT_EQ(browser_->FakeDocument()->Url, outside);
-  EXPECT_EQ(ShownSheet(), "");
+  EXPECT_EQ(ShownSheet(), "") << "an outside page gets no rules of ours";
   RemoveFolder(std::filesystem::path(outside).parent_path());
 }
 
@@ -143,7 +144,7 @@ TEST_F(PageThemeTest, APublishersDarkSheetTakesThePlaceOfTheProgramsRules) {
   Drain();
   Theme().SetChoice(tcDark);
   EXPECT_THAT(ShownSheet(), HasSubstr("@import url(\"file://"));
-  EXPECT_THAT(ShownSheet(), HasSubstr("/Data/dark.css\")"));
+  EXPECT_THAT(ShownSheet(), HasSubstr("/Data/dark.css\") screen;"));
   EXPECT_THAT(ShownSheet(), Not(HasSubstr("#esPopup")));
 }
 
@@ -168,7 +169,7 @@ TEST_F(PageThemeTest, TheChoiceIsKeptPerUserOnlyWithRememberReader) {
   Start(std::string(kStandardIni) + "RememberReader=1\n");
   Drain();
   EXPECT_EQ(Theme().Choice(), tcDark);
-  EXPECT_EQ(ShownSheet(), DarkPageSheet());
+  EXPECT_THAT(ShownSheet(), HasSubstr(DarkPageSheet()));
 }
 
 TEST_F(PageThemeTest, AHighlightedRangeTakesItsDarkColour) {

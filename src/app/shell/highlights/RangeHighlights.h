@@ -32,6 +32,10 @@ class TRangeHighlights : public IShellFeature {
   // when it lies outside. Errors of the document pass to the caller.
   void HighlightRange();
 
+  // The highlighter of the page on show (printing takes the colour off); null before the first
+  // page.
+  TVerseHiLite* HiLite() { return hilite_.get(); }
+
  private:
   IFeatureHost& logic_;
   std::shared_ptr<IUIServices> ui_;

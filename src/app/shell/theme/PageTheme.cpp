@@ -9,6 +9,7 @@
 #include "app/shell/Browser.h"
 #include "app/shell/FeatureHost.h"
 #include "app/shell/LinkInterception.h"
+#include "app/shell/print/PagePrint.h"
 #include "common/util/StrUtils.h"
 #include "common/util/UIServices.h"
 
@@ -204,10 +205,16 @@ void TPageTheme::ApplyToPage() {
     const std::string publisher =
         folders.size() > 1 ? folders[1] + std::string(kPublisherDarkSheet) : std::string();
     if (!publisher.empty() && std::filesystem::is_regular_file(publisher, error))
-      sheet = "@import url(\"" + FileURLOfPath(publisher) + "\");\n:root { color-scheme: dark; }\n";
+      sheet = "@import url(\"" + FileURLOfPath(publisher) +
+              "\") screen;\n@media screen {\n:root { color-scheme: dark; }\n}\n";
     else
-      sheet = DarkPageSheet();
+      sheet = "@media screen {\n" + DarkPageSheet() + "}\n";
   }
+  // On paper every page is light, with its reference and copyright line.
+  sheet +=
+      PaperSheet(PrintHeading(host_),
+                 host_.ShownPage > 0 ? host_.Config.BibleCopyright : host_.Config.HomeCopyright,
+                 host_.RedWords);
   try {
     document->SetProgramSheet(sheet);
   } catch (const EBrowserError&) {

@@ -8,6 +8,7 @@
 #include <wx/dataobj.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -37,6 +38,7 @@
 #include "app/shell/menu/wx/PageMenuHost.h"
 #include "app/shell/popups/ScripturePopups.h"
 #include "app/shell/popups/wx/SmartLinkHost.h"
+#include "app/shell/print/PagePrint.h"
 #include "app/shell/search/wx/SearchBox.h"
 #include "app/shell/theme/wx/DesktopTheme.h"
 #include "app/shell/wx/AboutBox.h"
@@ -345,6 +347,9 @@ TMainFrame::~TMainFrame() {
 
 void TMainFrame::CreateMenus() {
   auto* file = new wxMenu;
+  file->Append(wxID_PRINT, "&Print...\tCtrl+P");
+  file->Append(idSaveAsPdf, "Save as P&DF...");
+  file->AppendSeparator();
   file->Append(wxID_EXIT, "E&xit\tCtrl+Q");
   helpMenu_ = new wxMenu;
   contentsItem_ = helpMenu_->Append(idHelpContents, "Contents\tF1");
@@ -390,6 +395,18 @@ void TMainFrame::BindEvents() {
     });
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { RunCommand(fcExit); }, wxID_EXIT);
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { RunCommand(fcPrint); }, wxID_PRINT);
+  Bind(
+      wxEVT_MENU,
+      [this](wxCommandEvent&) {
+        if (logic_->State != mwsReady) return;
+        wxFileDialog dialog(this, "Save as PDF", wxEmptyString, FromUtf8(PdfFileName(*logic_)),
+                            "PDF documents (*.pdf)|*.pdf", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() != wxID_OK) return;
+        PrintPage(dialog.GetPath().utf8_string(), {});
+      },
+      idSaveAsPdf);
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { RunCommand(fcHelpContents); }, idHelpContents);
   Bind(
@@ -575,6 +592,27 @@ void TMainFrame::PaneZoomWheel(double rotation) {
   }
 }
 
+bool TMainFrame::PrintPage(const std::string& pdfPath,
+                           std::function<void(bool ok, const std::string& error)> done) {
+  if (printing_ || logic_->State != mwsReady) return false;
+  bool ready = false;
+  Guarded([&] { ready = features_.PagePrint->PreparePrint(); });
+  if (!ready) return false;
+  printing_ = true;
+  const bool started =
+      browser_->Print(this, pdfPath, [this, done](bool ok, const std::string& error) {
+        printing_ = false;
+        Guarded([this] { features_.PagePrint->PrintDone(); }, true);
+        if (!ok) ui_->ShowError("The page could not be printed: " + error);
+        if (done) done(ok, error);
+      });
+  if (!started) {
+    printing_ = false;
+    Guarded([this] { features_.PagePrint->PrintDone(); }, true);
+  }
+  return started;
+}
+
 void TMainFrame::RunCommand(TFrameCommand command) {
   switch (command) {
     case fcBack:
@@ -627,6 +665,9 @@ void TMainFrame::RunCommand(TFrameCommand command) {
       break;
     case fcAddBookmark:
       AddBookmark();
+      break;
+    case fcPrint:
+      PrintPage("", {});
       break;
     case fcBackList:
       if (buttons_[tbBack]->IsEnabled()) ShowHistoryMenu(-1);

@@ -157,6 +157,10 @@ class TMainFrame : public wxFrame, public IMainWindow {
   // The theme chosen (or the desktop's): the toolkit's variant, the View menu's check and the
   // toolbar's icons drawn for it.
   void ApplyTheme();
+  // Prints the page on show (the print dialog), or saves it as a PDF at `pdfPath` without one;
+  // `done` hears how it went. False when nothing was started (no page, a print still running).
+  bool PrintPage(const std::string& pdfPath,
+                 std::function<void(bool ok, const std::string& error)> done);
   void MessagePosted() override;
   void CloseWindow() override;
 
@@ -209,7 +213,8 @@ class TMainFrame : public wxFrame, public IMainWindow {
   std::unique_ptr<TWxPageMenuHost> pageMenuHost_;
   TNoteEditorPanel* noteEditor_ = nullptr;  // a child of the frame
   TStandardFeatures features_;
-  wxString pageStatus_;  // the status text the pages set, shown again when a hint ends
+  bool printing_ = false;  // a print operation is running
+  wxString pageStatus_;    // the status text the pages set, shown again when a hint ends
   bool hintShown_ = false;
   bool trace_ = false;
   bool traceQuit_ = false;

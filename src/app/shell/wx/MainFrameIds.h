@@ -15,6 +15,7 @@ enum : int {
   idCustomLast = idCustomFirst + 999,
   idThemeFirst,  // the View menu's themes: system, light, dark (TThemeChoice order)
   idThemeLast = idThemeFirst + 2,
+  idSaveAsPdf,
 };
 
 }  // namespace vm

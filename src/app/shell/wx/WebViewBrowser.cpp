@@ -685,6 +685,65 @@ void TWebViewBrowser::ProcessEvents() {
   }
 }
 
+namespace {
+
+// What a print operation reports back, kept until its "finished" signal.
+struct TPrintJob {
+  std::function<void(bool, const std::string&)> Done;
+  std::string Error;
+};
+
+void PrintFailed(WebKitPrintOperation*, GError* error, gpointer data) {
+  auto* job = static_cast<TPrintJob*>(data);
+  job->Error = error && error->message ? error->message : "The page could not be printed.";
+}
+
+void PrintFinished(WebKitPrintOperation* operation, gpointer data) {
+  auto* job = static_cast<TPrintJob*>(data);
+  g_signal_handlers_disconnect_by_data(operation, data);
+  if (job->Done) job->Done(job->Error.empty(), job->Error);
+  delete job;
+  g_object_unref(operation);
+}
+
+}  // namespace
+
+bool TWebViewBrowser::Print(wxWindow* parent, const std::string& pdfPath,
+                            std::function<void(bool ok, const std::string& error)> done) {
+  if (!view_) return false;
+  WebKitPrintOperation* operation = webkit_print_operation_new(NativeView(view_));
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  if (!pdfPath.empty()) {
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gchar* uri = g_filename_to_uri(pdfPath.c_str(), nullptr, nullptr);
+    if (uri == nullptr) {
+      g_object_unref(settings);
+      g_object_unref(operation);
+      return false;
+    }
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+  }
+  webkit_print_operation_set_print_settings(operation, settings);
+  g_object_unref(settings);
+  auto* job = new TPrintJob{std::move(done), {}};
+  g_signal_connect(operation, "failed", G_CALLBACK(PrintFailed), job);
+  g_signal_connect(operation, "finished", G_CALLBACK(PrintFinished), job);
+  if (pdfPath.empty()) {
+    GtkWindow* window =
+        parent ? GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(parent->GetHandle()))) : nullptr;
+    if (webkit_print_operation_run_dialog(operation, window) ==
+        WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
+      // A cancelled dialog raises no "finished".
+      PrintFinished(operation, job);
+    }
+  } else {
+    webkit_print_operation_print(operation);
+  }
+  return true;
+}
+
 std::string TWebViewBrowser::EvaluateScript(const std::string& javascript) {
   return bridge_->Evaluate(javascript);
 }

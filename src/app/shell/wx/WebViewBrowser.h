@@ -3,6 +3,7 @@
 // and page events come back as script messages.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -75,6 +76,12 @@ class TWebViewBrowser : public IBrowser {
   // not the page's script variables), and returns its result as text; throws EBrowserError when
   // it raises. For the window's own needs and for tests.
   std::string EvaluateScript(const std::string& javascript);
+  // Prints the page on show through the engine's print operation: with the print dialog when
+  // `pdfPath` is empty, else straight into a PDF at `pdfPath` (GTK's print-to-file backend, no
+  // printer system). `done` hears once whether it went well and the engine's message if not;
+  // a cancelled dialog counts as done without error. Returns false when nothing could start.
+  bool Print(wxWindow* parent, const std::string& pdfPath,
+             std::function<void(bool ok, const std::string& error)> done);
   // Whether the context menu may show at all (the about box suppresses it always).
   void EnableContextMenu(bool enable) { contextMenu_ = enable; }
   // Where the pointer was in the view (CSS pixels of the viewport) when the last context menu

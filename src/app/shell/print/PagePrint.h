@@ -1,0 +1,46 @@
+// The page on paper: printing (Ctrl+P) and "Save as PDF" of the page on show. The page prints in
+// its own reading face on white, light whatever the theme, with the chapter's reference above it
+// and the book's copyright line under it, and without the highlighted range's colour. The rules
+// are the program's own print rules (`PaperSheet`), put in by the page theme with its own.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/shell/ShellFeature.h"
+
+namespace vm {
+
+class IFeatureHost;
+class TPageTheme;
+class TRangeHighlights;
+struct TWindowState;
+
+// `text` as a CSS string, quotes included: "\"John 3\"". Quotes, backslashes and line breaks are
+// escaped, other control characters dropped.
+std::string CssString(std::string_view text);
+// The print rules: `heading` above the page, `copyright` under it (each left out when empty),
+// black text on white, the words of Jesus dark red (`redWords`) or black.
+std::string PaperSheet(const std::string& heading, const std::string& copyright, bool redWords);
+// The reference a printed chapter page carries ("John 3"); "" for other pages.
+std::string PrintHeading(const TWindowState& state);
+// The file name "Save as PDF" offers: "John 3.pdf", "Page.pdf" for other pages.
+std::string PdfFileName(const TWindowState& state);
+
+// Printing as a shell feature: the page made ready for paper, and as it was afterwards.
+class TPagePrint : public IShellFeature {
+ public:
+  TPagePrint(IFeatureHost& host, TPageTheme& theme, TRangeHighlights& highlights);
+  // Before the engine prints: the print rules brought up to date and the range's colour taken
+  // off. False when no page is on show.
+  bool PreparePrint();
+  // After printing (done, failed or cancelled): the range highlighted again.
+  void PrintDone();
+
+ private:
+  IFeatureHost& host_;
+  TPageTheme& theme_;
+  TRangeHighlights& highlights_;
+};
+
+}  // namespace vm
