@@ -43,6 +43,7 @@
 #include "app/shell/theme/wx/DesktopTheme.h"
 #include "app/shell/wx/AboutBox.h"
 #include "app/shell/wx/ClipboardData.h"
+#include "app/shell/wx/Accessible.h"
 #include "app/shell/wx/ImageButtons.h"
 #include "app/shell/wx/MainFrameIds.h"
 #include "app/shell/wx/ScriptValues.h"
@@ -327,6 +328,13 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui,
                 ReadDesktopTheme});
   search_->SetFeature(features_.Search);
   searchSlot_->Add(search_->Column(), 0);
+  // Every box of the toolbar named for a screen reader.
+  SetAccessibleName(navigator_->GetTextCtrl(), "Scripture reference",
+                    "A passage to show, such as John 3:16");
+  SetAccessibleName(navigator_, "Choose a passage",
+                    "Opens the picker of books, chapters and verses", ATK_ROLE_PUSH_BUTTON);
+  SetAccessibleName(search_->QueryBox(), "Search", "Words or a phrase to search for");
+  SetAccessibleName(search_->RangeBox(), "Search range", "Where to search");
   // Tab follows the row: the search boxes come before the overflow button.
   overflowButton_->MoveAfterInTabOrder(search_->RangeBox());
   toolbar_->Layout();
