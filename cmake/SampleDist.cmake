@@ -107,6 +107,14 @@ else()
             ${VM_SET_DIST_DIR}/vellumark-reader.ini
     DEPENDS ${CMAKE_SOURCE_DIR}/cmake/SetSample.ini
     VERBATIM)
+  # The set's own About page.
+  add_custom_command(
+    OUTPUT ${VM_SET_DIST_DIR}/Data/set-about.html
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/cmake/SetAbout.html
+            ${VM_SET_DIST_DIR}/Data/set-about.html
+    DEPENDS ${CMAKE_SOURCE_DIR}/cmake/SetAbout.html
+    VERBATIM)
+  list(APPEND VM_SET_DIST_OUTPUTS ${VM_SET_DIST_DIR}/Data/set-about.html)
   foreach(page IN LISTS VM_DIST_PAGES)
     if(page STREQUAL "vellumark-reader.ini")
       continue()

@@ -47,6 +47,18 @@ class SetWindowTest : public TReaderWindowFixture {
   void Click(TToolbarButton button) { frame_->Button(button)->Click(); }
 };
 
+// The set's About page is its own: it tells of the World English Bible in two volumes, not of the
+// King James Version the other sample shows.
+TEST_F(SetWindowTest, TheSetsAboutPageDescribesTheSet) {
+  OpenOnSet();
+  const std::string about = Logic().DataDir + Logic().Config.About;
+  ASSERT_TRUE(fs::exists(about)) << about;
+  const std::string text = ReadFile(about);
+  EXPECT_NE(text.find("World English Bible"), std::string::npos);
+  EXPECT_NE(text.find("two volumes"), std::string::npos);
+  EXPECT_EQ(text.find("King James"), std::string::npos);
+}
+
 TEST_F(SetWindowTest, TypedReferencesOpenEitherVolumeAndChapterStepsCrossBetweenThem) {
   OpenOnSet();
   ASSERT_TRUE(WaitForPage(Page(43, 1, 1)));

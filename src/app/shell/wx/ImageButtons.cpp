@@ -250,7 +250,9 @@ void TImageButton::OnPaint(wxPaintEvent&) {
   dc.Clear();
 
   // A pressed two-state button, or one held down, sits on a sunken face.
-  const bool sunk = down_ || (pressing_ && hot_);
+  // A disabled button's state is not in force (the welcome page has no layout): it is drawn up,
+  // as the overflow menu shows it unticked.
+  const bool sunk = (down_ && IsEnabled()) || (pressing_ && hot_);
   if (sunk) {
     dc.SetBrush(wxBrush(Sys(wxSYS_COLOUR_BTNFACE).ChangeLightness(90)));
     dc.SetPen(wxPen(Sys(wxSYS_COLOUR_BTNSHADOW)));

@@ -188,7 +188,7 @@ wxMenu* TMainFrame::CreateOverflowMenu() const {
     wxMenuItem* item = button->IsTwoState() ? menu->AppendCheckItem(idButtonFirst + b, caption)
                                             : menu->Append(idButtonFirst + b, caption);
     item->Enable(button->IsEnabled());
-    if (button->IsTwoState()) item->Check(button->IsDown());
+    if (button->IsTwoState()) item->Check(button->IsDown() && button->IsEnabled());
   }
   return menu;
 }
