@@ -35,6 +35,11 @@ TEST(SearchPages, ShowsTheQueryTheCountsAndEachVerseWithItsHitsMarked) {
   EXPECT_NE(html.find("<title>Search: God &lt;&amp;&gt;</title>"), std::string::npos);
   EXPECT_NE(html.find("&ldquo;God &lt;&amp;&gt;&rdquo; in the whole Bible: 5 verses found."),
             std::string::npos);
+  // A phrase typed in quotes is shown in one pair of them.
+  const std::string phrase =
+      BuildSearchPage(*book.Reader, {"\"God <&>\"", "", kWholeBible, &verses, true, 0});
+  EXPECT_NE(phrase.find("&ldquo;God &lt;&amp;&gt;&rdquo; in the whole Bible"), std::string::npos);
+  EXPECT_EQ(phrase.find("&ldquo;&quot;"), std::string::npos);
   // Grouped by book, a count beside each book, in the list at the top too.
   EXPECT_NE(html.find("<h3 id=\"vmBook1\">Genesis <span class=\"count\" id=\"vmCount1\">"
                       "(3 verses)</span></h3>"),

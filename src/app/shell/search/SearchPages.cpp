@@ -17,7 +17,11 @@ namespace {
 constexpr std::string_view kHead = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>";
 constexpr std::string_view kStyle =
     "</title>\n<style>\n"
-    "body{font-family:sans-serif;margin:1em 1.5em;line-height:1.4}\n"
+    // The reading face and measure of the chapter pages; links in their colour.
+    "body{font-family:\"Gentium Plus\",\"Gentium Book Plus\",\"Noto Serif\",Georgia,serif;"
+    "max-width:36em;margin:0 auto;padding:1em 1.5em;line-height:1.45}\n"
+    "a{color:#1d4f91;text-decoration:none}\n"
+    "a:hover{text-decoration:underline}\n"
     "h2{font-size:1.2em;margin:0 0 .3em}\n"
     "h3{font-size:1.05em;margin:1.1em 0 .3em;border-bottom:1px solid #ccc}\n"
     ".summary{margin:0 0 .5em}\n"
@@ -80,7 +84,11 @@ std::int32_t SearchPageCount(std::size_t verses) {
 
 std::string SearchSummaryHtml(const TSearchPage& page) {
   const std::size_t n = VersesOf(page).size();
-  std::string out = "&ldquo;" + HtmlEscape(page.QueryText) + "&rdquo; in " +
+  // A phrase typed in quotes keeps one pair of them.
+  std::string_view query = page.QueryText;
+  if (query.size() >= 2 && query.front() == '"' && query.back() == '"')
+    query = query.substr(1, query.size() - 2);
+  std::string out = "&ldquo;" + HtmlEscape(query) + "&rdquo; in " +
                     HtmlEscape(FormatSearchRange(page.Range)) + ": ";
   if (!page.Finished) return out + Verses(static_cast<std::int64_t>(n)) + " so far&hellip;";
   if (n == 0) return out + "no verse found.";
