@@ -10,8 +10,8 @@
 
 #include "app/BookReading/SetReaders.h"
 #include "app/shell/PageFiles.h"
-#include "app/shell/wx/ImageButtons.h"
 #include "app/shell/search/wx/SearchBox.h"
+#include "app/shell/wx/ImageButtons.h"
 #include "common/scripture/BibleUtils.h"
 #include "common/util/HtmlText.h"
 #include "e2e/ReaderFixture.h"

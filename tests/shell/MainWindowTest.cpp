@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "support/ShellFixtures.h"
 #include "common/scripture/BibleRefs.h"
+#include "support/ShellFixtures.h"
 
 namespace vm {
 namespace {
@@ -331,6 +331,27 @@ TEST_F(MainWindowTest, ReferenceErrorsShowTheirPageAndKeepTheChapterControls) {
   Type("jn 4:2");
   EXPECT_EQ(CurrentFile(), "Jn_4.2.html");
   EXPECT_EQ(window_.Box->Text, "John 4:2");
+}
+
+// A template without a style of its own takes the publisher's page sheet; one with its own keeps
+// it alone.
+TEST_F(MainWindowTest, AnErrorTemplateWithoutStyleShowsInThePublishersPageStyle) {
+  Start(kNoIntro);
+  dist_->Dir.Write("Data/pages.css", "body { font-family: \"Gentium Plus\"; }");
+  Drain();
+  Type("xyz");
+  EXPECT_THAT(LastMemoryPage(), HasSubstr("<style>\nbody { font-family: \"Gentium Plus\"; }"));
+  EXPECT_THAT(LastMemoryPage(), HasSubstr("<h1>Unknown Scripture Reference</h1>"));
+
+  const std::string css = "p { color: red; }";
+  EXPECT_EQ(WithPageStyle("<html><head><title>T</title></head><body>x</body></html>", css),
+            "<html><head>\n<style>\np { color: red; }\n</style>\n<title>T</title></head>"
+            "<body>x</body></html>");
+  EXPECT_EQ(WithPageStyle("<body>x</body>", css),
+            "<style>\np { color: red; }\n</style>\n<body>x</body>");
+  for (const char* own : {"<head><STYLE>b{}</STYLE></head>", "<link rel=StyleSheet href=a.css>"})
+    EXPECT_EQ(WithPageStyle(own, css), own);
+  EXPECT_EQ(WithPageStyle("<body>x</body>", ""), "<body>x</body>");
 }
 
 TEST_F(MainWindowTest, MissingErrorTemplateRaisesAndResetsTheErrorState) {

@@ -1,5 +1,7 @@
 #include "app/shell/ErrorPages.h"
 
+#include <cctype>
+
 #include "common/util/HtmlText.h"
 #include "common/util/StrUtils.h"
 
@@ -70,6 +72,19 @@ std::string UnparsableReferenceMessage(std::string_view text) {
 
 std::string UnlocatedReferenceMessage(std::string_view text) {
   return "The program wasn't able to locate <b>" + HtmlEscape(text) + "</b> " + "in this book";
+}
+
+std::string WithPageStyle(const std::string& page, const std::string& css) {
+  if (css.empty()) return page;
+  std::string lower = page;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.find("<style") != std::string::npos || lower.find("stylesheet") != std::string::npos)
+    return page;
+  std::string style = "<style>\n" + css + "\n</style>\n";
+  std::size_t at = lower.find("<head");
+  if (at != std::string::npos) at = lower.find('>', at);
+  if (at == std::string::npos) return style + page;
+  return page.substr(0, at + 1) + "\n" + style + page.substr(at + 1);
 }
 
 }  // namespace vm

@@ -40,6 +40,12 @@ std::string PageProducerHTMLTag(const TErrorState& state, std::string_view tag);
 std::string ProduceTemplate(std::string_view text,
                             const std::function<std::string(std::string_view)>& tag);
 
+// The publisher's page sheet an error page takes when its template styles nothing itself.
+inline constexpr const char* kPublisherPageSheet = "pages.css";
+// `page` with `css` in a style element at the start of its head (of the page when it has no
+// head), unless the page has a style element or a linked sheet of its own, or `css` is empty.
+std::string WithPageStyle(const std::string& page, const std::string& css);
+
 // The messages of the reference errors; `text` is escaped here ("<b>" + escaped text + "</b>").
 std::string UnparsableReferenceMessage(std::string_view text);
 std::string UnlocatedReferenceMessage(std::string_view text);

@@ -825,9 +825,12 @@ void TMainWindowLogic::ShowErrorPage() {
     ~TReset() { State = {}; }
   } reset{Error};
   if (Error.ErrorSeverity == etConfiguration) EnableChapterControls(false);
-  const std::string page =
+  std::string page =
       ProduceTemplate(ReadWholeFile(DataDir + kErrorTemplateName),
                       [this](std::string_view tag) { return PageProducerHTMLTag(Error, tag); });
+  // A template that styles nothing shows in the publisher's page style.
+  if (IsFile(DataDir + kPublisherPageSheet))
+    page = WithPageStyle(page, ReadWholeFile(DataDir + kPublisherPageSheet));
   browser_->LoadFromMemory(page);
 }
 
