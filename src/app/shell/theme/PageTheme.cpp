@@ -171,8 +171,9 @@ bool TPageTheme::ToolkitDark() {
 }
 
 void TPageTheme::Started() {
+  // Decided only: no page is on show yet (the start-up blank page is not one of ours to style,
+  // and a script run into it now would wait for the engine's first load).
   Decide();
-  ApplyToPage();
 }
 
 void TPageTheme::SetChoice(TThemeChoice choice) {
