@@ -96,10 +96,11 @@ constexpr const char* kJesusWordsColor =
     "return s?getComputedStyle(s).color:'none';})()";
 constexpr const char* kBodyColors =
     "(function(){var s=getComputedStyle(document.body);return s.backgroundColor+'|'+s.color;})()";
-// The background colour of the range's highlight, as its rule sets it.
+// The background colour of the range's highlight, as its painted boxes have it.
 constexpr const char* kHighlightColor =
-    "(function(){for(const s of document.adoptedStyleSheets)for(const r of s.cssRules)"
-    "if(r.cssText.indexOf('highlight')>=0)return r.style.backgroundColor;return 'none';})()";
+    "(function(){for(const d of document.querySelectorAll('[data-vm-paint] div')){"
+    "const c=getComputedStyle(d).backgroundColor;"
+    "if(c&&c!=='rgba(0, 0, 0, 0)'&&c!=='transparent')return c;}return 'none';})()";
 
 class ThemeTest : public TReaderWindowFixture {
  protected:
