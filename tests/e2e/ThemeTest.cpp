@@ -95,7 +95,8 @@ constexpr const char* kJesusWordsColor =
     "(function(){var s=document.querySelector('span.JesusWords');"
     "return s?getComputedStyle(s).color:'none';})()";
 constexpr const char* kBodyColors =
-    "(function(){var s=getComputedStyle(document.body);return s.backgroundColor+'|'+s.color;})()";
+    "(function(){return getComputedStyle(document.documentElement).backgroundColor+'|'+"
+    "getComputedStyle(document.body).color;})()";
 // The background colour of the range's highlight, as its painted boxes have it.
 constexpr const char* kHighlightColor =
     "(function(){for(const d of document.querySelectorAll('[data-vm-paint] div')){"
@@ -146,6 +147,12 @@ TEST_F(ThemeTest, TheDesktopsDarkThemeDarkensEveryPageWithReadableRedWordsAndHig
   EXPECT_NE(highlight, kDarkBackground);
   EXPECT_GE(ContrastRatio(highlight, kDarkText), 4.5) << Script(kHighlightColor);
   EXPECT_GE(ContrastRatio(highlight, kDarkRedWords), 4.5) << Script(kHighlightColor);
+  // And it is painted: a good share of the view shows it.
+  const wxImage painted = Shot(View());
+  int highlighted = 0;
+  for (int y = 0; y < painted.GetHeight(); ++y)
+    for (int x = 0; x < painted.GetWidth(); ++x) highlighted += Pixel(painted, x, y) == highlight;
+  EXPECT_GT(highlighted, painted.GetWidth() * painted.GetHeight() / 20) << CssColor(highlight);
 
   // Help and an error page made by the program.
   frame_->Button(tbHome)->Click();

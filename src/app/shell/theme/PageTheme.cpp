@@ -109,9 +109,14 @@ std::string DarkPageSheet() {
   const std::string background = CssColor(kDarkBackground);
   const std::string text = CssColor(kDarkText);
   const std::string link = CssColor(kDarkLink);
+  // The dark colour on the root, which paints the canvas; the body's own background is taken off,
+  // as it would cover the range's highlight, painted in a layer beneath the body's content.
   return ":root { color-scheme: dark; }\n"
-         "html, body { background: " +
+         "html { background: " +
          background + " !important; color: " + text +
+         " !important; }\n"
+         "body { background: transparent !important; color: " +
+         text +
          " !important; border-color: #5f6368 !important; }\n"
          "body *:not(iframe) { background-color: transparent !important;"
          " border-color: #5f6368 !important; }\n"
