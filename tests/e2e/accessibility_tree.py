@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SKIP = 77
@@ -35,9 +36,41 @@ env = dict(os.environ)
 env.pop("NO_AT_BRIDGE", None)
 env.update(HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_DATA_HOME=home + "/data",
            XDG_STATE_HOME=home + "/state", XDG_CACHE_HOME=home + "/cache",
-           XDG_RUNTIME_DIR=home + "/run", GTK_A11Y="atk")
+           XDG_RUNTIME_DIR=home + "/run", GTK_A11Y="atk", VM_STARTUP_TRACE="1")
 os.makedirs(home + "/run", mode=0o700)
-reader = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+# Started at a chapter: the reader writes a line to its standard error once the chapter has
+# loaded, which tells that its window is up however slowly a loaded machine starts it.
+FIRST_CHAPTER = "vellumark-reader: first chapter complete at "
+reader = subprocess.Popen([program, "John 3"], env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE)
+# Its standard error read as it comes: a full pipe would stop the reader.
+errors = []
+ready = threading.Event()
+
+
+def read_errors():
+    for line in iter(reader.stderr.readline, b""):
+        text = line.decode(errors="replace")
+        errors.append(text)
+        if text.startswith(FIRST_CHAPTER):
+            ready.set()
+
+
+reader_output = threading.Thread(target=read_errors, daemon=True)
+reader_output.start()
+
+
+def wait_for(done, seconds):
+    """Waits until `done()` while the reader runs; False when it ended or after `seconds`."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if done():
+            return True
+        if reader.poll() is not None:
+            return done()
+        time.sleep(0.2)
+    return False
+
 
 WANTED = {
     "Scripture reference": {"text", "entry"},
@@ -73,28 +106,46 @@ def walk(node, found, depth=0):
         walk(child, found, depth + 1)
 
 
+def find_reader():
+    try:
+        for candidate in pyatspi.Registry.getDesktop(0):
+            if candidate is not None and candidate.name in ("vellumark-reader",
+                                                            "Vellumark Reader"):
+                return candidate
+    except Exception:
+        pass  # an application leaving the bus while the desktop is read
+    return None
+
+
 failures = []
+found = []
 try:
-    app = None
-    found = []
-    deadline = time.time() + 60
-    while time.time() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for candidate in desktop:
-            if candidate is not None and candidate.name in ("vellumark-reader", "Vellumark Reader"):
-                app = candidate
-        if app is not None:
+    # Long limits: they are only reached when something is wrong, and a loaded machine running
+    # many windows at once starts one slowly. The reader's own start is awaited first.
+    if not wait_for(ready.is_set, 150):
+        if reader.poll() is not None:
+            failures.append("the reader ended (exit code %s) before its first chapter showed"
+                            % reader.returncode)
+        else:
+            failures.append("the reader did not show its first chapter")
+    else:
+        def tree_complete():
+            global found
+            app = find_reader()
+            if app is None:
+                return False
             found = []
             walk(app, found)
             names = {name for _, name in found}
-            if all(name in names for name in WANTED):
-                break
-        time.sleep(0.5)
-    if app is None:
-        failures.append("the reader never showed up on the accessibility bus")
-    for name, roles in WANTED.items():
-        if not any(n == name and r in roles for r, n in found):
-            failures.append("no %s named %r" % ("/".join(sorted(roles)), name))
+            return all(name in names for name in WANTED)
+
+        if not wait_for(tree_complete, 60) and find_reader() is None:
+            failures.append("the reader never showed up on the accessibility bus%s"
+                            % ("" if reader.poll() is None else
+                               " (it ended with exit code %s)" % reader.returncode))
+        for name, roles in WANTED.items():
+            if not any(n == name and r in roles for r, n in found):
+                failures.append("no %s named %r" % ("/".join(sorted(roles)), name))
     # No box of the toolbar without a name.
     for role, name in found:
         if role in ("text", "entry", "combo box") and not name.strip():
@@ -106,6 +157,7 @@ finally:
     except subprocess.TimeoutExpired:
         reader.kill()
         reader.wait()
+    reader_output.join(timeout=5)
     shutil.rmtree(home, ignore_errors=True)
 
 if failures:
@@ -113,5 +165,7 @@ if failures:
     for failure in failures:
         print("  " + failure)
     print("found:", sorted(set(found)))
+    print("the reader's standard error:")
+    sys.stdout.write("".join(errors) or "  (nothing)\n")
     sys.exit(1)
 print("every control named:", ", ".join(sorted(WANTED)))
