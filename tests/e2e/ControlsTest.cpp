@@ -253,10 +253,13 @@ TEST_F(PickerTest, ButtonTogglesThePicker) {
   combo_->SetDropped(false);
   EXPECT_FALSE(combo_->IsDropped());
 
-  // The real pointer on the drop-down button at the box's right end.
+  // The real pointer on the drop-down button at the box's right end: the arrow's own window
+  // (which Tab reaches) lies there.
   wxUIActionSimulator sim;
   const wxRect box = combo_->GetScreenRect();
-  sim.MouseMove(box.GetRight() - combo_->GetButtonSize().x / 2, box.y + box.height / 2);
+  const wxPoint button(box.GetRight() - combo_->GetButtonSize().x / 2, box.y + box.height / 2);
+  EXPECT_EQ(wxFindWindowAtPoint(button), combo_->Arrow());
+  sim.MouseMove(button);
   sim.MouseClick();
   ASSERT_TRUE(WaitUntil([this] { return combo_->IsDropped(); }));
   sim.MouseClick();

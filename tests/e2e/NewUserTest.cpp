@@ -321,10 +321,60 @@ TEST_F(NewUserTest, TabReachesTheToolbarButtons) {
   ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
   TypeReference("jn 3:16");
   ASSERT_TRUE(WaitForPage("/Jn_3.16.html"));
+  ASSERT_TRUE(WaitUntil([&] { return Enabled(tbBack) && Enabled(tbPrev); }));
+  // Every control of the row in its order, from the page round to the page again.
+  TSearchBox& search = *frame_->SearchBox();
+  auto* page = static_cast<GtkWidget*>(View()->GetNativeBackend());
+  std::vector<std::pair<std::string, std::function<bool()>>> order;
+  auto add = [&](const std::string& name, wxWindow* window) {
+    order.push_back({name, [window] { return window->HasFocus(); }});
+  };
+  for (int b = tbHome; b <= tbForward; ++b)
+    if (Enabled(static_cast<TToolbarButton>(b)))
+      add(frame_->Button(static_cast<TToolbarButton>(b))->GetCaption().utf8_string(),
+          frame_->Button(static_cast<TToolbarButton>(b)));
+  add("the navigator", frame_->NavigatorBox()->GetTextCtrl());
+  add("the picker's arrow", frame_->NavigatorBox()->Arrow());
+  for (int b = tbPrev; b <= tbTextSize; ++b) {
+    TImageButton* button = frame_->Button(static_cast<TToolbarButton>(b));
+    if (button->IsShown() && button->IsEnabled()) add(button->GetCaption().utf8_string(), button);
+  }
+  add("the query box", search.QueryBox());
+  order.push_back({"the range box", [&] {
+                     wxWindow* focus = wxWindow::FindFocus();
+                     return focus == search.RangeBox();
+                   }});
+  if (frame_->OverflowButton()->IsShown()) add("More", frame_->OverflowButton());
+  order.push_back(
+      {"the page", [&] { return gtk_window_get_focus(GTK_WINDOW(frame_->GetHandle())) == page; }});
+
   ClickInPage("body");
+  ASSERT_TRUE(WaitUntil(order.back().second)) << "the click focuses the page";
   wxUIActionSimulator sim;
+  for (const auto& [name, focused] : order) {
+    sim.Char(WXK_TAB);
+    // The range box's list button takes one Tab of its own.
+    if (name == "More" || (name == "the page" && !frame_->OverflowButton()->IsShown())) {
+      Pump(200);
+      if (!focused()) sim.Char(WXK_TAB);
+    }
+    ASSERT_TRUE(WaitUntil(focused, 3000)) << "Tab goes on to " << name;
+    if (name == "the picker's arrow") SaveScreenshot(frame_->Toolbar(), "focus-arrow");
+  }
+  // Shift+Tab goes back the same way; Space on the arrow opens the picker.
+  frame_->Button(tbPrev)->SetFocus();
+  ASSERT_TRUE(WaitUntil([&] { return frame_->Button(tbPrev)->HasFocus(); }));
+  sim.Char(WXK_TAB, wxMOD_SHIFT);
+  ASSERT_TRUE(WaitUntil([&] { return frame_->NavigatorBox()->Arrow()->HasFocus(); }))
+      << "Shift+Tab from Prev reaches the picker's arrow";
+  sim.Char(WXK_SPACE);
+  ASSERT_TRUE(WaitUntil([&] { return frame_->NavigatorBox()->IsDropped(); }));
+  sim.Char(WXK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([&] { return !frame_->NavigatorBox()->IsDropped(); }));
+  // Tab from the navigator's text reaches Prev through the arrow, and Space there steps on.
   sim.Char('L', wxMOD_CONTROL);
   ASSERT_TRUE(WaitUntil([&] { return frame_->NavigatorBox()->GetTextCtrl()->HasFocus(); }));
+  sim.Char(WXK_TAB);
   sim.Char(WXK_TAB);
   ASSERT_TRUE(WaitUntil([&] { return frame_->Button(tbPrev)->HasFocus(); }))
       << "Tab from the navigator reaches Prev";
@@ -335,9 +385,7 @@ TEST_F(NewUserTest, TabReachesTheToolbarButtons) {
   ASSERT_TRUE(WaitForPage("/Jn_4.1.html"));
   // Shift+Tab goes back through the history buttons before the navigator.
   frame_->Button(tbNext)->SetFocus();
-  sim.Char(WXK_TAB, wxMOD_SHIFT);
-  sim.Char(WXK_TAB, wxMOD_SHIFT);
-  sim.Char(WXK_TAB, wxMOD_SHIFT);
+  for (int i = 0; i < 4; ++i) sim.Char(WXK_TAB, wxMOD_SHIFT);
   ASSERT_TRUE(WaitUntil([&] { return frame_->Button(tbBack)->HasFocus(); }));
   sim.Char(WXK_RETURN);
   ASSERT_TRUE(WaitForPage("/Jn_3.16.html"));
@@ -355,7 +403,6 @@ TEST_F(NewUserTest, TabReachesTheToolbarButtons) {
   last->SetFocus();
   Pump(100);
   ASSERT_TRUE(last->HasFocus());
-  TSearchBox& search = *frame_->SearchBox();
   sim.Char(WXK_TAB);
   EXPECT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == search.QueryBox(); }))
       << "Tab from the last button reaches the query box";

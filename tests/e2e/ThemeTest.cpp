@@ -106,7 +106,7 @@ constexpr const char* kHighlightColor =
 class ThemeTest : public TReaderWindowFixture {
  protected:
   void Choose(TThemeChoice choice) {
-    wxCommandEvent event(wxEVT_MENU, idThemeFirst + choice);
+    wxCommandEvent event(wxEVT_MENU, idThemeFirst + static_cast<int>(choice));
     event.SetEventObject(frame_);
     frame_->GetEventHandler()->ProcessEvent(event);
   }
@@ -200,7 +200,7 @@ TEST_F(ThemeTest, LightInTheViewMenuHoldsOverTheDesktopAndIsKept) {
   EXPECT_FALSE(Logic().DarkPages);
   wxMenuBar* bar = frame_->GetMenuBar();
   ASSERT_NE(bar, nullptr);
-  EXPECT_TRUE(bar->IsChecked(idThemeFirst + tcLight));
+  EXPECT_TRUE(bar->IsChecked(idThemeFirst + static_cast<int>(tcLight)));
 }
 
 // "Save as PDF" of John 3 in the dark theme: a PDF whose text pdftotext reads, the reference

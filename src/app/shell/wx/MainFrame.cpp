@@ -67,6 +67,11 @@ gboolean OnPaneKeyPress(GtkWidget*, GdkEventKey* key, gpointer data) {
   int code = kcNone;
   const guint keyval = gdk_keyval_to_upper(key->keyval);
   switch (keyval) {
+    case GDK_KEY_Tab:
+    case GDK_KEY_KP_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+      static_cast<TMainFrame*>(data)->PageTabPressed(key->time);
+      return FALSE;  // the page's own: it moves through the page's links
     case GDK_KEY_Left:
     case GDK_KEY_KP_Left:
       code = kcLeft;
@@ -331,7 +336,7 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui,
   // Every box of the toolbar named for a screen reader.
   SetAccessibleName(navigator_->GetTextCtrl(), "Scripture reference",
                     "A passage to show, such as John 3:16");
-  SetAccessibleName(navigator_, "Choose a passage",
+  SetAccessibleName(navigator_->Arrow(), "Choose a passage",
                     "Opens the picker of books, chapters and verses", ATK_ROLE_PUSH_BUTTON);
   SetAccessibleName(search_->QueryBox(), "Search", "Words or a phrase to search for");
   SetAccessibleName(search_->RangeBox(), "Search range", "Where to search");
@@ -369,9 +374,9 @@ void TMainFrame::CreateMenus() {
   bar->Append(file, "&File");
   bar->Append(edit, "&Edit");
   auto* view = new wxMenu;
-  view->AppendRadioItem(idThemeFirst + tcSystem, "&System theme");
-  view->AppendRadioItem(idThemeFirst + tcLight, "&Light");
-  view->AppendRadioItem(idThemeFirst + tcDark, "&Dark");
+  view->AppendRadioItem(idThemeFirst + static_cast<int>(tcSystem), "&System theme");
+  view->AppendRadioItem(idThemeFirst + static_cast<int>(tcLight), "&Light");
+  view->AppendRadioItem(idThemeFirst + static_cast<int>(tcDark), "&Dark");
   bar->Append(view, "&View");
   bar->Append(helpMenu_, "&Help");
   SetMenuBar(bar);
@@ -766,7 +771,17 @@ void TMainFrame::SelectAll() {
     view->SelectAll();
 }
 
+void TMainFrame::PageTabPressed(unsigned long time) { pageTabTime_ = time; }
+
 void TMainFrame::OnCharHook(wxKeyEvent& event) {
+  // Past the page's last link WebKit moves the focus out of the page itself (to Home, the first
+  // control), then hands the same Tab on to the window, which would move it once more.
+  if (event.GetKeyCode() == WXK_TAB && pageTabTime_ != 0 &&
+      static_cast<unsigned long>(event.GetTimestamp()) == pageTabTime_) {
+    pageTabTime_ = 0;
+    auto* page = static_cast<GtkWidget*>(browser_->View()->GetNativeBackend());
+    if (page == nullptr || !gtk_widget_has_focus(page)) return;
+  }
   const TFrameCommand command = WxKeyCommand(event.GetKeyCode(), event.GetModifiers());
   // F1, Ctrl+Q, Ctrl+C and Ctrl+A are the menu's own accelerators.
   // The mark keys belong to the page: a text field keeps Ctrl+Delete (and the digits).

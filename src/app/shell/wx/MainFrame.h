@@ -128,6 +128,9 @@ class TMainFrame : public wxFrame, public IMainWindow {
 
   // Acts on a frame command as the keys do.
   void RunCommand(TFrameCommand command);
+  // A Tab pressed in the page at event time `time`: when WebKit hands it on to the window after
+  // moving the focus out of the page, the window moves the focus no further.
+  void PageTabPressed(unsigned long time);
 
   // Edit > Copy: with the focus in the navigator its selected text; otherwise the page's
   // selection, which in a chapter page gets its verse numbers and its reference
@@ -219,6 +222,7 @@ class TMainFrame : public wxFrame, public IMainWindow {
   bool trace_ = false;
   bool traceQuit_ = false;
   bool traced_ = false;
+  unsigned long pageTabTime_ = 0;  // PageTabPressed
   bool closing_ = false;
   bool destroying_ = false;    // Destroy was called: wx deletes the window at its next idle time
   int busy_ = 0;               // handlers of the logic running (nested while a page loads)

@@ -268,7 +268,8 @@ void TMainFrame::ApplyTheme() {
   const TThemeChoice choice = features_.PageTheme->Choice();
   ApplyToolkitTheme(choice);
   if (wxMenuBar* bar = GetMenuBar())
-    if (wxMenuItem* item = bar->FindItem(idThemeFirst + choice)) item->Check(true);
+    if (wxMenuItem* item = bar->FindItem(idThemeFirst + static_cast<int>(choice)))
+      item->Check(true);
   const bool dark = features_.PageTheme->ToolkitDark();
   for (int b = 0; b < tbCount; ++b) {
     const TToolbarIcon icon = kButtons[b].Icon;

@@ -1,7 +1,9 @@
 #include "common/locations/controls/ScriptureCombos.h"
 
+#include <wx/dcbuffer.h>
 #include <wx/display.h>
 #include <wx/eventfilter.h>
+#include <wx/renderer.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
@@ -76,6 +78,61 @@ class TScriptureCombo::TDismissFilter : public wxEventFilter {
   TScriptureCombo* combo_;
 };
 
+// The drop-down button as a window of its own laid over the area where the box draws it: the
+// keyboard reaches it (Tab after the text), a screen reader finds it, and it looks as the box's
+// own button does, with the focus drawn on it. A press toggles the picker; Space and Enter open it
+// (the box's key handler).
+class TScriptureCombo::TPickerArrow : public wxControl {
+ public:
+  explicit TPickerArrow(TScriptureCombo* combo)
+      : wxControl(combo, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE), combo_(combo) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &TPickerArrow::OnPaint, this);
+    auto press = [this](wxMouseEvent&) {
+      pressed_ = true;
+      Refresh();
+      combo_->OnButtonClick();
+    };
+    Bind(wxEVT_LEFT_DOWN, press);
+    Bind(wxEVT_LEFT_DCLICK, press);
+    Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) { SetState(hot_, false); });
+    Bind(wxEVT_ENTER_WINDOW, [this](wxMouseEvent&) { SetState(true, pressed_); });
+    Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent&) { SetState(false, false); });
+    auto focus = [this](wxFocusEvent& event) {
+      Refresh();
+      event.Skip();
+    };
+    Bind(wxEVT_SET_FOCUS, focus);
+    Bind(wxEVT_KILL_FOCUS, focus);
+  }
+
+  bool AcceptsFocus() const override { return true; }
+
+ private:
+  void SetState(bool hot, bool pressed) {
+    if (hot == hot_ && pressed == pressed_) return;
+    hot_ = hot;
+    pressed_ = pressed;
+    Refresh();
+  }
+
+  void OnPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    const wxRect area(GetClientSize());
+    // The box's own drawing of its button, in this window's state.
+    const int state = combo_->m_btnState;
+    combo_->m_btnState =
+        (pressed_ ? int{wxCONTROL_PRESSED} : 0) | (hot_ ? int{wxCONTROL_CURRENT} : 0);
+    combo_->DrawButton(dc, area, Button_PaintBackground);
+    combo_->m_btnState = state;
+    if (HasFocus()) wxRendererNative::Get().DrawFocusRect(this, dc, wxRect(area).Deflate(3));
+  }
+
+  TScriptureCombo* combo_;
+  bool hot_ = false;
+  bool pressed_ = false;
+};
+
 TScriptureCombo::TScriptureCombo(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                  const wxSize& size)
     : wxComboCtrl(parent, id, wxEmptyString, pos, size, wxTE_PROCESS_ENTER),
@@ -91,6 +148,8 @@ TScriptureCombo::TScriptureCombo(wxWindow* parent, wxWindowID id, const wxPoint&
   };
   suggestions_ = new TSuggestionList(this);
   suggestions_->OnChoose = [this](int index) { ChooseSuggestion(index); };
+  arrow_ = new TPickerArrow(this);
+  arrow_->SetSize(m_btnArea);
   allBooks_ = std::make_shared<TScriptureLocation>(nullptr);
 
   Bind(wxEVT_CHAR_HOOK, &TScriptureCombo::OnCharHook, this);
@@ -190,6 +249,13 @@ void TScriptureCombo::SetText(const std::string& text) {
   HideSuggestions();
 }
 
+wxWindow* TScriptureCombo::Arrow() const { return arrow_; }
+
+void TScriptureCombo::OnResize() {
+  wxComboCtrl::OnResize();
+  if (arrow_) arrow_->SetSize(m_btnArea);
+}
+
 void TScriptureCombo::OnButtonClick() {
   if (IsDropped())
     CloseUp();
@@ -200,6 +266,12 @@ void TScriptureCombo::OnButtonClick() {
 void TScriptureCombo::OnCharHook(wxKeyEvent& event) {
   const int key = event.GetKeyCode();
   listMapping_ = false;
+  // Space or Enter on the arrow opens the picker (Enter in the text navigates).
+  if (event.GetEventObject() == arrow_ && !event.HasAnyModifiers() &&
+      (key == WXK_SPACE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER)) {
+    if (!IsDropped()) DropDown();
+    return;
+  }
   if (SuggestionsShown() && !event.HasAnyModifiers()) {
     switch (key) {
       case WXK_DOWN:

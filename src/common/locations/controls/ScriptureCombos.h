@@ -22,7 +22,9 @@ class TSuggestionList;
 // cell), Escape closes the picker, Backspace backs the open picker up one level, the arrows, Home
 // and End move in its grid, Alt+Down and F4 open it. While the user types, a list of suggestions
 // opens below the box (EntrySuggestions.h): Down and Up move in it, Enter takes the highlighted
-// one and navigates, Escape closes it; a click on a row takes that row. Owned by its wx parent.
+// one and navigates, Escape closes it; a click on a row takes that row. The drop-down button is a
+// window of its own (Arrow): Tab reaches it after the text, and Space or Enter there opens the
+// picker. Owned by its wx parent.
 class TScriptureCombo : public wxComboCtrl {
  public:
   // Creates the box with the picker hidden; `size` as for any wx control (default: fits a
@@ -70,8 +72,16 @@ class TScriptureCombo : public wxComboCtrl {
   // The drop-down button toggles the picker.
   void OnButtonClick() override;
 
+  // The drop-down button's window, over the button the box draws (for its accessible name).
+  wxWindow* Arrow() const;
+
+ protected:
+  // Lays the arrow's window over the button's area whenever the box lays out its parts.
+  void OnResize() override;
+
  private:
   class TDismissFilter;
+  class TPickerArrow;
   void OnCharHook(wxKeyEvent& event);
   void FrameChanged();
   void PlacePicker();
@@ -84,6 +94,7 @@ class TScriptureCombo : public wxComboCtrl {
 
   TDrillDownWindow* picker_ = nullptr;
   TSuggestionList* suggestions_ = nullptr;
+  TPickerArrow* arrow_ = nullptr;
   std::shared_ptr<IListManager> listManager_;
   std::shared_ptr<IListManager> allBooks_;  // the suggestions' books without a list manager
   bool settingText_ = false;                // SetText changes the text: no suggestions
