@@ -239,12 +239,28 @@ TEST_F(NewUserTest, NoToolbarButtonIsCutOffDownTo600Pixels) {
   // A short word and the hint's start are readable in the query box, with the box's padding.
   const int shortWord = search.QueryBox()->GetTextExtent("heaven").x + 16;
   int navigatorAt1000 = 0;
-  for (int width : {1000, 900, 800, 700, 600}) {
+  for (int width : {1280, 1000, 900, 800, 700, 600}) {
     SCOPED_TRACE(width);
     frame_->SetSize(width, 500);
     ASSERT_TRUE(WaitUntil([&] { return frame_->Toolbar()->GetClientSize().x <= width; }));
     Pump(300);
     const int room = frame_->Toolbar()->GetClientSize().x;
+    // The rule runs under the whole row, below every control; the navigator's and the search's
+    // columns line up, label and box.
+    const wxRect rule = frame_->ToolbarRule()->GetRect();
+    EXPECT_EQ(rule.x, 0);
+    EXPECT_EQ(rule.width, room);
+    EXPECT_GE(rule.height, 1);
+    for (wxWindow* w : frame_->Toolbar()->GetChildren())
+      if (w != frame_->ToolbarRule() && w->IsShown()) {
+        EXPECT_LE(w->GetRect().GetBottom(), rule.y) << w->GetLabel() << " reaches the rule";
+      }
+    EXPECT_EQ(search.Label()->GetRect().y, frame_->NavigatorLabel()->GetRect().y);
+    for (wxWindow* box :
+         {static_cast<wxWindow*>(search.QueryBox()), static_cast<wxWindow*>(search.RangeBox())}) {
+      EXPECT_EQ(box->GetRect().y, frame_->NavigatorBox()->GetRect().y);
+      EXPECT_EQ(box->GetRect().height, frame_->NavigatorBox()->GetRect().height);
+    }
     auto inside = [&](wxWindow* w) {
       return w->GetRect().x >= 0 && w->GetRect().GetRight() < room;
     };
@@ -310,7 +326,7 @@ TEST_F(NewUserTest, NoToolbarButtonIsCutOffDownTo600Pixels) {
       EXPECT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == search.QueryBox(); }))
           << "Ctrl+F focuses the query box";
     }
-    if (width == 1000 || width == 800 || width == 600)
+    if (width == 1280 || width == 1000 || width == 800 || width == 600)
       SaveScreenshot(frame_,
                      "toolbar-" + std::to_string(width) + "-at-" + std::to_string(scale) + "x");
   }

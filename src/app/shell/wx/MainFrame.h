@@ -86,6 +86,10 @@ class TMainFrame : public wxFrame, public IMainWindow {
   TImageButton* Button(TToolbarButton button) const { return buttons_[button]; }
   wxStaticLine* HomeDivider() const { return homeDivider_; }
   wxStaticLine* NavDivider() const { return navDivider_; }
+  // The navigator's caption above the box.
+  wxStaticText* NavigatorLabel() const { return navigatorLabel_; }
+  // The rule under the toolbar's row.
+  wxStaticLine* ToolbarRule() const { return rule_; }
   wxPanel* Toolbar() const { return toolbar_; }
   // The button of the toolbar's overflow menu (shown while buttons do not fit), and the buttons
   // that have moved into that menu, left to right.
@@ -192,6 +196,7 @@ class TMainFrame : public wxFrame, public IMainWindow {
   TImageButton* buttons_[tbCount] = {};
   wxStaticLine* homeDivider_ = nullptr;
   wxStaticLine* navDivider_ = nullptr;
+  wxStaticLine* rule_ = nullptr;
   wxStaticText* navigatorLabel_ = nullptr;
   TScriptureCombo* navigator_ = nullptr;
   wxSizer* navigatorColumn_ = nullptr;

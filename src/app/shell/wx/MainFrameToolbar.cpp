@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <memory>
@@ -100,7 +101,10 @@ void TMainFrame::CreateToolbar() {
 
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(row, 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
-  column->Add(new wxStaticLine(toolbar_), 0, wxEXPAND);
+  // The rule under the row, across the whole width.
+  rule_ = new wxStaticLine(toolbar_);
+  rule_->SetMinSize(wxSize(-1, wxStaticLine::GetDefaultSize()));
+  column->Add(rule_, 0, wxEXPAND);
   toolbar_->SetSizer(column);
 }
 
@@ -151,11 +155,14 @@ void TMainFrame::FitToolbarToWidth() {
   }
   const TToolbarFit fit =
       FitToolbar(items, toolbar_->GetClientSize().x - 8, overflowButton_->GetBestSize().x + 4);
+  // The navigator as tall as the query box (GTK's entry is a little taller than the box's), so
+  // that the two columns line up.
+  const int boxHeight = search_ ? search_->BoxHeight() : -1;
   for (std::size_t i = 0; i < row.size(); ++i) {
     const TRowItem& r = row[i];
     switch (r.Kind) {
       case rkNavigator:
-        navigator_->SetMinSize(wxSize(fit.Widths[i] - r.Margin, -1));
+        navigator_->SetMinSize(wxSize(fit.Widths[i] - r.Margin, boxHeight));
         break;
       case rkSearch:
         search_->FitToWidth(fit.Widths[i] - r.Margin);
@@ -167,6 +174,13 @@ void TMainFrame::FitToolbarToWidth() {
     }
   }
   overflowButton_->Show(fit.Overflow);
+  // The toolbar as tall as its row and its bottom rule need: the boxes take their height from
+  // GTK only once shown, after the window's first layout.
+  const int height = toolbar_->GetSizer()->CalcMin().y;
+  if (toolbar_->GetMinSize().y != height) {
+    toolbar_->SetMinSize(wxSize(-1, height));
+    Layout();
+  }
   toolbar_->Layout();
   fitting_ = false;
 }

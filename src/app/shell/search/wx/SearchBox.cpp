@@ -42,6 +42,9 @@ TSearchBox::TSearchBox(wxWindow* parent, TGuard guard, wxWebView* page)
   column_ = new wxBoxSizer(wxVERTICAL);
   column_->Add(label_, 0, wxBOTTOM, 1);
   column_->Add(boxes, 0, wxEXPAND);
+  // GTK's entry asks for a little more height than the range box and the navigator: all three take
+  // the one height measured now, before any layout (GTK later reports the height it was given).
+  boxHeight_ = std::max(query_->GetBestSize().y, range_->GetBestSize().y);
   FitToWidth(BestWidth());
 
   query_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { Search(); });
@@ -103,8 +106,8 @@ int TSearchBox::MinWidth() const {
 void TSearchBox::FitToWidth(int width) {
   const int boxes = std::clamp(width, MinWidth(), BestWidth()) - kBoxGap;
   const int range = std::clamp(boxes - QueryWidth(true), RangeWidth(false), RangeWidth(true));
-  query_->SetMinSize(wxSize(boxes - range, -1));
-  range_->SetMinSize(wxSize(range, -1));
+  query_->SetMinSize(wxSize(boxes - range, boxHeight_));
+  range_->SetMinSize(wxSize(range, boxHeight_));
 }
 
 bool TSearchBox::PageHasFocus() const {

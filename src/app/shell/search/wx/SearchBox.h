@@ -41,6 +41,8 @@ class TSearchBox : public ISearchWindow {
   // Fits the boxes into `width` (between MinWidth and BestWidth): the range box gives up its room
   // first, then the query box, where the reader types.
   void FitToWidth(int width);
+  // The boxes' height, which the navigator takes too so that the columns line up.
+  int BoxHeight() const { return boxHeight_; }
   wxTextCtrl* QueryBox() const { return query_; }
   wxComboBox* RangeBox() const { return range_; }
   wxStaticText* Label() const { return label_; }
@@ -69,6 +71,7 @@ class TSearchBox : public ISearchWindow {
   // The query box's and the range box's widths, at their best or at their least.
   int QueryWidth(bool best) const;
   int RangeWidth(bool best) const;
+  int boxHeight_ = -1;
 
   wxWebView* page_;
   wxSizer* column_ = nullptr;
