@@ -236,6 +236,53 @@ TEST_F(ThemeTest, SaveAsPdfWritesTheChapterWithItsReferenceAndCopyright) {
   EXPECT_TRUE(WaitUntil([&] { return Script(kHighlightColor) != "none"; }));
 }
 
+// "Save as PDF" of verses 16 and 17 selected in John 3: those verses alone under their
+// reference, with the copyright line; the page on the screen as it was.
+TEST_F(ThemeTest, SaveAsPdfOfASelectionWritesThoseVersesAlone) {
+  Open();
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+  TypeReference("John 3:16");
+  ASSERT_TRUE(WaitForPage("Jn_3.16.html"));
+  const std::string from = Logic().Reader->GetPositionAnchorName(Logic().CurrentPosition);
+  const std::string to = Logic().Reader->GetPositionAnchorName(Logic().CurrentPosition + 2);
+  Script("(function(){var r=document.createRange();r.setStartAfter(document.getElementById('" +
+         from + "'));r.setEndBefore(document.getElementById('" + to +
+         "'));var s=window.getSelection();s.removeAllRanges();s.addRange(r);})()");
+  const std::optional<TMainFrame::TPrintSelection> selection = frame_->PageSelection();
+  ASSERT_TRUE(selection.has_value());
+  EXPECT_EQ(selection->Heading, "John 3:16-17");
+  const fs::path pdf = folder_.Path / "John 3.16-17.pdf";
+  bool finished = false, ok = false;
+  std::string error;
+  ASSERT_TRUE(frame_->PrintPage(
+      pdf.string(),
+      [&](bool good, const std::string& message) {
+        finished = true;
+        ok = good;
+        error = message;
+      },
+      selection));
+  ASSERT_TRUE(WaitUntil([&] { return finished; }, 60000));
+  ASSERT_TRUE(ok) << error;
+  if (const char* dir = std::getenv("VM_SCREENSHOT_DIR"))
+    fs::copy_file(pdf, fs::path(dir) / "john3-16-17.pdf", fs::copy_options::overwrite_existing);
+  const fs::path text = folder_.Path / "selection.txt";
+  const std::string command = "pdftotext '" + pdf.string() + "' '" + text.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string words = ReadFile(text);
+  EXPECT_NE(words.find("John 3:16-17"), std::string::npos) << words;
+  EXPECT_NE(words.find("For God so loved the world"), std::string::npos) << words;
+  EXPECT_NE(words.find("world to condemn the world"), std::string::npos) << words;
+  EXPECT_NE(words.find(Logic().Config.BibleCopyright), std::string::npos) << words;
+  EXPECT_EQ(words.find("Nicodemus"), std::string::npos) << "verse 1 is not selected: " << words;
+  EXPECT_EQ(words.find("condemned already"), std::string::npos) << "nor verse 18: " << words;
+  // The copy is gone from the page again, and the page shows as before.
+  EXPECT_EQ(Script("String(!!document.getElementById('vm-print-selection') || "
+                   "document.documentElement.classList.contains('vm-print-selection'))"),
+            "false");
+  EXPECT_EQ(Script("getComputedStyle(document.body).display"), "block");
+}
+
 }  // namespace
 }  // namespace vm::e2e
 

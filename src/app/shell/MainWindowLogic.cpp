@@ -16,8 +16,8 @@
 #include "app/shell/CopyText.h"
 #include "app/shell/PageFiles.h"
 #include "app/shell/PageFolders.h"
-#include "common/bookfiles/FileOpeners.h"
 #include "app/shell/ReaderCommandLine.h"
+#include "common/bookfiles/FileOpeners.h"
 #include "common/reading/Readers.h"
 #include "common/scripture/BibleRefs.h"
 #include "common/scripture/TypedRefs.h"
@@ -202,8 +202,8 @@ void TMainWindowLogic::FormCreate(const std::string& programPath,
   // per package before the first page.
   FileManager = ProcessFileManager();
   auto libraryBoxes = std::make_shared<TGatheringUIServices>(ui_);
-  Library = std::make_unique<TLibraryManager>(std::make_shared<TPathSupplier>(ExeDir),
-                                              libraryBoxes, commandLine);
+  Library = std::make_unique<TLibraryManager>(std::make_shared<TPathSupplier>(ExeDir), libraryBoxes,
+                                              commandLine);
   {
     struct TShowGathered {
       TGatheringUIServices& Boxes;
@@ -780,16 +780,21 @@ void TMainWindowLogic::EnableChapterSteps(TVerseRef ref) {
 }
 
 std::string TMainWindowLogic::SelectionReference(std::int32_t first, std::int32_t last) {
-  if (!Reader || first < 0 || last < first) return std::string();
+  const TBibleRange range = SelectionRange(first, last);
+  if (range.StartRef == 0) return std::string();
+  const TLibraryBook* book = ConfiguredBook();
+  return CopyReference(range, book ? book->GetShortName() : std::string());
+}
+
+TBibleRange TMainWindowLogic::SelectionRange(std::int32_t first, std::int32_t last) {
+  if (!Reader || first < 0 || last < first) return {};
   std::shared_ptr<IHTMLDocument> document = browser_->Document();
-  if (!document || RefChapter(RefFromPageFileName(document->URL())) == 0) return std::string();
+  if (!document || RefChapter(RefFromPageFileName(document->URL())) == 0) return {};
   TBibleRange start, end;
   Reader->GetLocation(first, false, start);
   Reader->GetLocation(last, false, end);
   const TVerseRef endRef = end.EndRef != 0 ? end.EndRef : end.StartRef;
-  const TLibraryBook* book = ConfiguredBook();
-  return CopyReference({start.StartRef, endRef == start.StartRef ? 0 : endRef},
-                       book ? book->GetShortName() : std::string());
+  return {start.StartRef, endRef == start.StartRef ? 0 : endRef};
 }
 
 void TMainWindowLogic::WaitForBrowser() {

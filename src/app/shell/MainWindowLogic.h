@@ -186,6 +186,8 @@ class TMainWindowLogic : public IFeatureHost {
   // position `first` to that of `last`: "John 3:16-17 (KJV)" (CopyReference). "" when no
   // chapter page is on show or a position is negative.
   std::string SelectionReference(std::int32_t first, std::int32_t last);
+  // That selection's verses (EndRef 0 for one verse); an empty range where the reference is "".
+  TBibleRange SelectionRange(std::int32_t first, std::int32_t last);
 
   // ---- configuration error page ----
   void ShowConfigError(const std::string& message);

@@ -21,14 +21,21 @@ TEST(PagePrintRules, TheReferenceAndCopyrightGoOnPaperAsCssStrings) {
   EXPECT_EQ(CssString("a \"b\" \\c\nd\x01"), "\"a \\\"b\\\" \\\\c\\A d\"");
   const std::string sheet = PaperSheet("John 3", "(c) \"KJV\"", true);
   EXPECT_THAT(sheet, HasSubstr("@media print"));
-  EXPECT_THAT(sheet, HasSubstr("body::before { content: \"John 3\""));
-  EXPECT_THAT(sheet, HasSubstr("body::after { content: \"(c) \\\"KJV\\\"\""));
+  // Above and under the page, or the printed selection in its place.
+  EXPECT_THAT(sheet, HasSubstr("body::before, #vm-print-selection::before { content: \"John 3\""));
+  EXPECT_THAT(sheet, HasSubstr("body::after, #vm-print-selection::after { content: \"(c) "
+                               "\\\"KJV\\\"\""));
+  EXPECT_THAT(sheet, HasSubstr("html.vm-print-selection > body { display: none"));
+  EXPECT_THAT(sheet, HasSubstr("[data-vm-paint] { display: none"));
   EXPECT_THAT(sheet, HasSubstr("background: white"));
   EXPECT_THAT(sheet, HasSubstr("#a00000"));
   const std::string plain = PaperSheet("", "", false);
   EXPECT_THAT(plain, Not(HasSubstr("::before")));
   EXPECT_THAT(plain, Not(HasSubstr("::after")));
   EXPECT_THAT(plain, Not(HasSubstr("#a00000")));
+  // A selection's file name keeps to what any file system takes.
+  EXPECT_EQ(PdfFileName(std::string("John 3:16-18")), "John 3.16-18.pdf");
+  EXPECT_EQ(PdfFileName(std::string("a/b\\c")), "a_b_c.pdf");
 }
 
 class PagePrintTest : public TShellFixture {};
@@ -61,6 +68,12 @@ TEST_F(PagePrintTest, TheRangesColourIsOffWhileTheEnginePrints) {
               HasSubstr("content: \"John 3\"; display: block"));
   EXPECT_THAT(browser_->FakeDocument()->ProgramSheet, HasSubstr("Bible (c)"));
   features_.PagePrint->PrintDone();
+  EXPECT_EQ(active(), 1);
+  // A selection prints under its own reference; the chapter's comes back afterwards.
+  ASSERT_TRUE(features_.PagePrint->PreparePrint("John 3:11-12"));
+  EXPECT_THAT(browser_->FakeDocument()->ProgramSheet, HasSubstr("content: \"John 3:11-12\";"));
+  features_.PagePrint->PrintDone();
+  EXPECT_THAT(browser_->FakeDocument()->ProgramSheet, HasSubstr("content: \"John 3\";"));
   EXPECT_EQ(active(), 1);
 }
 

@@ -24,8 +24,18 @@ std::string CssString(std::string_view text) {
 }
 
 std::string PaperSheet(const std::string& heading, const std::string& copyright, bool redWords) {
+  const std::string selection(kPrintSelection);
   std::string sheet =
+      "@media screen {\n#" + selection +
+      " { display: none !important; }\n}\n"
       "@media print {\n"
+      "html." +
+      selection +
+      " > body { display: none !important; }\n"
+      "#" +
+      selection +
+      " { display: block; }\n"
+      "[data-vm-paint] { display: none !important; }\n"
       "html, body { background: white !important; color: black !important; }\n"
       "body * { color: black !important; background-color: transparent !important; }\n"
       "a:link, a:visited { color: black !important; text-decoration: none !important; }\n"
@@ -33,10 +43,10 @@ std::string PaperSheet(const std::string& heading, const std::string& copyright,
   sheet += redWords ? "#a00000" : "black";
   sheet += " !important; }\n";
   if (!heading.empty())
-    sheet += "body::before { content: " + CssString(heading) +
+    sheet += "body::before, #" + selection + "::before { content: " + CssString(heading) +
              "; display: block; font-size: 1.5em; font-weight: bold; margin: 0 0 0.8em; }\n";
   if (!copyright.empty())
-    sheet += "body::after { content: " + CssString(copyright) +
+    sheet += "body::after, #" + selection + "::after { content: " + CssString(copyright) +
              "; display: block; font-size: 0.85em; margin-top: 2em; padding-top: 0.4em;"
              " border-top: 1px solid #888; }\n";
   return sheet + "}\n";
@@ -49,25 +59,33 @@ std::string PrintHeading(const TWindowState& state) {
   return colon == std::string::npos ? verse : verse.substr(0, colon);
 }
 
-std::string PdfFileName(const TWindowState& state) {
-  std::string name = PrintHeading(state);
+std::string PdfFileName(const TWindowState& state) { return PdfFileName(PrintHeading(state)); }
+
+std::string PdfFileName(const std::string& heading) {
+  std::string name = heading;
   for (char& c : name)
-    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
+      c = '_';
+    else if (c == ':')
+      c = '.';
   return (name.empty() ? std::string("Page") : name) + ".pdf";
 }
 
 TPagePrint::TPagePrint(IFeatureHost& host, TPageTheme& theme, TRangeHighlights& highlights)
     : host_(host), theme_(theme), highlights_(highlights) {}
 
-bool TPagePrint::PreparePrint() {
+bool TPagePrint::PreparePrint(const std::string& heading) {
   if (!host_.Browser().Document()) return false;
+  theme_.SetPrintHeading(heading);
   theme_.ApplyToPage();
   if (TVerseHiLite* hilite = highlights_.HiLite()) hilite->Clear();
   return true;
 }
 
 void TPagePrint::PrintDone() {
+  theme_.SetPrintHeading({});
   try {
+    theme_.ApplyToPage();
     highlights_.HighlightRange();
   } catch (const EBrowserError&) {
     // The page went meanwhile: the next one is highlighted as it loads.

@@ -19,22 +19,31 @@ struct TWindowState;
 // `text` as a CSS string, quotes included: "\"John 3\"". Quotes, backslashes and line breaks are
 // escaped, other control characters dropped.
 std::string CssString(std::string_view text);
-// The print rules: `heading` above the page, `copyright` under it (each left out when empty),
-// black text on white, the words of Jesus dark red (`redWords`) or black.
+// The id of the copy of a selection that prints in place of the page's body: an element after the
+// body, under the root, shown only on paper while the root has the class of the same name.
+inline constexpr std::string_view kPrintSelection = "vm-print-selection";
+
+// The print rules: `heading` above the page (or above the printed selection), `copyright` under
+// it (each left out when empty), black text on white, the words of Jesus dark red (`redWords`) or
+// black, the paint layer's colours (the highlighted range, marks) left out.
 std::string PaperSheet(const std::string& heading, const std::string& copyright, bool redWords);
 // The reference a printed chapter page carries ("John 3"); "" for other pages.
 std::string PrintHeading(const TWindowState& state);
-// The file name "Save as PDF" offers: "John 3.pdf", "Page.pdf" for other pages.
+// The file name "Save as PDF" offers: "John 3.pdf", "Page.pdf" for other pages; for a printed
+// selection `heading` "John 3:16-18" gives "John 3.16-18.pdf" (a name any file system takes).
 std::string PdfFileName(const TWindowState& state);
+std::string PdfFileName(const std::string& heading);
 
 // Printing as a shell feature: the page made ready for paper, and as it was afterwards.
 class TPagePrint : public IShellFeature {
  public:
   TPagePrint(IFeatureHost& host, TPageTheme& theme, TRangeHighlights& highlights);
-  // Before the engine prints: the print rules brought up to date and the range's colour taken
-  // off. False when no page is on show.
-  bool PreparePrint();
-  // After printing (done, failed or cancelled): the range highlighted again.
+  // Before the engine prints: the print rules brought up to date, with `heading` above the page
+  // in place of the chapter's reference when given (a printed selection), and the range's colour
+  // taken off. False when no page is on show.
+  bool PreparePrint(const std::string& heading = {});
+  // After printing (done, failed or cancelled): the chapter's heading back, the range
+  // highlighted again.
   void PrintDone();
 
  private:

@@ -218,7 +218,7 @@ void TPageTheme::ApplyToPage() {
   }
   // On paper every page is light, with its reference and copyright line.
   sheet +=
-      PaperSheet(PrintHeading(host_),
+      PaperSheet(printHeading_.empty() ? PrintHeading(host_) : printHeading_,
                  host_.ShownPage > 0 ? host_.Config.BibleCopyright : host_.Config.HomeCopyright,
                  host_.RedWords);
   try {

@@ -79,6 +79,9 @@ class TPageTheme : public IShellFeature {
   bool ToolkitDark();
   // Styles the page on show to the theme.
   void ApplyToPage();
+  // The reference printed above the page in place of the chapter's (a selection's range); ""
+  // gives the chapter's back.
+  void SetPrintHeading(std::string heading) { printHeading_ = std::move(heading); }
 
   void Started() override;
   void DocumentComplete(const std::shared_ptr<IHTMLDocument>& document) override;
@@ -93,6 +96,7 @@ class TPageTheme : public IShellFeature {
   TThemeChoice choice_ = tcSystem;
   bool loaded_ = false;
   std::unique_ptr<TUserFile> file_;
+  std::string printHeading_;
 };
 
 }  // namespace vm

@@ -9,6 +9,7 @@
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
+#include <wx/filedlgcustomize.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -229,6 +230,24 @@ TFrameCommand WxKeyCommand(int keyCode, int modifiers) {
 
 namespace {
 
+// "Save as PDF" with verses selected: a box to tick for the selected verses alone.
+class TSelectionOnlyHook : public wxFileDialogCustomizeHook {
+ public:
+  explicit TSelectionOnlyHook(const std::string& reference) : reference_(reference) {}
+  void AddCustomControls(wxFileDialogCustomize& customizer) override {
+    box_ =
+        customizer.AddCheckBox(wxString::FromUTF8("Only the selected verses (" + reference_ + ")"));
+    box_->SetValue(true);
+  }
+  void TransferDataFromCustomControls() override { selectionOnly_ = box_ && box_->GetValue(); }
+  bool SelectionOnly() const { return selectionOnly_; }
+
+ private:
+  std::string reference_;
+  wxFileDialogCheckBox* box_ = nullptr;
+  bool selectionOnly_ = false;
+};
+
 // More lines than a message box shows within a screen: such a text scrolls in a box of its own.
 constexpr int kBoxLines = 24;
 
@@ -414,10 +433,18 @@ void TMainFrame::BindEvents() {
       wxEVT_MENU,
       [this](wxCommandEvent&) {
         if (logic_->State != mwsReady) return;
-        wxFileDialog dialog(this, "Save as PDF", wxEmptyString, FromUtf8(PdfFileName(*logic_)),
-                            "PDF documents (*.pdf)|*.pdf", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        std::optional<TPrintSelection> selection;
+        Guarded([&] { selection = PageSelection(); });
+        // With verses selected, the box offers them alone (ticked) or the whole page.
+        TSelectionOnlyHook hook(selection ? selection->Heading : std::string());
+        wxFileDialog dialog(
+            this, "Save as PDF", wxEmptyString,
+            FromUtf8(selection ? PdfFileName(selection->Heading) : PdfFileName(*logic_)),
+            "PDF documents (*.pdf)|*.pdf", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (selection) dialog.SetCustomizeHook(hook);
         if (dialog.ShowModal() != wxID_OK) return;
-        PrintPage(dialog.GetPath().utf8_string(), {});
+        PrintPage(dialog.GetPath().utf8_string(), {},
+                  selection && hook.SelectionOnly() ? selection : std::nullopt);
       },
       idSaveAsPdf);
   Bind(
@@ -605,22 +632,60 @@ void TMainFrame::PaneZoomWheel(double rotation) {
   }
 }
 
+std::optional<TMainFrame::TPrintSelection> TMainFrame::PageSelection() {
+  const TScriptValue parts = ParseScriptValue(browser_->EvaluateScript(kCopySelectionScript));
+  if (parts.Items.size() != 4) return std::nullopt;  // nothing selected
+  const TBibleRange range = logic_->SelectionRange(parts.Items[2].Int(), parts.Items[3].Int());
+  if (range.StartRef == 0) return std::nullopt;  // no chapter page
+  return TPrintSelection{CopyReference(range, {}), parts.Items[1].String};
+}
+
 bool TMainFrame::PrintPage(const std::string& pdfPath,
-                           std::function<void(bool ok, const std::string& error)> done) {
+                           std::function<void(bool ok, const std::string& error)> done,
+                           const std::optional<TPrintSelection>& selection) {
   if (printing_ || logic_->State != mwsReady) return false;
+  const std::string id(kPrintSelection);
+  // The selection's copy goes after the body, in the body's reading face; the print rules show
+  // it in the body's place on paper only.
+  auto showSelection = [&] {
+    browser_->EvaluateScript(
+        "(function(html,id){var old=document.getElementById(id);if(old)old.remove();"
+        "var copy=document.createElement('div');copy.id=id;"
+        "var s=getComputedStyle(document.body);"
+        "['fontFamily','fontSize','lineHeight','maxWidth','margin','padding'].forEach("
+        "function(k){copy.style[k]=s[k];});"
+        "copy.innerHTML=html;document.documentElement.appendChild(copy);"
+        "document.documentElement.classList.add(id);return 'ok';})(" +
+        QuoteScriptString(selection->Html) + "," + QuoteScriptString(id) + ")");
+  };
+  auto hideSelection = [this, id, hadSelection = selection.has_value()] {
+    if (!hadSelection) return;
+    browser_->EvaluateScript(
+        "(function(id){var copy=document.getElementById(id);if(copy)copy.remove();"
+        "document.documentElement.classList.remove(id);return 'ok';})(" +
+        QuoteScriptString(id) + ")");
+  };
   bool ready = false;
-  Guarded([&] { ready = features_.PagePrint->PreparePrint(); });
-  if (!ready) return false;
+  Guarded([&] {
+    if (selection) showSelection();
+    ready = features_.PagePrint->PreparePrint(selection ? selection->Heading : std::string());
+  });
+  if (!ready) {
+    Guarded(hideSelection, true);
+    return false;
+  }
   printing_ = true;
-  const bool started =
-      browser_->Print(this, pdfPath, [this, done](bool ok, const std::string& error) {
+  const bool started = browser_->Print(
+      this, pdfPath, [this, done, hideSelection](bool ok, const std::string& error) {
         printing_ = false;
+        Guarded(hideSelection, true);
         Guarded([this] { features_.PagePrint->PrintDone(); }, true);
         if (!ok) ui_->ShowError("The page could not be printed: " + error);
         if (done) done(ok, error);
       });
   if (!started) {
     printing_ = false;
+    Guarded(hideSelection, true);
     Guarded([this] { features_.PagePrint->PrintDone(); }, true);
   }
   return started;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,10 +165,20 @@ class TMainFrame : public wxFrame, public IMainWindow {
   // The theme chosen (or the desktop's): the toolkit's variant, the View menu's check and the
   // toolbar's icons drawn for it.
   void ApplyTheme();
+  // A selection of verses in the chapter page on show, as it prints: its reference without the
+  // book's short name ("John 3:16-18") and its markup as Edit > Copy gives it.
+  struct TPrintSelection {
+    std::string Heading;
+    std::string Html;
+  };
+  // The page's selection when a chapter page is on show and something is selected in it.
+  std::optional<TPrintSelection> PageSelection();
   // Prints the page on show (the print dialog), or saves it as a PDF at `pdfPath` without one;
-  // `done` hears how it went. False when nothing was started (no page, a print still running).
+  // with `selection`, only those verses, under their reference. `done` hears how it went. False
+  // when nothing was started (no page, a print still running).
   bool PrintPage(const std::string& pdfPath,
-                 std::function<void(bool ok, const std::string& error)> done);
+                 std::function<void(bool ok, const std::string& error)> done,
+                 const std::optional<TPrintSelection>& selection = std::nullopt);
   void MessagePosted() override;
   void CloseWindow() override;
 
