@@ -55,14 +55,16 @@ inline const std::vector<std::vector<TSearchBibleVerse>>& SearchBiblePages() {
 
 // Pages firstPage..lastPage (1-3) of the search Bible as a book of its own with its word index,
 // after a head block, its positions numbered from 1: the whole book by default, and its parts
-// the volumes of a set (support/SmallSets.h).
+// the volumes of a set (support/SmallSets.h). `headPart2` and `bodyTag` are the head block's
+// style part and its body tag's start.
 inline TBookWriter SearchBibleWriter(std::size_t firstPage = 1, std::size_t lastPage = 3,
-                                     TBookID id = {5, 9}) {
+                                     TBookID id = {5, 9}, const std::string& headPart2 = "",
+                                     const std::string& bodyTag = "<body") {
   TBookWriter w;
   w.CompilerVersion = TCompilerVersion::Make(8, 0, 0, 0);
   w.BookID = id;
   w.WriteIndex = true;
-  w.AddHeadBlock("<html><head>", "", "<body");
+  w.AddHeadBlock("<html><head>", headPart2, bodyTag);
   std::vector<const TSearchBibleVerse*> verses;
   for (std::size_t p = firstPage; p <= lastPage; ++p) {
     std::vector<std::pair<std::int32_t, std::string>> units;

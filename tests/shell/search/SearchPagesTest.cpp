@@ -64,6 +64,32 @@ TEST(SearchPages, ShowsTheQueryTheCountsAndEachVerseWithItsHitsMarked) {
   EXPECT_EQ(html.find("Next page"), std::string::npos);
 }
 
+// The page takes the open book's head material (its sheets, which give it the chapters' face and
+// measure) and its body's class; a book without sheets leaves the page its own measure and the
+// engine's default face, not a face of the program's.
+TEST(SearchPages, ThePageIsInTheOpenBooksOwnLook) {
+  test::TSearchBible styled(test::SearchBibleWriter(
+      1, 3, {5, 9}, "<link rel=\"stylesheet\" href=\"Linked/bible.css\" type=\"text/css\">",
+      "<body class=\"bible\""));
+  const std::vector<TSearchVerse> verses = Find(styled, "God");
+  const std::string html =
+      BuildSearchPage(*styled.Reader, {"God", "", kWholeBible, &verses, true, 0});
+  const std::size_t link = html.find("<link rel=\"stylesheet\" href=\"Linked/bible.css\"");
+  ASSERT_NE(link, std::string::npos) << html;
+  // After the page's own rules, so that the book's win; before the body.
+  EXPECT_GT(link, html.find("max-width:36em"));
+  EXPECT_LT(link, html.find("</head>"));
+  EXPECT_NE(html.find("<body class=\"bible search\">"), std::string::npos);
+  EXPECT_EQ(html.find("Gentium"), std::string::npos);
+
+  test::TSearchBible plain;
+  const std::vector<TSearchVerse> found = Find(plain, "God");
+  const std::string own = BuildSearchPage(*plain.Reader, {"God", "", kWholeBible, &found, true, 0});
+  EXPECT_NE(own.find("<body class=\"search\">"), std::string::npos);
+  EXPECT_NE(own.find("max-width:36em"), std::string::npos);
+  EXPECT_EQ(own.find("font-family"), std::string::npos);
+}
+
 TEST(SearchPages, AQueryThatCannotBeReadShowsOnlyItsMessage) {
   test::TSearchBible book;
   const TSearchQuery query = ParseSearchQuery("\"in the");

@@ -1,6 +1,7 @@
 #include "app/shell/search/SearchPages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "app/shell/ErrorPages.h"
@@ -13,13 +14,13 @@ namespace vm {
 namespace {
 
 // The page's own look: hit words as chapter pages mark them, note markers and Strong's numbers
-// of the excerpts hidden.
+// of the excerpts hidden. The open book's own head material follows (BookLook): its sheets give
+// the page the chapters' face, colours and measure where they set them.
 constexpr std::string_view kHead = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>";
 constexpr std::string_view kStyle =
     "</title>\n<style>\n"
-    // The reading face and measure of the chapter pages; links in their colour.
-    "body{font-family:\"Gentium Plus\",\"Gentium Book Plus\",\"Noto Serif\",Georgia,serif;"
-    "max-width:36em;margin:0 auto;padding:1em 1.5em;line-height:1.45}\n"
+    // A readable measure where the book's sheets set none; links in the pages' colour.
+    "body{max-width:36em;margin:0 auto;padding:1em 1.5em;line-height:1.45}\n"
     "a{color:#1d4f91;text-decoration:none}\n"
     "a:hover{text-decoration:underline}\n"
     "h2{font-size:1.2em;margin:0 0 .3em}\n"
@@ -38,7 +39,7 @@ constexpr std::string_view kStyle =
     ".suggest a{font-weight:bold}\n"
     ".notes{margin-top:.8em}\n"
     ".note{margin:.25em 0 .25em 0;white-space:normal}\n"
-    "</style>\n</head>\n<body class=\"search\">\n";
+    "</style>\n";
 constexpr std::string_view kTail = "</body></html>\n";
 
 // 24127 -> "24,127".
@@ -60,11 +61,72 @@ std::int32_t ClampedPage(const TSearchPage& page) {
   return std::clamp(page.Page, 0, SearchPageCount(VersesOf(page).size()) - 1);
 }
 
+std::size_t FindNoCase(std::string_view text, std::string_view pattern, std::size_t from = 0) {
+  if (from > text.size()) return std::string_view::npos;
+  const auto at = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+                              pattern.begin(), pattern.end(), [](char a, char b) {
+                                return std::tolower(static_cast<unsigned char>(a)) ==
+                                       std::tolower(static_cast<unsigned char>(b));
+                              });
+  return at == text.end() ? std::string_view::npos : static_cast<std::size_t>(at - text.begin());
+}
+
+// The value of the class attribute in the attributes of a tag; "" without one.
+std::string ClassAttribute(std::string_view attributes) {
+  std::size_t at = FindNoCase(attributes, "class=");
+  if (at == std::string_view::npos) return {};
+  at += 6;
+  if (at >= attributes.size()) return {};
+  const char quote = attributes[at];
+  if (quote == '"' || quote == '\'') {
+    const std::size_t end = attributes.find(quote, at + 1);
+    return std::string(attributes.substr(
+        at + 1, end == std::string_view::npos ? std::string_view::npos : end - at - 1));
+  }
+  const std::size_t end = attributes.find_first_of(" \t\r\n>", at);
+  return std::string(attributes.substr(at, end == std::string_view::npos ? end : end - at));
+}
+
 std::string Link(TSearchLink link, std::string_view text) {
   return "<a href=\"" + SearchLinkUrl(link) + "\">" + std::string(text) + "</a>";
 }
 
 }  // namespace
+
+TBookLook BookLook(IBookReader& reader, std::int32_t position) {
+  try {
+    const std::int32_t page = reader.PageOfPosition(std::max(position, 0));
+    if (page <= 0 || page >= reader.GetBlockCount() || reader.HeadOfPage(page) == page) return {};
+    std::string html(static_cast<std::size_t>(std::max(reader.GetPageSize(page, "", ""), 1)), '\0');
+    std::int32_t length = reader.GetPage(page, html, "", "");
+    if (length < 0) {
+      html.resize(static_cast<std::size_t>(-length));
+      length = reader.GetPage(page, html, "", "");
+    }
+    if (length < 0) return {};
+    html.resize(static_cast<std::size_t>(length));
+    const std::string_view text = html;
+    std::size_t from = FindNoCase(text, "</title>");
+    from = from == std::string_view::npos ? FindNoCase(text, "<head>") : from;
+    if (from == std::string_view::npos) return {};
+    from = text.find('>', from) + 1;
+    const std::size_t end = FindNoCase(text, "</head>", from);
+    const std::size_t body = FindNoCase(text, "<body", end == std::string_view::npos ? from : end);
+    if (end == std::string_view::npos || body == std::string_view::npos) return {};
+    const std::size_t bodyEnd = text.find('>', body);
+    TBookLook look;
+    look.Head = std::string(text.substr(from, end - from));
+    look.BodyClass = ClassAttribute(text.substr(
+        body + 5, bodyEnd == std::string_view::npos ? std::string_view::npos : bodyEnd - body - 5));
+    if (!reader.IsUtf8()) {
+      look.Head = Windows1252ToUtf8(look.Head);
+      look.BodyClass = Windows1252ToUtf8(look.BodyClass);
+    }
+    return look;
+  } catch (const std::exception&) {
+    return {};  // a damaged book: the page keeps its own look
+  }
+}
 
 std::string SearchBookCountId(int book) { return "vmCount" + std::to_string(book); }
 
@@ -157,6 +219,11 @@ std::string BuildSearchPage(IBookReader& reader, const TSearchPage& page) {
   std::string out(kHead);
   out += "Search: " + HtmlEscape(page.QueryText);
   out += kStyle;
+  const std::vector<TSearchVerse>& found = VersesOf(page);
+  const TBookLook look = BookLook(reader, found.empty() ? 1 : found.front().Position);
+  out += look.Head;
+  out += "</head>\n<body class=\"" + HtmlEscape(look.BodyClass) +
+         (look.BodyClass.empty() ? "" : " ") + "search\">\n";
   out += "<h2>Search</h2>\n";
   if (!page.Message.empty()) {
     out += "<p class=\"message\">" + HtmlEscape(page.Message) + "</p>\n";

@@ -60,8 +60,18 @@ std::array<std::int32_t, 85> SearchBookCounts(const std::vector<TSearchVerse>& v
 // The number of result pages (at least 1).
 std::int32_t SearchPageCount(std::size_t verses);
 
-// The complete page (UTF-8). The excerpts come from BuildVerseText with the reader's hit marks
-// (SearchTermHiLiteOn/Off); text of a Windows-1252 book is converted.
+// The open book's look for a page of the program's: the head material of the book's page holding
+// `position` (base address, layout and style links, style rules; UTF-8) and its body's class.
+// Empty when the book has no such page or it cannot be read.
+struct TBookLook {
+  std::string Head;
+  std::string BodyClass;
+};
+TBookLook BookLook(IBookReader& reader, std::int32_t position);
+
+// The complete page (UTF-8), in the open book's look (BookLook). The excerpts come from
+// BuildVerseText with the reader's hit marks (SearchTermHiLiteOn/Off); text of a Windows-1252 book
+// is converted.
 std::string BuildSearchPage(IBookReader& reader, const TSearchPage& page);
 
 // The inner HTML of the summary element, of the book list and of book B's count, for filling
