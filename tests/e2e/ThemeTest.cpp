@@ -180,12 +180,19 @@ TEST_F(ThemeTest, EnabledAndDisabledIconsAreToldApartOnTheDarkToolbar) {
 TEST_F(ThemeTest, LightInTheViewMenuHoldsOverTheDesktopAndIsKept) {
   Open();
   ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
-  TypeReference("John 3:16");
+  TypeReference("John 3:16-18");
   ASSERT_TRUE(WaitForPage("Jn_3.16.html"));
   ASSERT_TRUE(WaitForBody(kDarkBody));
+  ASSERT_TRUE(WaitUntil([&] { return Script(kHighlightColor) != "none"; }));
+  EXPECT_NE(Script(kHighlightColor), "rgb(255, 255, 128)");
+  Script("document.body.setAttribute('data-test-mark', '1')");  // gone if the page loads again
   Choose(tcLight);
   EXPECT_FALSE(Logic().DarkPages);
   ASSERT_TRUE(WaitUntil([&] { return Script(kBodyColors) != kDarkBody; }));
+  // The highlighted range takes the light colour at once, on the same page.
+  EXPECT_TRUE(WaitUntil([&] { return Script(kHighlightColor) == "rgb(255, 255, 128)"; }))
+      << Script(kHighlightColor);
+  EXPECT_EQ(Script("document.body.getAttribute('data-test-mark')"), "1");
   const TPaint light = PagePaint();
   SaveScreenshot(frame_, "light-john3");
   EXPECT_GT(RelativeLuminance(light.Background), 0.7) << CssColor(light.Background);

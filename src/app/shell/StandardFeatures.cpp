@@ -1,5 +1,6 @@
 #include "app/shell/StandardFeatures.h"
 
+#include "app/shell/Browser.h"
 #include "app/shell/display/DisplayOptions.h"
 #include "app/shell/highlights/RangeHighlights.h"
 #include "app/shell/marks/MyNotes.h"
@@ -39,6 +40,13 @@ TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHos
   logic.AddFeature(features.DisplayOptions);
   features.RangeHighlights = std::make_shared<TRangeHighlights>(logic, hosts.UI);
   logic.AddFeature(features.RangeHighlights);
+  features.PageTheme->OnPagesChanged = [highlights = features.RangeHighlights.get()] {
+    try {
+      highlights->Recolour();
+    } catch (const EBrowserError&) {
+      // The page went meanwhile: the next one takes the colour as it loads.
+    }
+  };
   features.PagePrint =
       std::make_shared<TPagePrint>(logic, *features.PageTheme, *features.RangeHighlights);
   logic.AddFeature(features.PagePrint);

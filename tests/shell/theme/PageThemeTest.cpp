@@ -184,13 +184,26 @@ TEST_F(PageThemeTest, AHighlightedRangeTakesItsDarkColour) {
     return doc;
   };
   Drain();
+  auto shown = [&] {
+    for (const TFakeHighlight& h : browser_->FakeDocument()->Highlights)
+      if (h.Active) {
+        std::string color = h.Color;
+        for (char& c : color) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return color;
+      }
+    return std::string("none");
+  };
   Theme().SetChoice(tcDark);
   Type("John 3:10-12");
   ASSERT_EQ(CurrentFile(), "Jn_3.10.html");
-  ASSERT_FALSE(browser_->FakeDocument()->Highlights.empty());
-  std::string color = browser_->FakeDocument()->Highlights.back().Color;
-  for (char& c : color) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  EXPECT_EQ(color, CssColor(DarkHighlightColor(kDefaultHighlightColor)));
+  EXPECT_EQ(shown(), CssColor(DarkHighlightColor(kDefaultHighlightColor)));
+  // A change of theme recolours the range on show at once, no page load between.
+  const std::size_t loads = browser_->Navigations.size();
+  Theme().SetChoice(tcLight);
+  EXPECT_EQ(shown(), CssColor(kDefaultHighlightColor));
+  Theme().SetChoice(tcDark);
+  EXPECT_EQ(shown(), CssColor(DarkHighlightColor(kDefaultHighlightColor)));
+  EXPECT_EQ(browser_->Navigations.size(), loads);
 }
 
 }  // namespace

@@ -33,10 +33,19 @@ void TRangeHighlights::Started() {
 
 void TRangeHighlights::DocumentComplete(const std::shared_ptr<IHTMLDocument>& document) {
   hilite_.reset();
-  // On dark pages the colour is darkened as far as the text on it stays readable.
-  hilite_ = std::make_unique<TVerseHiLite>(
-      document, Packed(logic_.DarkPages ? DarkHighlightColor(color_) : color_));
+  hilite_ = std::make_unique<TVerseHiLite>(document, ShownColor());
   HighlightRange();
+}
+
+std::uint32_t TRangeHighlights::ShownColor() const {
+  // On dark pages the colour is darkened as far as the text on it stays readable.
+  return Packed(logic_.DarkPages ? DarkHighlightColor(color_) : color_);
+}
+
+void TRangeHighlights::Recolour() {
+  if (!hilite_) return;
+  hilite_->SetColor(ShownColor());
+  if (hilite_->IsPainted()) HighlightRange();
 }
 
 void TRangeHighlights::HighlightRange() {

@@ -32,11 +32,19 @@ class TRangeHighlights : public IShellFeature {
   // when it lies outside. Errors of the document pass to the caller.
   void HighlightRange();
 
+  // The pages turned dark or light: the range on show is painted again in the colour for them.
+  // Errors of the document pass to the caller.
+  void Recolour();
+
   // The highlighter of the page on show (printing takes the colour off); null before the first
   // page.
   TVerseHiLite* HiLite() { return hilite_.get(); }
+  // The configured colour (HighlightColor; on light pages and on paper).
+  TRgbColor Color() const { return color_; }
 
  private:
+  std::uint32_t ShownColor() const;
+
   IFeatureHost& logic_;
   std::shared_ptr<IUIServices> ui_;
   TRgbColor color_ = kDefaultHighlightColor;

@@ -28,6 +28,8 @@ class TVerseHiLite {
   void SetColor(std::uint32_t color);
   // Removes the painted colour, if any.
   void Clear();
+  // Whether a range is painted.
+  bool IsPainted() const { return highlight_ != 0; }
 
  private:
   std::shared_ptr<IHTMLDocument> document_;

@@ -184,6 +184,7 @@ void TPageTheme::Started() {
 void TPageTheme::SetChoice(TThemeChoice choice) {
   loaded_ = true;
   choice_ = choice;
+  const bool wasDark = host_.DarkPages;
   Decide();
   if (TUserFile* file = OptionsFile()) {
     file->Set(kThemeKey, {std::string(ThemeChoiceName(choice))});
@@ -194,6 +195,7 @@ void TPageTheme::SetChoice(TThemeChoice choice) {
     }
   }
   ApplyToPage();
+  if (host_.DarkPages != wasDark && OnPagesChanged) OnPagesChanged();
 }
 
 void TPageTheme::ApplyToPage() {

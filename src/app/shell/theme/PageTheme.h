@@ -82,6 +82,9 @@ class TPageTheme : public IShellFeature {
   // The reference printed above the page in place of the chapter's (a selection's range); ""
   // gives the chapter's back.
   void SetPrintHeading(std::string heading) { printHeading_ = std::move(heading); }
+  // Called when SetChoice turns the pages dark or light, after the page on show is styled (the
+  // highlighted range takes its colour for the theme).
+  std::function<void()> OnPagesChanged;
 
   void Started() override;
   void DocumentComplete(const std::shared_ptr<IHTMLDocument>& document) override;
