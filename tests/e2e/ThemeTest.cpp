@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/shell/StandardFeatures.h"
+#include "app/shell/highlights/RangeHighlights.h"
 #include "app/shell/theme/PageTheme.h"
 #include "app/shell/wx/ImageButtons.h"
 #include "app/shell/wx/MainFrame.h"
@@ -105,6 +106,24 @@ constexpr const char* kHighlightColor =
 
 class ThemeTest : public TReaderWindowFixture {
  protected:
+  // The pixels of `color` on the pages of `pdf` rendered at 50 dpi (pdftoppm); -1 when they
+  // cannot be rendered.
+  int PdfPixels(const fs::path& pdf, TRgbColor color) {
+    const fs::path pages = folder_.Path / ("pages-" + std::to_string(++renders_));
+    fs::create_directory(pages);
+    const std::string command =
+        "pdftoppm -r 50 -png '" + pdf.string() + "' '" + (pages / "page").string() + "'";
+    if (std::system(command.c_str()) != 0) return -1;
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(pages)) {
+      wxImage image(entry.path().string(), wxBITMAP_TYPE_PNG);
+      for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) count += Pixel(image, x, y) == color;
+    }
+    return count;
+  }
+  int renders_ = 0;
+
   void Choose(TThemeChoice choice) {
     wxCommandEvent event(wxEVT_MENU, idThemeFirst + static_cast<int>(choice));
     event.SetEventObject(frame_);
@@ -229,6 +248,10 @@ TEST_F(ThemeTest, SaveAsPdfWritesTheChapterWithItsReferenceAndCopyright) {
   ASSERT_TRUE(ok) << error;
   ASSERT_TRUE(fs::exists(pdf));
   EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");
+  // The highlighted range's colour is left off paper, nor does the page's dark background go.
+  EXPECT_EQ(PdfPixels(pdf, frame_->Features().RangeHighlights->Color()), 0);
+  EXPECT_EQ(PdfPixels(pdf, DarkHighlightColor(frame_->Features().RangeHighlights->Color())), 0);
+  EXPECT_LT(PdfPixels(pdf, kDarkBackground), 50) << "the dark background went on paper";
   if (const char* dir = std::getenv("VM_SCREENSHOT_DIR"))
     fs::copy_file(pdf, fs::path(dir) / "john3.pdf", fs::copy_options::overwrite_existing);
   const fs::path text = folder_.Path / "John 3.txt";
