@@ -264,6 +264,37 @@ TEST_F(ThemeTest, SaveAsPdfWritesTheChapterWithItsReferenceAndCopyright) {
   EXPECT_NE(words.find(Logic().Config.BibleCopyright), std::string::npos) << words;
   // The range is highlighted again on the screen.
   EXPECT_TRUE(WaitUntil([&] { return Script(kHighlightColor) != "none"; }));
+
+  // Asked for, the range's colour goes on paper: the configured (light) colour behind verses
+  // 16-18 wherever the paper's layout puts them, the rest of the chapter as before.
+  const fs::path coloured = folder_.Path / "John 3 coloured.pdf";
+  finished = false;
+  ASSERT_TRUE(frame_->PrintPage(
+      coloured.string(),
+      [&](bool good, const std::string& message) {
+        finished = true;
+        ok = good;
+        error = message;
+      },
+      std::nullopt, true));
+  ASSERT_TRUE(WaitUntil([&] { return finished; }, 60000));
+  ASSERT_TRUE(ok) << error;
+  if (const char* dir = std::getenv("VM_SCREENSHOT_DIR"))
+    fs::copy_file(coloured, fs::path(dir) / "john3-coloured.pdf",
+                  fs::copy_options::overwrite_existing);
+  const int colouredPixels = PdfPixels(coloured, frame_->Features().RangeHighlights->Color());
+  EXPECT_GT(colouredPixels, 2000);
+  EXPECT_LT(colouredPixels, 60000) << "only the range is coloured";
+  const fs::path colouredText = folder_.Path / "John 3 coloured.txt";
+  ASSERT_EQ(std::system(
+                ("pdftotext '" + coloured.string() + "' '" + colouredText.string() + "'").c_str()),
+            0);
+  const std::string colouredWords = ReadFile(colouredText);
+  for (const char* part :
+       {"John 3", "Nicodemus", "For God so loved the world", Logic().Config.BibleCopyright.c_str()})
+    EXPECT_NE(colouredWords.find(part), std::string::npos) << part << ": " << colouredWords;
+  EXPECT_EQ(Script("String(!!document.getElementById('vm-print-selection'))"), "false");
+  EXPECT_TRUE(WaitUntil([&] { return Script(kHighlightColor) != "none"; }));
 }
 
 // "Save as PDF" of verses 16 and 17 selected in John 3: those verses alone under their
@@ -299,7 +330,10 @@ TEST_F(ThemeTest, SaveAsPdfOfASelectionWritesThoseVersesAlone) {
   const fs::path text = folder_.Path / "selection.txt";
   const std::string command = "pdftotext '" + pdf.string() + "' '" + text.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const std::string words = ReadFile(text);
+  // The text with its lines joined: where the paper breaks them is no matter here.
+  std::string words = ReadFile(text);
+  for (char& c : words)
+    if (c == '\n') c = ' ';
   EXPECT_NE(words.find("John 3:16-17"), std::string::npos) << words;
   EXPECT_NE(words.find("For God so loved the world"), std::string::npos) << words;
   EXPECT_NE(words.find("world to condemn the world"), std::string::npos) << words;

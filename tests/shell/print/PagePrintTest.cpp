@@ -33,6 +33,11 @@ TEST(PagePrintRules, TheReferenceAndCopyrightGoOnPaperAsCssStrings) {
   EXPECT_THAT(plain, Not(HasSubstr("::before")));
   EXPECT_THAT(plain, Not(HasSubstr("::after")));
   EXPECT_THAT(plain, Not(HasSubstr("#a00000")));
+  EXPECT_THAT(plain, Not(HasSubstr("-range")));
+  // Asked for, the range's text in the page's copy keeps its colour on paper.
+  EXPECT_THAT(PaperSheet("", "", false, "#FFFF80"),
+              HasSubstr("#vm-print-selection span.vm-print-selection-range { background-color: "
+                        "#FFFF80 !important;"));
   // A selection's file name keeps to what any file system takes.
   EXPECT_EQ(PdfFileName(std::string("John 3:16-18")), "John 3.16-18.pdf");
   EXPECT_EQ(PdfFileName(std::string("a/b\\c")), "a_b_c.pdf");

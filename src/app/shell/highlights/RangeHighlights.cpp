@@ -42,6 +42,13 @@ std::uint32_t TRangeHighlights::ShownColor() const {
   return Packed(logic_.DarkPages ? DarkHighlightColor(color_) : color_);
 }
 
+bool TRangeHighlights::PaintedRange(std::string& startAnchor, std::string& endAnchor) const {
+  if (!hilite_ || !hilite_->IsPainted()) return false;
+  startAnchor = startAnchor_;
+  endAnchor = endAnchor_;
+  return true;
+}
+
 void TRangeHighlights::Recolour() {
   if (!hilite_) return;
   hilite_->SetColor(ShownColor());
@@ -74,8 +81,9 @@ void TRangeHighlights::HighlightRange() {
   if (!verseNumber) return;
   const TScrollResult next = reader->Scroll(e, saNextVerse);
   logic.WaitForBrowser();
-  hilite_->Highlight(verseNumber, next.Position < 0 ? std::string()
-                                                    : reader->GetPositionAnchorName(next.Position));
+  startAnchor_ = reader->GetPositionAnchorName(s);
+  endAnchor_ = next.Position < 0 ? std::string() : reader->GetPositionAnchorName(next.Position);
+  hilite_->Highlight(verseNumber, endAnchor_);
 }
 
 }  // namespace vm

@@ -39,6 +39,9 @@ class TRangeHighlights : public IShellFeature {
   // The highlighter of the page on show (printing takes the colour off); null before the first
   // page.
   TVerseHiLite* HiLite() { return hilite_.get(); }
+  // The range painted on the page on show: the name of the anchor its first verse follows and
+  // that of the anchor it ends before ("" for the page's end). False when none is painted.
+  bool PaintedRange(std::string& startAnchor, std::string& endAnchor) const;
   // The configured colour (HighlightColor; on light pages and on paper).
   TRgbColor Color() const { return color_; }
 
@@ -49,6 +52,7 @@ class TRangeHighlights : public IShellFeature {
   std::shared_ptr<IUIServices> ui_;
   TRgbColor color_ = kDefaultHighlightColor;
   std::unique_ptr<TVerseHiLite> hilite_;
+  std::string startAnchor_, endAnchor_;  // of the range last painted
 };
 
 }  // namespace vm

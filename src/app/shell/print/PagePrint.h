@@ -25,8 +25,11 @@ inline constexpr std::string_view kPrintSelection = "vm-print-selection";
 
 // The print rules: `heading` above the page (or above the printed selection), `copyright` under
 // it (each left out when empty), black text on white, the words of Jesus dark red (`redWords`) or
-// black, the paint layer's colours (the highlighted range, marks) left out.
-std::string PaperSheet(const std::string& heading, const std::string& copyright, bool redWords);
+// black, the paint layer's colours (the highlighted range, marks) left out; `rangeColor`
+// ("#FFFF80", or "" for none) colours the range's text in a copy of the page printed in its
+// place (its spans have the class kPrintSelection + "-range").
+std::string PaperSheet(const std::string& heading, const std::string& copyright, bool redWords,
+                       const std::string& rangeColor = {});
 // The reference a printed chapter page carries ("John 3"); "" for other pages.
 std::string PrintHeading(const TWindowState& state);
 // The file name "Save as PDF" offers: "John 3.pdf", "Page.pdf" for other pages; for a printed
@@ -41,7 +44,8 @@ class TPagePrint : public IShellFeature {
   // Before the engine prints: the print rules brought up to date, with `heading` above the page
   // in place of the chapter's reference when given (a printed selection), and the range's colour
   // taken off. False when no page is on show.
-  bool PreparePrint(const std::string& heading = {});
+  // With `rangeColor`, the range's text prints in the configured colour (PaperSheet).
+  bool PreparePrint(const std::string& heading = {}, bool rangeColor = false);
   // After printing (done, failed or cancelled): the chapter's heading back, the range
   // highlighted again.
   void PrintDone();

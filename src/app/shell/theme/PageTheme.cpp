@@ -222,7 +222,7 @@ void TPageTheme::ApplyToPage() {
   sheet +=
       PaperSheet(printHeading_.empty() ? PrintHeading(host_) : printHeading_,
                  host_.ShownPage > 0 ? host_.Config.BibleCopyright : host_.Config.HomeCopyright,
-                 host_.RedWords);
+                 host_.RedWords, printRangeColor_);
   try {
     document->SetProgramSheet(sheet);
   } catch (const EBrowserError&) {

@@ -82,6 +82,8 @@ class TPageTheme : public IShellFeature {
   // The reference printed above the page in place of the chapter's (a selection's range); ""
   // gives the chapter's back.
   void SetPrintHeading(std::string heading) { printHeading_ = std::move(heading); }
+  // The colour the highlighted range prints in ("" leaves it off paper; PaperSheet).
+  void SetPrintRangeColor(std::string color) { printRangeColor_ = std::move(color); }
   // Called when SetChoice turns the pages dark or light, after the page on show is styled (the
   // highlighted range takes its colour for the theme).
   std::function<void()> OnPagesChanged;
@@ -100,6 +102,7 @@ class TPageTheme : public IShellFeature {
   bool loaded_ = false;
   std::unique_ptr<TUserFile> file_;
   std::string printHeading_;
+  std::string printRangeColor_;
 };
 
 }  // namespace vm

@@ -30,6 +30,7 @@
 #include "app/shell/StandardFeatures.h"
 #include "app/shell/ToolbarLayout.h"
 #include "app/shell/display/DisplayOptions.h"
+#include "app/shell/highlights/RangeHighlights.h"
 #include "app/shell/marks/MyNotes.h"
 #include "app/shell/marks/Notes.h"
 #include "app/shell/marks/UserMarks.h"
@@ -230,22 +231,34 @@ TFrameCommand WxKeyCommand(int keyCode, int modifiers) {
 
 namespace {
 
-// "Save as PDF" with verses selected: a box to tick for the selected verses alone.
-class TSelectionOnlyHook : public wxFileDialogCustomizeHook {
+// The choices of "Save as PDF": with verses selected a box to tick for them alone (ticked), with
+// a range highlighted one for its colour on paper (not ticked).
+class TPdfChoicesHook : public wxFileDialogCustomizeHook {
  public:
-  explicit TSelectionOnlyHook(const std::string& reference) : reference_(reference) {}
+  TPdfChoicesHook(const std::string& selection, bool highlighted)
+      : selection_(selection), highlighted_(highlighted) {}
   void AddCustomControls(wxFileDialogCustomize& customizer) override {
-    box_ =
-        customizer.AddCheckBox(wxString::FromUTF8("Only the selected verses (" + reference_ + ")"));
-    box_->SetValue(true);
+    if (!selection_.empty()) {
+      selectionBox_ = customizer.AddCheckBox(
+          wxString::FromUTF8("Only the selected verses (" + selection_ + ")"));
+      selectionBox_->SetValue(true);
+    }
+    if (highlighted_) colourBox_ = customizer.AddCheckBox("With the highlighted verses' colour");
   }
-  void TransferDataFromCustomControls() override { selectionOnly_ = box_ && box_->GetValue(); }
+  void TransferDataFromCustomControls() override {
+    selectionOnly_ = selectionBox_ && selectionBox_->GetValue();
+    rangeColour_ = colourBox_ && colourBox_->GetValue();
+  }
   bool SelectionOnly() const { return selectionOnly_; }
+  bool RangeColour() const { return rangeColour_; }
 
  private:
-  std::string reference_;
-  wxFileDialogCheckBox* box_ = nullptr;
+  std::string selection_;
+  bool highlighted_;
+  wxFileDialogCheckBox* selectionBox_ = nullptr;
+  wxFileDialogCheckBox* colourBox_ = nullptr;
   bool selectionOnly_ = false;
+  bool rangeColour_ = false;
 };
 
 // More lines than a message box shows within a screen: such a text scrolls in a box of its own.
@@ -347,9 +360,8 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui,
       toolbar_, [this](const std::function<void()>& action) { Guarded(action); }, browser_->View());
   pageMenuHost_ = std::make_unique<TWxPageMenuHost>(
       *browser_, [this](const std::function<void()>& action) { Guarded(action); });
-  features_ = AddStandardFeatures(
-      *logic_, {ui_, popupHost_.get(), search_.get(), pageMenuHost_.get(), noteEditor_,
-                ReadDesktopTheme});
+  features_ = AddStandardFeatures(*logic_, {ui_, popupHost_.get(), search_.get(),
+                                            pageMenuHost_.get(), noteEditor_, ReadDesktopTheme});
   search_->SetFeature(features_.Search);
   searchSlot_->Add(search_->Column(), 0);
   // Every box of the toolbar named for a screen reader.
@@ -436,15 +448,17 @@ void TMainFrame::BindEvents() {
         std::optional<TPrintSelection> selection;
         Guarded([&] { selection = PageSelection(); });
         // With verses selected, the box offers them alone (ticked) or the whole page.
-        TSelectionOnlyHook hook(selection ? selection->Heading : std::string());
+        std::string start, end;
+        const bool highlighted = features_.RangeHighlights->PaintedRange(start, end);
+        TPdfChoicesHook hook(selection ? selection->Heading : std::string(), highlighted);
         wxFileDialog dialog(
             this, "Save as PDF", wxEmptyString,
             FromUtf8(selection ? PdfFileName(selection->Heading) : PdfFileName(*logic_)),
             "PDF documents (*.pdf)|*.pdf", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (selection) dialog.SetCustomizeHook(hook);
+        if (selection || highlighted) dialog.SetCustomizeHook(hook);
         if (dialog.ShowModal() != wxID_OK) return;
         PrintPage(dialog.GetPath().utf8_string(), {},
-                  selection && hook.SelectionOnly() ? selection : std::nullopt);
+                  selection && hook.SelectionOnly() ? selection : std::nullopt, hook.RangeColour());
       },
       idSaveAsPdf);
   Bind(
@@ -642,24 +656,58 @@ std::optional<TMainFrame::TPrintSelection> TMainFrame::PageSelection() {
 
 bool TMainFrame::PrintPage(const std::string& pdfPath,
                            std::function<void(bool ok, const std::string& error)> done,
-                           const std::optional<TPrintSelection>& selection) {
+                           const std::optional<TPrintSelection>& selection, bool rangeColour) {
   if (printing_ || logic_->State != mwsReady) return false;
   const std::string id(kPrintSelection);
-  // The selection's copy goes after the body, in the body's reading face; the print rules show
-  // it in the body's place on paper only.
-  auto showSelection = [&] {
+  std::string start, end;
+  rangeColour = rangeColour && !selection && features_.RangeHighlights->PaintedRange(start, end);
+  const bool copied = selection || rangeColour;
+  // What prints in the body's place goes after the body, in the body's reading face; the print
+  // rules show it there on paper only: the selection's copy, or a copy of the body with the
+  // highlighted range's text in elements of its own, which the paper's layout colours where it
+  // puts them (the page's paint layer is laid out for the screen, and the engine paints none of
+  // its own highlights on paper). The page itself is left as it is.
+  auto showCopy = [&] {
     browser_->EvaluateScript(
-        "(function(html,id){var old=document.getElementById(id);if(old)old.remove();"
+        "(function(html,start,end,id){var old=document.getElementById(id);if(old)old.remove();"
         "var copy=document.createElement('div');copy.id=id;"
         "var s=getComputedStyle(document.body);"
-        "['fontFamily','fontSize','lineHeight','maxWidth','margin','padding'].forEach("
-        "function(k){copy.style[k]=s[k];});"
-        "copy.innerHTML=html;document.documentElement.appendChild(copy);"
+        "['fontFamily','fontSize','lineHeight','maxWidth','padding'].forEach("
+        "function(k){copy.style[k]=s[k];});copy.style.margin='0 auto';"
+        "if(html!==null){copy.innerHTML=html;}else{"
+        "var a=document.getElementById(start);if(!a)return 'none';"
+        "var w=document.createTreeWalker(document.body,NodeFilter.SHOW_ELEMENT);w.currentNode=a;"
+        "var n=w.nextNode();while(n&&!n.classList.contains('versenum'))n=w.nextNode();"
+        "var r=document.createRange();if(n)r.setStartBefore(n);else r.setStartAfter(a);"
+        "var e=end?document.getElementById(end):null;"
+        "if(e)r.setEndBefore(e);else r.setEnd(document.body,document.body.childNodes.length);"
+        "function path(x){var p=[];while(x!==document.body){var i=0;"
+        "for(var c=x.parentNode.firstChild;c!==x;c=c.nextSibling)i++;p.unshift(i);"
+        "x=x.parentNode;}return p;}"
+        "function follow(root,p){var x=root;for(var i=0;i<p.length;i++)x=x.childNodes[p[i]];"
+        "return x;}"
+        "var body=document.body.cloneNode(true);var cr=document.createRange();"
+        "cr.setStart(follow(body,path(r.startContainer)),r.startOffset);"
+        "cr.setEnd(follow(body,path(r.endContainer)),r.endOffset);"
+        "var texts=[],t=document.createTreeWalker(body,NodeFilter.SHOW_TEXT);"
+        "for(var x=t.nextNode();x;x=t.nextNode())if(cr.intersectsNode(x)&&/\\S/.test(x.data))"
+        "texts.push(x);"
+        "texts.forEach(function(x){var from=x===cr.startContainer?cr.startOffset:0;"
+        "var to=x===cr.endContainer?cr.endOffset:x.data.length;if(to<=from)return;"
+        "if(to<x.data.length)x.splitText(to);if(from>0)x=x.splitText(from);"
+        "var mark=document.createElement('span');mark.className=id+'-range';"
+        "x.parentNode.insertBefore(mark,x);mark.appendChild(x);});"
+        "body.querySelectorAll('[data-vm-popup],[data-vm-paint]').forEach(function(x){"
+        "x.remove();});"
+        "while(body.firstChild)copy.appendChild(body.firstChild);}"
+        "document.documentElement.appendChild(copy);"
         "document.documentElement.classList.add(id);return 'ok';})(" +
-        QuoteScriptString(selection->Html) + "," + QuoteScriptString(id) + ")");
+        (selection ? QuoteScriptString(selection->Html) : std::string("null")) + "," +
+        QuoteScriptString(start) + "," + QuoteScriptString(end) + "," + QuoteScriptString(id) +
+        ")");
   };
-  auto hideSelection = [this, id, hadSelection = selection.has_value()] {
-    if (!hadSelection) return;
+  auto removeCopy = [this, id, copied] {
+    if (!copied) return;
     browser_->EvaluateScript(
         "(function(id){var copy=document.getElementById(id);if(copy)copy.remove();"
         "document.documentElement.classList.remove(id);return 'ok';})(" +
@@ -667,25 +715,26 @@ bool TMainFrame::PrintPage(const std::string& pdfPath,
   };
   bool ready = false;
   Guarded([&] {
-    if (selection) showSelection();
-    ready = features_.PagePrint->PreparePrint(selection ? selection->Heading : std::string());
+    if (copied) showCopy();
+    ready = features_.PagePrint->PreparePrint(selection ? selection->Heading : std::string(),
+                                              rangeColour);
   });
   if (!ready) {
-    Guarded(hideSelection, true);
+    Guarded(removeCopy, true);
     return false;
   }
   printing_ = true;
-  const bool started = browser_->Print(
-      this, pdfPath, [this, done, hideSelection](bool ok, const std::string& error) {
+  const bool started =
+      browser_->Print(this, pdfPath, [this, done, removeCopy](bool ok, const std::string& error) {
         printing_ = false;
-        Guarded(hideSelection, true);
+        Guarded(removeCopy, true);
         Guarded([this] { features_.PagePrint->PrintDone(); }, true);
         if (!ok) ui_->ShowError("The page could not be printed: " + error);
         if (done) done(ok, error);
       });
   if (!started) {
     printing_ = false;
-    Guarded(hideSelection, true);
+    Guarded(removeCopy, true);
     Guarded([this] { features_.PagePrint->PrintDone(); }, true);
   }
   return started;

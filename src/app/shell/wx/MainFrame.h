@@ -174,11 +174,13 @@ class TMainFrame : public wxFrame, public IMainWindow {
   // The page's selection when a chapter page is on show and something is selected in it.
   std::optional<TPrintSelection> PageSelection();
   // Prints the page on show (the print dialog), or saves it as a PDF at `pdfPath` without one;
-  // with `selection`, only those verses, under their reference. `done` hears how it went. False
+  // with `selection`, only those verses, under their reference; with `rangeColour`, the page with
+  // its highlighted range in the configured colour. `done` hears how it went. False
   // when nothing was started (no page, a print still running).
   bool PrintPage(const std::string& pdfPath,
                  std::function<void(bool ok, const std::string& error)> done,
-                 const std::optional<TPrintSelection>& selection = std::nullopt);
+                 const std::optional<TPrintSelection>& selection = std::nullopt,
+                 bool rangeColour = false);
   void MessagePosted() override;
   void CloseWindow() override;
 
