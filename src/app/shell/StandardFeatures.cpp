@@ -40,13 +40,6 @@ TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHos
   logic.AddFeature(features.DisplayOptions);
   features.RangeHighlights = std::make_shared<TRangeHighlights>(logic, hosts.UI);
   logic.AddFeature(features.RangeHighlights);
-  features.PageTheme->OnPagesChanged = [highlights = features.RangeHighlights.get()] {
-    try {
-      highlights->Recolour();
-    } catch (const EBrowserError&) {
-      // The page went meanwhile: the next one takes the colour as it loads.
-    }
-  };
   features.PagePrint =
       std::make_shared<TPagePrint>(logic, *features.PageTheme, *features.RangeHighlights);
   logic.AddFeature(features.PagePrint);
@@ -81,6 +74,16 @@ TStandardFeatures AddStandardFeatures(TMainWindowLogic& logic, const TFeatureHos
       };
     }
   }
+  // A change of theme paints the range and the marks on show again in the colours for it.
+  features.PageTheme->OnPagesChanged = [highlights = features.RangeHighlights.get(),
+                                        marks = features.Marks.get()] {
+    try {
+      highlights->Recolour();
+      marks->RepaintPage();
+    } catch (const EBrowserError&) {
+      // The page went meanwhile: the next one takes the colours as it loads.
+    }
+  };
   if (features.Popups) {
     std::weak_ptr<TUserMarks> marks = features.Marks;
     features.Popups->PopupFilled = [marks](IHTMLDocument& document, IBookReader& reader,

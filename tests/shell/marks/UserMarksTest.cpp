@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 
 #include "app/shell/marks/MarkColours.h"
 #include "app/shell/marks/MarkPainting.h"
 #include "app/shell/marks/UserMarks.h"
+#include "app/shell/theme/PageTheme.h"
 #include "support/Files.h"
 #include "support/ShellFixtures.h"
 
@@ -33,17 +36,26 @@ std::string UnitText(std::int32_t position) {
 
 class UserMarksTest : public TShellFixture {
  protected:
+  // The marks (XDG_DATA_HOME) and what the window remembers, its place and theme
+  // (XDG_STATE_HOME), in a folder of the test's own.
   void SetUp() override {
     home_ = test::MakeTempFolder("vm-marks-");
-    if (const char* v = std::getenv("XDG_DATA_HOME")) saved_ = v;
+    for (const char* name : {"XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+      const char* v = std::getenv(name);
+      saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+    }
     setenv("XDG_DATA_HOME", home_.c_str(), 1);
+    setenv("XDG_STATE_HOME", (home_ / "state").c_str(), 1);
   }
   void TearDown() override {
     if (logic_) logic_->FormDestroy();
-    if (saved_.empty())
-      unsetenv("XDG_DATA_HOME");
-    else
-      setenv("XDG_DATA_HOME", saved_.c_str(), 1);
+    const char* names[] = {"XDG_DATA_HOME", "XDG_STATE_HOME"};
+    for (std::size_t i = 0; i < saved_.size(); ++i) {
+      if (saved_[i])
+        setenv(names[i], saved_[i]->c_str(), 1);
+      else
+        unsetenv(names[i]);
+    }
     test::RemoveFolder(home_);
   }
   // Starts the window; the fake's chapter pages hold their units' texts.
@@ -74,7 +86,7 @@ class UserMarksTest : public TShellFixture {
     browser_->FakeDocument()->Target = {false, {{position, 3}, {position, 3}}};
   }
   fs::path home_;
-  std::string saved_;
+  std::vector<std::optional<std::string>> saved_;
 };
 
 TEST_F(UserMarksTest, TheSelectionsWordsGetTheColourOfTheKeyAndArePainted) {
@@ -128,6 +140,26 @@ TEST_F(UserMarksTest, TheSelectionsWordsGetTheColourOfTheKeyAndArePainted) {
   EXPECT_TRUE(Paints().empty());
   Type("jn 3:1");
   EXPECT_EQ(Paints().size(), 1u);
+}
+
+// On dark pages the marks take their dark colours, and a change of theme paints the page's marks
+// again in the colours for it at once.
+TEST_F(UserMarksTest, MarksTakeTheColoursOfTheTheme) {
+  StartWindow();
+  Type("jn 3:16");
+  Select(19, 7, 20, 6);
+  ASSERT_TRUE(Marks().MarkPointed(3));
+  ASSERT_EQ(Paints().size(), 1u);
+  EXPECT_EQ(Paints()[0].Color, MarkColourCss(3));
+  features_.PageTheme->SetChoice(tcDark);
+  ASSERT_EQ(Paints().size(), 1u);
+  EXPECT_EQ(Paints()[0].Color, MarkColourCss(3, true));
+  Type("jn 3:1");
+  ASSERT_EQ(Paints().size(), 1u);
+  EXPECT_EQ(Paints()[0].Color, MarkColourCss(3, true));
+  features_.PageTheme->SetChoice(tcLight);
+  ASSERT_EQ(Paints().size(), 1u);
+  EXPECT_EQ(Paints()[0].Color, MarkColourCss(3));
 }
 
 TEST_F(UserMarksTest, ThePageMenuOffersTheColoursForWhatWasUnderThePointer) {

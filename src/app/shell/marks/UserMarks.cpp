@@ -20,8 +20,11 @@ bool Overlap(const TWordSpan& a, const TWordSpan& b) {
   return !(a.Last < b.First || b.Last < a.First);
 }
 
-std::string HighlightColour(const TMark& mark) {
-  return mark.Kind == kMarkHighlight ? MarkColourCss(mark.Colour) : std::string();
+// A highlight's colour, in its dark variant on dark pages.
+std::function<std::string(const TMark&)> HighlightColour(bool dark) {
+  return [dark](const TMark& mark) {
+    return mark.Kind == kMarkHighlight ? MarkColourCss(mark.Colour, dark) : std::string();
+  };
 }
 
 }  // namespace
@@ -106,8 +109,9 @@ void TUserMarks::Paint(const std::shared_ptr<IHTMLDocument>& document, std::int3
   IBookReader& reader = *host_.Reader;
   TReaderMarkedText text(reader);
   const std::vector<TMark> marks = Marks();
-  paints_ = PaintMarks(*document, text, reader.FirstPositionOfPage(page),
-                       reader.LastPositionOfPage(page), marks, HighlightColour, kMarkPaintLevel);
+  paints_ =
+      PaintMarks(*document, text, reader.FirstPositionOfPage(page), reader.LastPositionOfPage(page),
+                 marks, HighlightColour(host_.DarkPages), kMarkPaintLevel);
   painted_ = document;
   const auto book = books_.find(BookIDToStr(host_.Config.BookID));
   paintedGeneration_ = book == books_.end() ? -1 : book->second.Generation;
@@ -230,7 +234,8 @@ void TUserMarks::PaintPopup(IHTMLDocument& document, IBookReader& reader,
   for (const auto& [key, mark] : book->Anchored) marks.push_back(mark);
   TReaderMarkedText text(reader);
   try {
-    popupPaints_ = PaintMarks(document, text, first, last, marks, HighlightColour, kMarkPaintLevel);
+    popupPaints_ = PaintMarks(document, text, first, last, marks, HighlightColour(host_.DarkPages),
+                              kMarkPaintLevel);
   } catch (const EBrowserError&) {
   }
 }
