@@ -77,6 +77,7 @@ WANTED = {
     "Choose a passage": {"push button"},
     "Search": {"text", "entry"},
     "Search range": {"combo box", "text", "entry"},
+    "Note": {"text", "entry"},  # the note editor's box (hidden until a note is edited)
     "Home": {"push button"},
     "Back": {"push button"},
     "Forward": {"push button"},

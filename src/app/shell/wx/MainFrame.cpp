@@ -371,6 +371,7 @@ TMainFrame::TMainFrame(std::shared_ptr<IUIServices> ui,
                     "Opens the picker of books, chapters and verses", ATK_ROLE_PUSH_BUTTON);
   SetAccessibleName(search_->QueryBox(), "Search", "Words or a phrase to search for");
   SetAccessibleName(search_->RangeBox(), "Search range", "Where to search");
+  SetAccessibleName(noteEditor_->TextBox(), "Note", "The note on the selected words or verse");
   // Tab follows the row: the search boxes come before the overflow button.
   overflowButton_->MoveAfterInTabOrder(search_->RangeBox());
   toolbar_->Layout();
