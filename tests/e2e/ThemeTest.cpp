@@ -15,11 +15,13 @@
 
 #include "app/shell/StandardFeatures.h"
 #include "app/shell/highlights/RangeHighlights.h"
+#include "app/shell/memory/wx/BookmarksUi.h"
 #include "app/shell/theme/PageTheme.h"
 #include "app/shell/wx/ImageButtons.h"
 #include "app/shell/wx/MainFrame.h"
 #include "app/shell/wx/MainFrameIds.h"
 #include "e2e/ReaderFixture.h"
+#include "support/ToolRunner.h"
 
 namespace vm::e2e {
 namespace {
@@ -179,6 +181,35 @@ TEST_F(ThemeTest, TheDesktopsDarkThemeDarkensEveryPageWithReadableRedWordsAndHig
   TypeReference("Hezekiah 3");
   ASSERT_TRUE(WaitUntil([&] { return PageText().find("Hezekiah") != std::string::npos; }));
   EXPECT_TRUE(WaitForBody(kDarkBody));
+}
+
+TEST_F(ThemeTest, MyNotesIsDarkAndKeepsItsColourSwatches) {
+  // A highlight in colour 2 (green), written by the command line into this test's home.
+  const test::TToolRun run = test::RunCommand("'" + test::VellumarkPath() + "' marks --library '" +
+                                              (DistDir() / "Library").string() +
+                                              "' --book KJV add 'Rom 8:28' --color 2 2>&1");
+  ASSERT_EQ(run.status, 0) << run.out;
+  ASSERT_NO_FATAL_FAILURE(Open({}, "RememberReader=1\n"));
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
+
+  TBookmarksMenu* menu = frame_->BookmarksMenu();
+  ASSERT_NE(menu, nullptr);
+  wxCommandEvent choose(wxEVT_MENU, TBookmarksMenu::kMyNotesId);
+  choose.SetEventObject(menu);
+  menu->ProcessEvent(choose);
+  ASSERT_TRUE(WaitForPage("my-notes-1.html"));
+  ASSERT_TRUE(WaitForBody(kDarkBody));
+  // The dark rules clear the elements' backgrounds; the swatch keeps its colour all the same.
+  EXPECT_EQ(Script("getComputedStyle(document.querySelector('.swatch')).backgroundColor"),
+            "rgb(205, 242, 192)");
+  SaveScreenshot(frame_, "dark-my-notes");
+  const wxImage shot = Shot(View());
+  int green = 0;
+  for (int y = 0; y < shot.GetHeight(); ++y)
+    for (int x = 0; x < shot.GetWidth(); ++x)
+      green += Pixel(shot, x, y) == TRgbColor{205, 242, 192};
+  EXPECT_GT(green, 20) << "the swatch painted";
+  EXPECT_LT(RelativeLuminance(PagePaint().Background), 0.05);
 }
 
 TEST_F(ThemeTest, EnabledAndDisabledIconsAreToldApartOnTheDarkToolbar) {

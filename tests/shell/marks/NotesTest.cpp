@@ -108,8 +108,9 @@ TEST(NotesPage, ListsEveryMarkWithItsLinkColourAndEscapedText) {
   EXPECT_EQ(page.find("<script"), std::string::npos);
   // Colour swatches: Genesis 1:1 in colour 2, the highlight in colour 1; a highlight shows its
   // words.
-  EXPECT_NE(page.find("background:#cdf2c0\" title=\"green\""), std::string::npos) << page;
-  EXPECT_NE(page.find("background:#ffeb8a\" title=\"yellow\"></span><span "
+  EXPECT_NE(page.find("background:#cdf2c0 !important\" title=\"green\""), std::string::npos)
+      << page;
+  EXPECT_NE(page.find("background:#ffeb8a !important\" title=\"yellow\"></span><span "
                       "class=\"words\">&ldquo;For God so loved&rdquo;"),
             std::string::npos)
       << page;

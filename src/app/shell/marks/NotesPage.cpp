@@ -76,8 +76,10 @@ std::string BuildNotesPage(std::string_view bookTitle,
            "\"><a href=\"" + NotesLinkUrl(static_cast<std::int32_t>(i)) + "\">" +
            HtmlEscape(reference) + "</a>";
     const std::string colour = MarkColourCss(mark.Colour);
+    // Important: the dark pages' rules take every element's background away, and the swatch's
+    // colour is its content.
     if (!colour.empty())
-      out += "<span class=\"swatch\" style=\"background:" + colour + "\" title=\"" +
+      out += "<span class=\"swatch\" style=\"background:" + colour + " !important\" title=\"" +
              std::string(kMarkColourTable[static_cast<std::size_t>(mark.Colour - 1)].Name) +
              "\"></span>";
     if (!mark.Words.empty() && mark.Kind != kMarkNote)
