@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/shell/PageFiles.h"
 #include "common/reading/ReaderIntf.h"
 
 namespace vm {
@@ -101,6 +102,15 @@ TMark TargetMark(IHTMLDocument& document, IMarkedText& text, IBookReader& reader
   if (mark.Words.empty()) return mark;
   mark.Reference = PositionsReference(reader, span.First.Position, span.Last.Position);
   return mark;
+}
+
+std::int32_t ChapterPageOf(IBookReader* reader, std::string_view url) {
+  if (!reader) return 0;
+  const TVerseRef ref = RefFromPageFileName(url);
+  if (RefChapter(ref) == 0) return 0;
+  std::int32_t position = -1;
+  if (!reader->FindPosition(ref, position)) position = reader->FindNearestPosition(ref);
+  return position < 0 ? 0 : reader->PageOfPosition(position);
 }
 
 }  // namespace vm

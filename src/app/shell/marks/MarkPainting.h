@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/shell/Browser.h"
@@ -62,5 +63,8 @@ TMark TargetMark(IHTMLDocument& document, IMarkedText& text, IBookReader& reader
 
 // The verses from the location of `first` to that of `last`, as marks write them ("Jn 3:16-17").
 std::string PositionsReference(IBookReader& reader, std::int32_t first, std::int32_t last);
+
+// The book's page of the chapter page at `url`; 0 for any other page or without a reader.
+std::int32_t ChapterPageOf(IBookReader* reader, std::string_view url);
 
 }  // namespace vm

@@ -285,4 +285,11 @@ std::string TMarksFile::Save() {
   return report;
 }
 
+TFileStamp FileStampOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return {std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+          std::int64_t(info.st_size), std::uint64_t(info.st_ino)};
+}
+
 }  // namespace vm

@@ -105,6 +105,15 @@ std::string FormatMarkLines(const std::map<std::string, TMark>& marks);
 std::string FormatMarksFile(const TMarkedBook& book, const std::map<std::string, TMark>& marks,
                             const std::vector<std::string>& badLines = {});
 
+// How a file looked when it was read (modification time, size, inode): a window reads a marks
+// file again only when its stamp changed. A missing file has the default stamp.
+struct TFileStamp {
+  std::int64_t Modified = 0, Size = -1;
+  std::uint64_t Inode = 0;
+  bool operator==(const TFileStamp&) const = default;
+};
+TFileStamp FileStampOf(const std::string& path);
+
 // One book's marks file in memory and the changes made since it was read. Save locks the file,
 // reads it again, applies this object's changes mark by mark, replaces it atomically (folder
 // 0700, file 0600) and unlocks, so a window and the command line writing at once lose nothing.

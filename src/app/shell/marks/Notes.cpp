@@ -1,7 +1,5 @@
 #include "app/shell/marks/Notes.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "app/library/UserFiles.h"
@@ -83,34 +81,19 @@ const std::vector<TMark>& TNotes::BookMarks() {
     marksRead_ = false;
     return marks_;
   }
-  struct stat info {};
-  const bool exists = ::stat(MarksPath(*book).c_str(), &info) == 0;
-  const std::int64_t modified =
-      exists ? std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : 0;
-  const std::int64_t size = exists ? std::int64_t(info.st_size) : -1;
-  const std::uint64_t inode = exists ? std::uint64_t(info.st_ino) : 0;
-  if (marksRead_ && modified == modified_ && size == size_ && inode == inode_ &&
-      markedReader_ == host_.Reader.get())
-    return marks_;
+  const TFileStamp stamp = FileStampOf(MarksPath(*book));
+  if (marksRead_ && stamp == stamp_ && markedReader_ == host_.Reader.get()) return marks_;
   std::string report;
   marks_ = ReadConfiguredBookMarks(host_, &report);
   Report(report);
   marksRead_ = true;
-  modified_ = modified;
-  size_ = size;
-  inode_ = inode;
+  stamp_ = stamp;
   markedReader_ = host_.Reader.get();
   return marks_;
 }
 
 std::int32_t TNotes::ChapterPage(IHTMLDocument& document) {
-  IBookReader* reader = host_.Reader.get();
-  if (!reader) return 0;
-  const TVerseRef ref = RefFromPageFileName(document.URL());
-  if (RefChapter(ref) == 0) return 0;
-  std::int32_t position = -1;
-  if (!reader->FindPosition(ref, position)) position = reader->FindNearestPosition(ref);
-  return position < 0 ? 0 : reader->PageOfPosition(position);
+  return ChapterPageOf(host_.Reader.get(), document.URL());
 }
 
 TMark TNotes::Target(IHTMLDocument& document, int x, int y) {

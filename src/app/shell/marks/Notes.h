@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/shell/ShellFeature.h"
+#include "app/shell/marks/MarksFile.h"
 #include "app/shell/marks/NoteEditing.h"
 #include "app/shell/menu/PageMenu.h"
 
@@ -94,8 +95,7 @@ class TNotes : public IShellFeature, public INoteStore {
   std::string lastReport_;
   std::vector<TMark> marks_;
   bool marksRead_ = false;
-  std::int64_t modified_ = 0, size_ = -1;
-  std::uint64_t inode_ = 0;
+  TFileStamp stamp_;
   const IBookReader* markedReader_ = nullptr;  // the reader the marks were anchored in
 };
 

@@ -1,7 +1,5 @@
 #include "app/shell/marks/UserMarks.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <utility>
 
@@ -63,20 +61,12 @@ TUserMarks::TBookMarks* TUserMarks::BookMarks(const TBookID& id, IBookReader& re
     marks.Book = {BookIDToStr(book->BookID), book->GetShortName(), PackageDate(book->FileName)};
   }
   // Read again only when the file changed: a page shown costs one stat.
-  struct stat info {};
-  const bool exists = ::stat(marks.File->Path().c_str(), &info) == 0;
-  const std::int64_t modified =
-      exists ? std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec : 0;
-  const std::int64_t size = exists ? std::int64_t(info.st_size) : -1;
-  const ino_t inode = exists ? info.st_ino : 0;
-  if (marks.Read && modified == marks.Modified && size == marks.Size && inode == marks.Inode)
-    return &marks;
+  const TFileStamp stamp = FileStampOf(marks.File->Path());
+  if (marks.Read && stamp == marks.Stamp) return &marks;
   Report(marks, marks.File->Load());
   marks.Read = true;
   ++marks.Generation;
-  marks.Modified = modified;
-  marks.Size = size;
-  marks.Inode = inode;
+  marks.Stamp = stamp;
   marks.Anchored.clear();
   TReaderMarkedText text(reader);
   for (const auto& [key, stored] : marks.File->Marks()) {
@@ -88,13 +78,7 @@ TUserMarks::TBookMarks* TUserMarks::BookMarks(const TBookID& id, IBookReader& re
 }
 
 std::int32_t TUserMarks::ChapterPage(IHTMLDocument& document) {
-  IBookReader* reader = host_.Reader.get();
-  if (!reader) return 0;
-  const TVerseRef ref = RefFromPageFileName(document.URL());
-  if (RefChapter(ref) == 0) return 0;
-  std::int32_t position = -1;
-  if (!reader->FindPosition(ref, position)) position = reader->FindNearestPosition(ref);
-  return position < 0 ? 0 : reader->PageOfPosition(position);
+  return ChapterPageOf(host_.Reader.get(), document.URL());
 }
 
 std::vector<TMark> TUserMarks::Marks() {

@@ -7,8 +7,6 @@
 // read again at the next page shown when it changed.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -67,8 +65,7 @@ class TUserMarks : public IShellFeature {
     std::unique_ptr<TMarksFile> File;
     TMarkedBook Book;
     bool Read = false;
-    std::int64_t Modified = 0, Size = -1;
-    ino_t Inode = 0;
+    TFileStamp Stamp;
     // The file's marks where they lie in the book now, with their keys in the file; lost ones
     // (AnchorMark) are not among them.
     std::vector<std::pair<std::string, TMark>> Anchored;
