@@ -4,9 +4,12 @@
 #include <map>
 
 #include "app/shell/marks/NoteEditing.h"
+#include "support/NoteEditorFakes.h"
 
 namespace vm {
 namespace {
+
+using test::TRecordingEditor;
 
 struct TMemoryNotes : INoteStore {
   std::optional<TMark> FindNote(const TWordSpan& span) override {
@@ -24,17 +27,6 @@ struct TMemoryNotes : INoteStore {
   }
   std::map<std::string, TMark> Notes;
   int Writes = 0, Erases = 0;
-};
-
-struct TRecordingEditor : INoteEditorWindow {
-  void OpenNoteEditor(const std::string& caption, const std::string& text) override {
-    Open = true;
-    Caption = caption;
-    Text = text;
-  }
-  void CloseNoteEditor() override { Open = false; }
-  bool Open = false;
-  std::string Caption, Text;
 };
 
 TMark Verses(std::string reference, std::int32_t first, std::int32_t last) {

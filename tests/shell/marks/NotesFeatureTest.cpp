@@ -8,6 +8,7 @@
 
 #include "app/shell/marks/Notes.h"
 #include "support/Files.h"
+#include "support/NoteEditorFakes.h"
 #include "support/ShellFixtures.h"
 
 namespace vm {
@@ -24,17 +25,6 @@ std::string UnitText(std::int32_t position) {
     if (position >= first) verse = position - first + 1;
   return "\nverse " + std::to_string(verse);
 }
-
-struct TRecordingEditor : INoteEditorWindow {
-  void OpenNoteEditor(const std::string& caption, const std::string& text) override {
-    Open = true;
-    Caption = caption;
-    Text = text;
-  }
-  void CloseNoteEditor() override { Open = false; }
-  bool Open = false;
-  std::string Caption, Text;
-};
 
 class NotesFeatureTest : public TShellFixture {
  protected:
