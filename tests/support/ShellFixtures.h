@@ -194,6 +194,20 @@ inline void ServePageFiles(TFakeBrowser& browser) {
   };
 }
 
+// The fake browser serves every address as a page of the verses at positions 4 to 21, each
+// anchor ("es" + position, 40 pixels apart) followed by its verse number, as the range
+// highlighter needs.
+inline void ServeVersePages(TFakeBrowser& browser) {
+  browser.DefaultPage = [](const std::string& url) {
+    auto doc = TFakeDocument::Create(url);
+    for (int position = 4, top = 0; position <= 21; ++position, top += 40) {
+      doc->AddAnchor("es" + std::to_string(position), top);
+      doc->AddElement("span", {{"class", "versenum"}, {"id", "nes" + std::to_string(position)}});
+    }
+    return doc;
+  };
+}
+
 // A distribution in a temporary folder: program, INI, Data, Help, Library with the test Bible.
 struct TDistribution {
   TShellDir Dir;

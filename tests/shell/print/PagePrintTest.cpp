@@ -47,14 +47,7 @@ class PagePrintTest : public TShellFixture {};
 
 TEST_F(PagePrintTest, TheRangesColourIsOffWhileTheEnginePrints) {
   Start(kStandardIni);
-  browser_->DefaultPage = [](const std::string& url) {
-    auto doc = TFakeDocument::Create(url);
-    for (int position = 4, top = 0; position <= 21; ++position, top += 40) {
-      doc->AddAnchor("es" + std::to_string(position), top);
-      doc->AddElement("span", {{"class", "versenum"}, {"id", "nes" + std::to_string(position)}});
-    }
-    return doc;
-  };
+  ServeVersePages(*browser_);
   Drain();
   EXPECT_EQ(PdfFileName(*logic_), "Page.pdf");
   Type("John 3:10-12");

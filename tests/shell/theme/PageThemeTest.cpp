@@ -174,15 +174,7 @@ TEST_F(PageThemeTest, TheChoiceIsKeptPerUserOnlyWithRememberReader) {
 
 TEST_F(PageThemeTest, AHighlightedRangeTakesItsDarkColour) {
   Start(kStandardIni);
-  // Pages whose verse anchors are each followed by a verse number, as the highlighter needs.
-  browser_->DefaultPage = [](const std::string& url) {
-    auto doc = TFakeDocument::Create(url);
-    for (int position = 4, top = 0; position <= 21; ++position, top += 40) {
-      doc->AddAnchor("es" + std::to_string(position), top);
-      doc->AddElement("span", {{"class", "versenum"}, {"id", "nes" + std::to_string(position)}});
-    }
-    return doc;
-  };
+  ServeVersePages(*browser_);
   Drain();
   auto shown = [&] {
     for (const TFakeHighlight& h : browser_->FakeDocument()->Highlights)
