@@ -125,6 +125,7 @@ class MarksTest : public TReaderWindowFixture {
 
 TEST_F(MarksTest, AWordHighlightedByKeysStaysPaintedThroughDisplayChangesAndARestart) {
   ASSERT_NO_FATAL_FAILURE(Open());
+  const std::string distribution = Checksums(folder_.Path);
   TypeReference("jn 3:16");
   ASSERT_TRUE(WaitForPage(PageFileName(MakeVerseRef(43, 3, 16))));
   ClickIntoPage();
@@ -179,6 +180,8 @@ TEST_F(MarksTest, AWordHighlightedByKeysStaysPaintedThroughDisplayChangesAndARes
   Script("getSelection().removeAllRanges()");
   EXPECT_TRUE(WaitUntil([&] { return PixelsIn(WordBox(kJohn316, "loved"), kYellow) == 0; }));
   EXPECT_EQ(ReadFile(MarksFile()).find("\thighlight\t"), std::string::npos);
+  // The marks live in the user's folder: the program's files are as they were.
+  EXPECT_EQ(Checksums(folder_.Path), distribution);
 }
 
 TEST_F(MarksTest, AVerseTheCommandLineHighlightsShowsAtTheNextPageShown) {

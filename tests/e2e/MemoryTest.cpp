@@ -23,15 +23,6 @@ extern char** environ;
 namespace vm::e2e {
 namespace {
 
-// Checksums of every file of a program folder, its Data, Help and Library (links followed).
-std::string Checksums(const fs::path& folder) {
-  const test::TToolRun run = test::RunCommand("cd '" + folder.string() +
-                                              "' && find -L . -type f | LC_ALL=C sort | "
-                                              "xargs -d '\\n' sha256sum");
-  EXPECT_EQ(run.status, 0) << run.out;
-  return run.out;
-}
-
 std::string StateFolder() { return std::string(std::getenv("XDG_STATE_HOME")) + "/vellumark/"; }
 
 // The sample's place file in this test's home.

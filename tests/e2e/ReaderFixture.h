@@ -31,10 +31,20 @@
 #include "common/locations/controls/ScriptureCombos.h"
 #include "e2e/WindowTestSupport.h"
 #include "support/Files.h"
+#include "support/ToolRunner.h"
 
 namespace vm::e2e {
 
 namespace fs = std::filesystem;
+
+// Checksums of every file of a program folder, its Data, Help and Library (links followed).
+inline std::string Checksums(const fs::path& folder) {
+  const test::TToolRun run = test::RunCommand("cd '" + folder.string() +
+                                              "' && find -L . -type f | LC_ALL=C sort | "
+                                              "xargs -d '\\n' sha256sum");
+  EXPECT_EQ(run.status, 0) << run.out;
+  return run.out;
+}
 
 inline fs::path DistDir() {
   const char* build = std::getenv("VM_BUILD_DIR");
