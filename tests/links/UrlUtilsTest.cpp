@@ -225,10 +225,20 @@ TEST_F(OpenExternalTest, OpenerThatCannotStartIsReportedAsAnError) {
 // The lenient decoding of the program's own addresses keeps whatever is no escape.
 TEST(UrlUtils, DecodePercentEscapesKeepsWhatIsNoEscape) {
   const std::pair<const char*, const char*> cases[] = {
-      {"b%20c", "b c"},   {"%2Fa%2f", "/a/"}, {"100%", "100%"}, {"%zz%2", "%zz%2"},
-      {"a+b", "a+b"},     {"%%41", "%A"},     {"", ""},         {"%E2%80%99", "\xE2\x80\x99"},
+      {"b%20c", "b c"}, {"%2Fa%2f", "/a/"}, {"100%", "100%"}, {"%zz%2", "%zz%2"},
+      {"a+b", "a+b"},   {"%%41", "%A"},     {"", ""},         {"%E2%80%99", "\xE2\x80\x99"},
   };
   for (const auto& [text, decoded] : cases) EXPECT_EQ(DecodePercentEscapes(text), decoded) << text;
+}
+
+TEST(UrlUtils, FileOfUrlNamesTheFileWithoutItsFragment) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"file:///a/b%20c.html#x", "/a/b c.html"},
+      {"file:///p/results-1.html", "/p/results-1.html"},
+      {"/already/a/path%zz", "/already/a/path%zz"},
+      {"file:///a#b#c", "/a"},
+  };
+  for (const auto& [url, file] : cases) EXPECT_EQ(FileOfUrl(url), file) << url;
 }
 
 }  // namespace

@@ -200,4 +200,10 @@ bool OpenExternal(std::string_view url, IUIServices& ui, const std::string& open
   return true;
 }
 
+std::string FileOfUrl(std::string url) {
+  url = url.substr(0, url.find('#'));
+  if (url.starts_with("file://")) url = url.substr(7);
+  return DecodePercentEscapes(url);
+}
+
 }  // namespace vm

@@ -69,6 +69,10 @@ std::string UrlDecode(std::string_view text);
 // DecodePercentEscapes("b%20c%zz") -> "b c%zz". For addresses the program made itself.
 std::string DecodePercentEscapes(std::string_view text);
 
+// The file a document's address names ("file:///a/b%20c.html#x" -> "/a/b c.html"); an escape
+// that is none stays as it is.
+std::string FileOfUrl(std::string url);
+
 // True when CrackUrl(url) has a host.
 bool HasHost(std::string_view url);
 

@@ -10,17 +10,6 @@
 
 namespace vm {
 
-namespace {
-
-// The file a document's address names ("file:///a/b%20c.html#x" -> "/a/b c.html").
-std::string FileOfUrl(std::string url) {
-  url = url.substr(0, url.find('#'));
-  if (url.starts_with("file://")) url = url.substr(7);
-  return DecodePercentEscapes(url);
-}
-
-}  // namespace
-
 TMyNotes::TMyNotes(IFeatureHost& host, TMarksSource marks)
     : host_(host), marks_(std::move(marks)) {}
 

@@ -18,14 +18,6 @@ namespace vm {
 
 namespace {
 
-// The file a document's address names ("file:///a/b%20c.html#x" -> "/a/b c.html"); an escape
-// that is none stays as it is.
-std::string FileOfUrl(std::string url) {
-  url = url.substr(0, url.find('#'));
-  if (url.starts_with("file://")) url = url.substr(7);
-  return DecodePercentEscapes(url);
-}
-
 // The anchor of a hit word in the page that shows it: a set's volume numbers the positions of
 // its pages as its own.
 std::string HitAnchorOnPage(IBookReader& reader, const TSearchWord& word) {
