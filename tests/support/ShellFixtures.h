@@ -74,6 +74,16 @@ inline void WriteTestBible(const std::string& fileName, std::uint8_t utf8 = 1) {
 }
 
 // Writes the test Bible into `dir` and opens it through a private file manager.
+// The text of a position of the test Bible as a page holds it: "\nverse 16" for John 3:16
+// (position 19).
+inline std::string UnitText(std::int32_t position) {
+  static const int firsts[] = {1, 4, 22, 27, 30};  // the first positions of its chapters
+  int verse = position;
+  for (int first : firsts)
+    if (position >= first) verse = position - first + 1;
+  return "\nverse " + std::to_string(verse);
+}
+
 inline std::shared_ptr<TBookReader> OpenTestBible(const TShellDir& dir) {
   WriteTestBible(dir.Path("bible.hbp"));
   auto reader = std::make_shared<TBookReader>();

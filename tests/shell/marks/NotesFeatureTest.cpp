@@ -17,15 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
-// "\nverse 16" for John 3:16 (position 19), as the fake's pages hold it.
-std::string UnitText(std::int32_t position) {
-  static const int firsts[] = {1, 4, 22, 27, 30};
-  int verse = position;
-  for (int first : firsts)
-    if (position >= first) verse = position - first + 1;
-  return "\nverse " + std::to_string(verse);
-}
-
 class NotesFeatureTest : public TShellFixture {
  protected:
   void SetUp() override {

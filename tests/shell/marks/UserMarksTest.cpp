@@ -25,15 +25,6 @@ using namespace test;
 
 const std::string kRemember = std::string(kStandardIni) + "RememberReader=1\n";
 
-// The text of a position of the test Bible as a page holds it: "verse 16" for John 3:16 (19).
-std::string UnitText(std::int32_t position) {
-  static const int firsts[] = {1, 4, 22, 27, 30};  // the first positions of its chapters
-  int verse = position;
-  for (int first : firsts)
-    if (position >= first) verse = position - first + 1;
-  return "\nverse " + std::to_string(verse);
-}
-
 class UserMarksTest : public TShellFixture {
  protected:
   // The marks (XDG_DATA_HOME) and what the window remembers, its place and theme
