@@ -126,6 +126,8 @@ class MarksTest : public TReaderWindowFixture {
 TEST_F(MarksTest, AWordHighlightedByKeysStaysPaintedThroughDisplayChangesAndARestart) {
   ASSERT_NO_FATAL_FAILURE(Open());
   const std::string distribution = Checksums(folder_.Path);
+  // Typed once the start page is on show, so that the start-up's own load cannot follow it.
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
   TypeReference("jn 3:16");
   ASSERT_TRUE(WaitForPage(PageFileName(MakeVerseRef(43, 3, 16))));
   ClickIntoPage();
@@ -186,6 +188,8 @@ TEST_F(MarksTest, AWordHighlightedByKeysStaysPaintedThroughDisplayChangesAndARes
 
 TEST_F(MarksTest, AVerseTheCommandLineHighlightsShowsAtTheNextPageShown) {
   ASSERT_NO_FATAL_FAILURE(Open());
+  // Typed once the start page is on show, so that the start-up's own load cannot follow it.
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
   TypeReference("jn 3:16");
   ASSERT_TRUE(WaitForPage(PageFileName(MakeVerseRef(43, 3, 16))));
   const test::TToolRun added = Vellumark("marks add 'John 3:17-18' --color 3");
@@ -211,6 +215,8 @@ TEST_F(MarksTest, AVerseTheCommandLineHighlightsShowsAtTheNextPageShown) {
 
 TEST_F(MarksTest, ThePageMenuGivesTheVerseUnderThePointerAColour) {
   ASSERT_NO_FATAL_FAILURE(Open());
+  // Typed once the start page is on show, so that the start-up's own load cannot follow it.
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
   TypeReference("jn 3:16");
   ASSERT_TRUE(WaitForPage(PageFileName(MakeVerseRef(43, 3, 16))));
   ClickIntoPage();

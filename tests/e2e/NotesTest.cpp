@@ -118,6 +118,8 @@ class NotesTest : public TReaderWindowFixture {
 
 TEST_F(NotesTest, ANoteWrittenInTheWindowIsMarkedShownKeptListedAndFound) {
   ASSERT_NO_FATAL_FAILURE(Open({}, "RememberReader=1\n"));
+  // Typed once the start page is on show, so that the start-up's own load cannot follow it.
+  ASSERT_TRUE(WaitForPage("/Data/welcome.html"));
   TypeReference("jn 3:16");
   ASSERT_TRUE(WaitForPage(PageFileName(MakeVerseRef(43, 3, 16))));
   EXPECT_EQ(Markers(), 0);
